@@ -1,0 +1,27 @@
+# Shared compile settings for every target of the project.
+function(ordivo_target_settings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(ORDIVO_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  target_compile_definitions(${target} PRIVATE
+    QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_FOREACH QT_NO_CAST_TO_ASCII
+    ORDIVO_VERSION="${PROJECT_VERSION}")
+  if(ORDIVO_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                             -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# ordivo_add_test(NAME SOURCES...): one GoogleTest binary, registered with CTest.
+# Tests run on the offscreen Qt platform; each test builds its own simulated desktop.
+function(ordivo_add_test name)
+  add_executable(${name} ${ARGN})
+  ordivo_target_settings(${name})
+  target_link_libraries(${name} PRIVATE ordivo ordivo_platform_sim ordivo_platform
+                        ordivo_test_main GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

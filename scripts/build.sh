@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Configures and builds into a build folder. Under CI=true the build treats
+# warnings as errors and instruments everything with ASan and UBSan.
+#   scripts/build.sh [build-folder]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ "${CI:-}" = "true" ]; then
+  dir="${1:-build-ci}"
+  flags=(-DCMAKE_BUILD_TYPE=Debug -DORDIVO_WERROR=ON -DORDIVO_SANITIZE=ON)
+else
+  dir="${1:-build}"
+  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+fi
+
+cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
+cmake --build "$dir" --parallel "$(nproc)"

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/defaults.h"
+
+// Every user-defaults key of the system, declared once with its type and
+// default. Features read them at the point of use through Defaults::get.
+namespace ordivo::Keys {
+
+inline const DefaultsKey<double> gap{"gap", 8.0};
+inline const DefaultsKey<bool> openAppsAtLaunch{"openAppsAtLaunch", true};
+inline const DefaultsKey<bool> relaunchingForUpdate{"relaunchingForUpdate", false};
+
+}  // namespace ordivo::Keys

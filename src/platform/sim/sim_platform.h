@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QTemporaryDir>
+#include <memory>
+
+#include "platform/platform.h"
+#include "platform/sim/virtual_main_loop.h"
+
+namespace ordivo::sim {
+
+// A complete platform in memory for tests and the scenario runner: a virtual
+// clock, inline background work, and a home folder of its own (a fresh
+// temporary folder unless one is given). Installs itself as the current
+// context for its lifetime.
+class SimPlatform final : public Platform {
+  public:
+    explicit SimPlatform(const QString& home = QString());
+    ~SimPlatform() override;
+
+    VirtualMainLoop& clock() const { return *clock_; }
+    QString home() const { return paths().home(); }
+
+  private:
+    std::unique_ptr<QTemporaryDir> tempHome_;
+    VirtualMainLoop* clock_ = nullptr;
+    std::unique_ptr<PlatformScope> scope_;
+};
+
+}  // namespace ordivo::sim

@@ -1,0 +1,61 @@
+#include "platform/tools.h"
+
+#include <QFileInfo>
+
+namespace ordivo {
+
+const QHash<QString, QStringList>& Tools::candidates() {
+    // Left: the name system code uses. Right: what does the job on Linux.
+    static const QHash<QString, QStringList> table = {
+        {QStringLiteral("/bin/ps"), {QStringLiteral("/bin/ps"), QStringLiteral("/usr/bin/ps")}},
+        // Workspace commands run through the user's shell; zsh where installed.
+        {QStringLiteral("/bin/zsh"),
+         {QStringLiteral("/bin/zsh"), QStringLiteral("/usr/bin/zsh"), QStringLiteral("/bin/bash"),
+          QStringLiteral("/bin/sh")}},
+        {QStringLiteral("/usr/bin/shortcuts"), {}},
+        {QStringLiteral("/usr/bin/defaults"), {}},
+        {QStringLiteral("/usr/bin/killall"), {QStringLiteral("/usr/bin/killall")}},
+        {QStringLiteral("/usr/bin/open"), {QStringLiteral("/usr/bin/xdg-open")}},
+        {QStringLiteral("tmux"),
+         {QStringLiteral("/usr/bin/tmux"), QStringLiteral("/usr/local/bin/tmux")}},
+        {QStringLiteral("/usr/bin/hdiutil"), {}},
+        {QStringLiteral("/usr/bin/codesign"), {}},
+        {QStringLiteral("/usr/sbin/spctl"), {}},
+        {QStringLiteral("/usr/bin/ditto"), {}},
+    };
+    return table;
+}
+
+Tools Tools::forThisSystem() {
+    Tools tools;
+    const auto& table = candidates();
+    for (auto it = table.begin(); it != table.end(); ++it) {
+        for (const QString& candidate : it.value()) {
+            const QFileInfo info(candidate);
+            if (info.isFile() && info.isExecutable()) {
+                tools.programs_.insert(it.key(), candidate);
+                break;
+            }
+        }
+    }
+    return tools;
+}
+
+std::optional<QString> Tools::resolve(const QString& name) const {
+    if (auto it = programs_.find(name); it != programs_.end()) {
+        if (it.value().isEmpty()) return std::nullopt;
+        return it.value();
+    }
+    if (candidates().contains(name)) return std::nullopt;
+    return name;
+}
+
+void Tools::set(const QString& name, const QString& program) {
+    programs_.insert(name, program);
+}
+
+void Tools::unset(const QString& name) {
+    programs_.insert(name, QString());
+}
+
+}  // namespace ordivo

@@ -1,0 +1,103 @@
+#include "app/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/sim/sim_platform.h"
+
+using namespace ordivo;
+
+namespace {
+struct ShellTest : ::testing::Test {
+    sim::SimPlatform platform;
+    QTemporaryDir dir;
+
+    QString script(const QString& name, const QByteArray& body, bool executable = true) {
+        const QString path = dir.path() + QLatin1Char('/') + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + body + "\n");
+        f.close();
+        if (executable) f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+};
+}  // namespace
+
+TEST_F(ShellTest, ProgramsThatCannotStartReturnMinusOneAtOnce) {
+    const QString cases[] = {
+        dir.path() + QStringLiteral("/missing"),
+        script(QStringLiteral("plain"), "echo hi", /*executable=*/false),
+        dir.path(),  // a folder
+    };
+    for (const QString& path : cases) {
+        QElapsedTimer t;
+        t.start();
+        const Shell::Result r = Shell::run(path, {});
+        EXPECT_EQ(r.status, -1) << path.toStdString();
+        EXPECT_FALSE(r.output.isEmpty());
+        EXPECT_LT(t.elapsed(), 2000);
+    }
+    platform.tools().unset(QStringLiteral("/usr/bin/shortcuts"));
+    const Shell::Result r = Shell::run(QStringLiteral("/usr/bin/shortcuts"), {});
+    EXPECT_EQ(r.status, -1);
+    EXPECT_TRUE(r.output.contains(QStringLiteral("no está disponible")));
+}
+
+TEST_F(ShellTest, OutputOfBothStreamsStatusAndArguments) {
+    const QString tool =
+        script(QStringLiteral("t"), "echo \"out $1\"; echo err >&2; printf 'más'; exit 3");
+    const Shell::Result r = Shell::run(tool, {QStringLiteral("a b")});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.output, QStringLiteral("out a b\nerr\nmás"));
+
+    const Shell::Result errOnly = Shell::run(script(QStringLiteral("e"), "echo solo >&2"), {});
+    EXPECT_EQ(errOnly.status, 0);
+    EXPECT_EQ(errOnly.output, QStringLiteral("solo\n"));
+}
+
+TEST_F(ShellTest, InvalidUtf8GivesEmptyOutputWithTheStatus) {
+    const Shell::Result r =
+        Shell::run(script(QStringLiteral("b"), "printf 'ok\\377\\376'; exit 5"), {});
+    EXPECT_EQ(r.status, 5);
+    EXPECT_TRUE(r.output.isEmpty());
+}
+
+TEST_F(ShellTest, LargeOutputComesBackWhole) {
+    // 600 KB, more than any pipe buffer holds.
+    const Shell::Result r =
+        Shell::run(script(QStringLiteral("big"), "head -c 600000 /dev/zero | tr '\\0' 'x'"), {});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output.size(), 600000);
+}
+
+TEST_F(ShellTest, ToolsTableRedirectsSystemNames) {
+    platform.tools().set(QStringLiteral("/bin/ps"),
+                         script(QStringLiteral("ps"), "echo fake ps $*"));
+    const Shell::Result r =
+        Shell::run(QStringLiteral("/bin/ps"), {QStringLiteral("-o"), QStringLiteral("command=")});
+    EXPECT_EQ(r.output, QStringLiteral("fake ps -o command=\n"));
+}
+
+TEST_F(ShellTest, AToolPastItsTimeOutIsStopped) {
+    QElapsedTimer t;
+    t.start();
+    const Shell::Result r =
+        Shell::run(script(QStringLiteral("slow"), "echo started; sleep 20"), {}, 0.3);
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_EQ(r.status, -1);
+    EXPECT_TRUE(r.output.contains(QStringLiteral("no terminó"))) << r.output.toStdString();
+}
+
+TEST_F(ShellTest, ABackgroundChildHoldingThePipeDoesNotKeepTheCallWaiting) {
+    QElapsedTimer t;
+    t.start();
+    const Shell::Result r =
+        Shell::run(script(QStringLiteral("daemon"), "sleep 4 & echo listo"), {}, 30);
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, QStringLiteral("listo\n"));
+}

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <cmath>
+#include <limits>
+
+#include "platform/json.h"
+#include "platform/paths.h"
+#include "platform/sim/sim_platform.h"
+#include "platform/tools.h"
+
+using namespace ordivo;
+
+TEST(Paths, XdgDefaultsAndOverrides) {
+    const Paths plain = Paths::underHome(QStringLiteral("/h"));
+    EXPECT_EQ(plain.appFolder(), QStringLiteral("/h/.local/share/Ordivo"));
+    EXPECT_EQ(plain.logFolder(), QStringLiteral("/h/.local/state/Ordivo"));
+    EXPECT_EQ(plain.configFolder(), QStringLiteral("/h/.config/Ordivo"));
+    EXPECT_EQ(plain.pictures(), QStringLiteral("/h/Pictures"));
+
+    const Paths custom(Paths::Roots{QStringLiteral("/h"), QStringLiteral("/d"),
+                                    QStringLiteral("/s"), QStringLiteral("/c")});
+    EXPECT_EQ(custom.appFolder(), QStringLiteral("/d/Ordivo"));
+    EXPECT_EQ(custom.logFolder(), QStringLiteral("/s/Ordivo"));
+}
+
+TEST(Paths, UserDirectoriesFromUserDirsFile) {
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(QStringLiteral(".config"));
+    QFile f(home.path() + QStringLiteral("/.config/user-dirs.dirs"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("# comment\nXDG_PICTURES_DIR=\"$HOME/Imágenes\"\nXDG_DOWNLOAD_DIR=\"$HOME/\"\n");
+    f.close();
+    const Paths paths = Paths::underHome(home.path());
+    EXPECT_EQ(paths.pictures(), home.path() + QStringLiteral("/Imágenes"));
+    // A directory set to the home itself means "disabled": use the usual name.
+    EXPECT_EQ(paths.downloads(), home.path() + QStringLiteral("/Downloads"));
+}
+
+TEST(Tools, KnownUnknownSetAndUnset) {
+    Tools tools;
+    EXPECT_FALSE(tools.resolve(QStringLiteral("/usr/bin/defaults")).has_value());
+    EXPECT_EQ(tools.resolve(QStringLiteral("/usr/bin/env")), QStringLiteral("/usr/bin/env"));
+    tools.set(QStringLiteral("/bin/ps"), QStringLiteral("/tmp/fake-ps"));
+    EXPECT_EQ(tools.resolve(QStringLiteral("/bin/ps")), QStringLiteral("/tmp/fake-ps"));
+    tools.unset(QStringLiteral("/bin/ps"));
+    EXPECT_FALSE(tools.available(QStringLiteral("/bin/ps")));
+
+    const Tools here = Tools::forThisSystem();
+    EXPECT_TRUE(here.available(QStringLiteral("/bin/zsh"))) << "some shell runs commands";
+    EXPECT_FALSE(here.available(QStringLiteral("/usr/bin/shortcuts")));
+}
+
+TEST(Json, ReferenceDatesAndUuids) {
+    const QDateTime unixEpochPlus = QDateTime::fromSecsSinceEpoch(978307200 + 90, QTimeZone::utc());
+    EXPECT_DOUBLE_EQ(Json::referenceSeconds(unixEpochPlus), 90.0);
+    EXPECT_EQ(Json::dateFromReferenceSeconds(90.5).toMSecsSinceEpoch(), 978307290500LL);
+
+    const QUuid id = QUuid::fromString(QStringLiteral("{0f8fad5b-d9cb-469f-a165-70867728950e}"));
+    EXPECT_EQ(Json::uuidString(id), QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E"));
+    EXPECT_EQ(Json::parseUuid(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e")), id);
+    EXPECT_FALSE(Json::parseUuid(QStringLiteral("{0f8fad5b-d9cb-469f-a165-70867728950e}")));
+    EXPECT_FALSE(Json::parseUuid(QStringLiteral("not-a-uuid")));
+}
+
+TEST(Json, PrettySortedRefusesNonFiniteNumbers) {
+    QJsonObject o{{QStringLiteral("b"), 1}, {QStringLiteral("a"), QJsonArray{0.5, 0}}};
+    const auto bytes = Json::prettySorted(o);
+    ASSERT_TRUE(bytes);
+    EXPECT_LT(bytes->indexOf("\"a\""), bytes->indexOf("\"b\""));
+    EXPECT_TRUE(bytes->contains("0.5"));
+
+    o.insert(QStringLiteral("c"), QJsonArray{std::numeric_limits<double>::infinity()});
+    EXPECT_FALSE(Json::prettySorted(o).has_value());
+}
+
+TEST(Json, AtomicWriteCreatesFolderAndReplacesWhole) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/a/b/file.json");
+    ASSERT_TRUE(Json::writeFileAtomically(path, "first content"));
+    ASSERT_TRUE(Json::writeFileAtomically(path, "2"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("2"));
+    EXPECT_FALSE(Json::writeFileAtomically(QStringLiteral("/proc/nope/x"), "x"));
+}
+
+TEST(SimPlatform, InstallsAFreshContextAndRestoresThePrevious) {
+    EXPECT_FALSE(Platform::installed());
+    {
+        sim::SimPlatform outer;
+        EXPECT_EQ(&Platform::current(), &outer);
+        {
+            sim::SimPlatform inner;
+            EXPECT_EQ(&Platform::current(), &inner);
+            EXPECT_NE(inner.home(), outer.home());
+            EXPECT_TRUE(inner.paths().appFolder().startsWith(inner.home()));
+        }
+        EXPECT_EQ(&Platform::current(), &outer);
+    }
+    EXPECT_FALSE(Platform::installed());
+}
