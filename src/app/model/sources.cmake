@@ -1,0 +1,1 @@
+# Files of src/app/model, added as they come.

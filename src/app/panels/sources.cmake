@@ -1,0 +1,1 @@
+# Files of src/app/panels, added as they come.

@@ -1,0 +1,1 @@
+# Test binaries of tests/platform/sim.
