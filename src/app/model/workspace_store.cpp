@@ -1,0 +1,123 @@
+#include "app/model/workspace_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include "app/log.h"
+#include "app/model/workspace_codec.h"
+#include "platform/json.h"
+#include "platform/platform.h"
+
+namespace ordivo::WorkspaceStore {
+
+namespace {
+
+const QString kFileName = QStringLiteral("espacios.json");
+const QString kLegacyFileName = QStringLiteral("workspace.json");
+
+// The JSON value of a file; none, with the reason, when it cannot be read or
+// parsed.
+std::optional<QJsonValue> readJson(const QString& path, QString* reason) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *reason = file.exists() ? QStringLiteral("no se puede abrir: %1").arg(file.errorString())
+                                : QStringLiteral("no existe");
+        return std::nullopt;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        *reason = QStringLiteral("JSON no válido en la posición %1: %2")
+                      .arg(parseError.offset)
+                      .arg(parseError.errorString());
+        return std::nullopt;
+    }
+    if (document.isArray()) return QJsonValue(document.array());
+    return QJsonValue(document.object());
+}
+
+// The library of "espacios.json" exactly when `load` would take it.
+std::optional<WorkspaceLibrary> readLibrary(const QString& path, QString* reason) {
+    const std::optional<QJsonValue> json = readJson(path, reason);
+    if (!json) return std::nullopt;
+    std::optional<WorkspaceLibrary> library = WorkspaceCodec::decodeLibrary(*json, reason);
+    if (library && library->items.isEmpty()) {
+        *reason = QStringLiteral("no tiene ningún espacio");
+        return std::nullopt;
+    }
+    return library;
+}
+
+std::optional<Workspace> readLegacy(const QString& path) {
+    QString reason;
+    const std::optional<QJsonValue> json = readJson(path, &reason);
+    if (!json) return std::nullopt;
+    return WorkspaceCodec::decodeWorkspace(*json);
+}
+
+// Before a save replaces a file that `load` rejected, copy it to a name of its
+// own, never over an earlier copy. False when it could not be kept: then the
+// save must not go ahead.
+bool keepAsideIfUnreadable(const QString& path) {
+    if (!QFileInfo::exists(path)) return true;
+    QString reason;
+    if (readLibrary(path, &reason)) return true;
+    const QDir folder = QFileInfo(path).dir();
+    QString aside;
+    for (int n = 1;; ++n) {
+        aside = folder.filePath(QStringLiteral("espacios-ilegible-%1.json").arg(n));
+        if (!QFileInfo::exists(aside) && !QFileInfo(aside).isSymLink()) break;
+    }
+    // Copying keeps the original in place until the atomic write replaces it;
+    // a file without read permission can still be moved.
+    if (!QFile::copy(path, aside) && !QFile::rename(path, aside)) {
+        Log::info(QStringLiteral("espacios: no se guarda; %1 no se pudo leer (%2) ni apartar")
+                      .arg(kFileName, reason));
+        return false;
+    }
+    Log::info(QStringLiteral("espacios: %1 no se pudo leer (%2); guardado aparte como %3")
+                  .arg(kFileName, reason, QFileInfo(aside).fileName()));
+    return true;
+}
+
+}  // namespace
+
+QString dir() {
+    const QString folder = Platform::current().paths().appFolder();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString filePath() {
+    return QDir(dir()).filePath(kFileName);
+}
+
+WorkspaceLibrary load() {
+    QString reason;
+    if (std::optional<WorkspaceLibrary> library = readLibrary(filePath(), &reason)) return *library;
+    const Workspace only =
+        readLegacy(QDir(dir()).filePath(kLegacyFileName)).value_or(Workspace::fresh());
+    WorkspaceLibrary library;
+    library.items = {only};
+    library.activeID = only.id;
+    library.defaultID = only.id;
+    return library;
+}
+
+void save(const WorkspaceLibrary& library) {
+    const std::optional<QByteArray> bytes = Json::prettySorted(WorkspaceCodec::encode(library));
+    if (!bytes) {
+        Log::info(QStringLiteral("espacios: no se guarda; hay números no finitos"));
+        return;
+    }
+    const QString path = filePath();
+    if (!keepAsideIfUnreadable(path)) return;
+    if (!Json::writeFileAtomically(path, *bytes))
+        Log::info(QStringLiteral("espacios: no se pudo escribir %1").arg(kFileName));
+}
+
+}  // namespace ordivo::WorkspaceStore
