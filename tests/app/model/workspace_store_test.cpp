@@ -249,3 +249,14 @@ TEST(WorkspaceStore, ASaveWithANumberThatIsNotFiniteWritesNothingAndIsLogged) {
     EXPECT_TRUE(QString::fromUtf8(readFile(Log::filePath()))
                     .contains(QStringLiteral("espacios: no se guarda; hay números no finitos")));
 }
+
+TEST(WorkspaceStore, AWriteThatFailsIsLogged) {
+    sim::SimPlatform platform;
+    // A plain file where the application folder should be: nothing can be written.
+    const QString folder = platform.paths().appFolder();
+    writeFile(folder, "in the way");
+    WorkspaceStore::save(WorkspaceStore::load());
+    EXPECT_EQ(readFile(folder), QByteArray("in the way"));
+    EXPECT_TRUE(QString::fromUtf8(readFile(Log::filePath()))
+                    .contains(QStringLiteral("espacios: no se pudo escribir espacios.json")));
+}
