@@ -107,7 +107,9 @@ class AXObserver {
 // Frames are in accessibility coordinates: origin at the top-left corner of
 // the first screen, y growing downwards.
 //
-// Callers may use it from any thread; implementations keep their own locking.
+// The window list is built off the main thread, so a real backend must take
+// calls from any thread. The simulated desktop is main-thread only: tests run
+// background work inline.
 //
 // X11 mapping: applications are the clients grouped by _NET_WM_PID, windows
 // the top-level clients of _NET_CLIENT_LIST; "AXTitle" is _NET_WM_NAME,

@@ -41,6 +41,8 @@ std::optional<QString> uuidOf(const QScreen* screen) {
     return Json::uuidString(QUuid::createUuidV5(ns, identity));
 }
 
+// Qt has no display ids: the position in the list stands in for one. Keys
+// come from the UUID wherever the monitor reports a serial number.
 std::uint32_t numberOf(int index) {
     return static_cast<std::uint32_t>(index + 1);
 }

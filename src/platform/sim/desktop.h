@@ -69,6 +69,8 @@ struct WindowSpec {
     bool sizeSettable = true;
     bool numberReadable = true;
     bool hasCloseButton = true;
+    // False: subscribing to the window's notifications fails.
+    bool observable = true;
     // The application keeps the window at least this large.
     Size minimumSize;
     // A size the application refuses: setting it leaves the size unchanged.

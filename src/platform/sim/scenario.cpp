@@ -133,6 +133,7 @@ WindowSpec windowSpec(const QJsonObject& o, const QString& where) {
     w.sizeSettable = boolean(o, QStringLiteral("sizeSettable"), true, where);
     w.numberReadable = boolean(o, QStringLiteral("numberReadable"), true, where);
     w.hasCloseButton = boolean(o, QStringLiteral("closeButton"), true, where);
+    w.observable = boolean(o, QStringLiteral("observable"), true, where);
     if (o.contains(QStringLiteral("minimumSize"))) {
         w.minimumSize =
             size(o[QStringLiteral("minimumSize")], at(where, QStringLiteral("minimumSize")));

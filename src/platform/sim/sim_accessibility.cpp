@@ -311,8 +311,11 @@ int SimObserver::addNotification(const AXElement& element, const QString& notifi
         d->observerAttempts(pid_) < app->spec.answersFromAttempt) {
         return AXError::cannotComplete;
     }
-    if (element.kind() == AXElement::Kind::Window && !d->findWindow(element))
-        return AXError::invalidElement;
+    if (element.kind() == AXElement::Kind::Window) {
+        const Desktop::Window* w = d->findWindow(element);
+        if (!w) return AXError::invalidElement;
+        if (!w->spec.observable) return AXError::cannotComplete;
+    }
     const auto key = qMakePair(element, notification);
     if (registered_.contains(key)) return AXError::notificationAlreadyRegistered;
     registered_.insert(key);

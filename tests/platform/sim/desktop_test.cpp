@@ -83,6 +83,12 @@ TEST_F(DesktopTest, ObserversAnswerWithTheCodesOfTheirApplication) {
     auto observer = observe(pid, seen);
     EXPECT_EQ(observer->addNotification(app, created), AXError::success);
     EXPECT_EQ(observer->addNotification(app, created), AXError::notificationAlreadyRegistered);
+    sim::WindowSpec deaf;
+    deaf.observable = false;
+    const AXElement w = desktop.addWindow(pid, deaf);
+    EXPECT_EQ(observer->addNotification(w, QStringLiteral("AXMoved")), AXError::cannotComplete);
+    desktop.windowSpec(w)->observable = true;
+    EXPECT_EQ(observer->addNotification(w, QStringLiteral("AXMoved")), AXError::success);
 
     sim::AppSpec broken;
     broken.observerCreateError = AXError::cannotComplete;

@@ -1,8 +1,9 @@
 # Test binaries of tests/platform/sim.
 
-# The simulated desktop, and the screens, desktops and accessibility helpers
-# of the system code that run on it.
+# The simulated desktop, the Qt/XDG desktop services, and the screens,
+# desktops and accessibility helpers of the system code.
 ordivo_add_test(desktop_tests
+  platform/real_services_test.cpp
   app/screens_spaces_test.cpp
   app/ax_test.cpp
   platform/sim/desktop_test.cpp
