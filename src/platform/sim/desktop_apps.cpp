@@ -62,6 +62,8 @@ std::int32_t Desktop::launch(const AppSpec& spec) {
 void Desktop::terminate(std::int32_t pid) {
     if (!findApp(pid) || pid == ownPid_) return;
     std::optional<RunningApplication> info = application(pid);
+    // A quitting application moves its focus nowhere.
+    findApp(pid)->focused.reset();
     for (const AXElement& w : windowsOf(pid)) removeWindow(findWindow(w), false);
     apps_.erase(pid);
     if (frontmost_ == pid) frontmost_.reset();
