@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "app/ax.h"
+#include "app/screens.h"
+#include "platform/sim/scenario.h"
+#include "platform/sim/sim_platform.h"
+
+using namespace ordivo;
+
+namespace {
+QJsonObject json(const char* text) {
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+}  // namespace
+
+TEST(Scenario, TheExampleLoadsWithItsKeysAndWindows) {
+    sim::SimPlatform platform;
+    const QString path = QStringLiteral(ORDIVO_SOURCE_DIR) +
+                         QStringLiteral("/tools/ordivo-sim/scenarios/two-monitors.json");
+    ASSERT_EQ(sim::loadScenarioFile(platform.desktop(), path), std::nullopt);
+    const QList<Screen> screens = Screens::current();
+    ASSERT_EQ(screens.size(), 2);
+    EXPECT_EQ(screens[0].layoutKey(),
+              QStringLiteral(
+                  "37D8832A-2D66-02CA-B9F7-8F30A301B230@6F0A4C8E-2E7B-4F0C-8E63-1A7D2E4B9C02"));
+    EXPECT_EQ(screens[1].visibleFrame(), Rect(1440, 0, 2560, 1415));
+    // The editor's only listed window is where a half-screen slot puts it.
+    const AXElementList editor = AX::windows(501);
+    ASSERT_EQ(editor.size(), 1);
+    EXPECT_EQ(AX::frame(editor[0]), Screens::toAX(screens[0].appKitFrame(Rect(0, 0, 0.5, 1), 8)));
+    EXPECT_EQ(platform.apps().frontmost()->bundleIdentifier,
+              QStringLiteral("com.example.terminal"));
+}
+
+TEST(Scenario, SwitchesAndDefaults) {
+    sim::SimPlatform platform;
+    ASSERT_EQ(sim::loadScenario(platform.desktop(), json(R"({
+        "trusted": false,
+        "privateFunctions": {"spacesForWindows": false},
+        "screens": [{"number": null, "frame": [[0, 0], [800, 600]]}],
+        "applications": [{"bundle": "b", "policy": "accessory", "observerCreateError": -25204,
+                          "windows": [{"title": "w", "numberReadable": false}]}]
+    })")),
+              std::nullopt);
+    sim::Desktop& d = platform.desktop();
+    EXPECT_FALSE(d.trusted());
+    EXPECT_TRUE(d.hasFunction(Desktops::Function::ManagedDisplaySpaces));
+    EXPECT_FALSE(d.hasFunction(Desktops::Function::SpacesForWindows));
+    EXPECT_EQ(d.screens().first().visibleFrame, Rect(0, 0, 800, 575));
+    EXPECT_EQ(Screens::current().first().key, QStringLiteral("display-0"));
+    const RunningApplication app = platform.apps().running().last();
+    EXPECT_EQ(app.activationPolicy, ActivationPolicy::Accessory);
+    EXPECT_EQ(d.appSpec(app.pid)->observerCreateError, -25204);
+    EXPECT_FALSE(d.windowSpec(d.windowsOf(app.pid).first())->numberReadable);
+}
+
+TEST(Scenario, ErrorsNameTheMember) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {R"({"screens": [{"frame": [0, 0, 10, 10]}]})",
+         "screens[0].frame: expected [[x, y], [width, height]]"},
+        {R"({"screens": {}})", "screens: expected a list"},
+        {R"({"applications": [{"windows": [{"minimized": 1}]}]})",
+         "applications[0].windows[0].minimized: expected true or false"},
+        {R"({"applications": [{"policy": "daemon"}]})",
+         "applications[0].policy: expected \"regular\", \"accessory\" or \"prohibited\""},
+    };
+    for (const Case& c : cases) {
+        sim::SimPlatform platform;
+        EXPECT_EQ(sim::loadScenario(platform.desktop(), json(c.text)), QString::fromUtf8(c.error));
+    }
+    sim::SimPlatform platform;
+    EXPECT_TRUE(sim::loadScenarioFile(platform.desktop(), QStringLiteral("/nonexistent.json")));
+}
