@@ -12,9 +12,9 @@ class AXTest : public ::testing::Test {
     sim::SimPlatform platform;
     sim::Desktop& desktop = platform.desktop();
 
-    AXElement window(std::int32_t pid, const QString& title, sim::WindowSpec spec = {}) {
-        spec.title = title;
-        return desktop.addWindow(pid, spec);
+    AXElement window(std::int32_t pid, const QString& title, sim::WindowSetup setup = {}) {
+        setup.title = title;
+        return desktop.addWindow(pid, setup);
     }
     QStringList titles(const AXElementList& list) {
         QStringList out;
@@ -41,14 +41,14 @@ class AXTest : public ::testing::Test {
 
 TEST_F(AXTest, WindowsListsStandardUnminimisedWindowsInTheApplicationsOrder) {
     const auto pid = desktop.launch({});
-    sim::WindowSpec minimised;
+    sim::WindowSetup minimised;
     minimised.minimized = true;
-    sim::WindowSpec unreadable;
+    sim::WindowSetup unreadable;
     unreadable.minimized = true;
     unreadable.minimizedReadable = false;
-    sim::WindowSpec dialog;
+    sim::WindowSetup dialog;
     dialog.subrole = QStringLiteral("AXDialog");
-    sim::WindowSpec panel;
+    sim::WindowSetup panel;
     panel.subrole = QStringLiteral("AXFloatingWindow");
     window(pid, QStringLiteral("back"));
     window(pid, QStringLiteral("minimised"), minimised);
@@ -83,9 +83,9 @@ TEST_F(AXTest, AttributeChecksTheType) {
 
 TEST_F(AXTest, FrameNeedsPositionAndSize) {
     const auto pid = desktop.launch({});
-    sim::WindowSpec spec;
-    spec.frame = Rect(10, 20, 300, 200);
-    const AXElement w = window(pid, QStringLiteral("w"), spec);
+    sim::WindowSetup setup;
+    setup.frame = Rect(10, 20, 300, 200);
+    const AXElement w = window(pid, QStringLiteral("w"), setup);
     EXPECT_EQ(AX::frame(w), Rect(10, 20, 300, 200));
     desktop.windowSpec(w)->sizeReadable = false;
     EXPECT_EQ(AX::frame(w), std::nullopt);
@@ -111,7 +111,7 @@ TEST_F(AXTest, SetFrameSwitchesEnhancedUserInterfaceOffOnlyWhileMoving) {
          {QStringLiteral("AXPosition"), QStringLiteral("AXSize"), QStringLiteral("AXPosition")}},
     };
     for (const Case& c : cases) {
-        sim::AppSpec app;
+        sim::AppSetup app;
         app.enhancedUserInterface = c.enhanced;
         const auto pid = desktop.launch(app);
         const AXElement w = window(pid, QStringLiteral("w"));
@@ -127,22 +127,22 @@ TEST_F(AXTest, SetFrameSwitchesEnhancedUserInterfaceOffOnlyWhileMoving) {
 
 TEST_F(AXTest, SetFrameLeavesWhatTheWindowRefuses) {
     const auto pid = desktop.launch({});
-    sim::WindowSpec spec;
-    spec.frame = Rect(0, 0, 500, 500);
-    spec.minimumSize = Size{400, 300};
-    const AXElement small = window(pid, QStringLiteral("small"), spec);
+    sim::WindowSetup setup;
+    setup.frame = Rect(0, 0, 500, 500);
+    setup.minimumSize = Size{400, 300};
+    const AXElement small = window(pid, QStringLiteral("small"), setup);
     AX::setFrame(small, Rect(10, 10, 200, 200), pid);
     EXPECT_EQ(AX::frame(small), Rect(10, 10, 400, 300));
 
-    spec.minimumSize = Size{};
-    spec.refusedSize = Size{700, 400};
-    const AXElement stubborn = window(pid, QStringLiteral("stubborn"), spec);
+    setup.minimumSize = Size{};
+    setup.refusedSize = Size{700, 400};
+    const AXElement stubborn = window(pid, QStringLiteral("stubborn"), setup);
     AX::setFrame(stubborn, Rect(20, 20, 700, 400), pid);
     EXPECT_EQ(AX::frame(stubborn), Rect(20, 20, 500, 500));
 
-    spec.refusedSize.reset();
-    spec.sizeSettable = false;
-    const AXElement fixed = window(pid, QStringLiteral("fixed"), spec);
+    setup.refusedSize.reset();
+    setup.sizeSettable = false;
+    const AXElement fixed = window(pid, QStringLiteral("fixed"), setup);
     AX::setFrame(fixed, Rect(30, 30, 100, 100), pid);
     EXPECT_EQ(AX::frame(fixed), Rect(30, 30, 500, 500));
 }

@@ -33,7 +33,7 @@ class ScreensTest : public ::testing::Test {
 
     std::uint32_t addScreen(std::optional<QString> uuid, Rect frame,
                             std::optional<std::uint32_t> number = std::nullopt) {
-        sim::ScreenSpec s;
+        sim::ScreenSetup s;
         s.uuid = std::move(uuid);
         s.frame = frame;
         s.number = number;
@@ -59,7 +59,7 @@ TEST_F(ScreensTest, KeysComeFromUuidsOrNumbersLeftToRightWithSuffixesForRepeats)
 }
 
 TEST_F(ScreensTest, ANumberlessDisplayWithoutUuidIsDisplayZero) {
-    sim::ScreenSpec s;
+    sim::ScreenSetup s;
     s.numberless = true;
     s.frame = Rect(0, 0, 800, 600);
     desktop.addScreen(s);
@@ -187,10 +187,10 @@ TEST_F(ScreensTest, WindowsAreFoundOnTheirDesktops) {
     const auto main = addScreen(uuidA, Rect(0, 0, 1440, 900));
     desktop.addDesktop(main, {3, QStringLiteral("S3"), 0, false});
     const auto pid = desktop.launch({});
-    sim::WindowSpec on;
+    sim::WindowSetup on;
     on.number = 200;
     desktop.addWindow(pid, on);
-    sim::WindowSpec nowhere;
+    sim::WindowSetup nowhere;
     nowhere.number = 201;
     nowhere.desktop = 0;
     desktop.addWindow(pid, nowhere);

@@ -10,10 +10,10 @@ Desktop::Desktop(MainLoop& loop, Centres centres)
     : loop_(loop), centres_(centres), self_(std::make_shared<Desktop*>(this)) {
     // This process is one of the running applications, as on any desktop.
     auto own = std::make_unique<App>();
-    own->spec.pid = ownPid_;
-    own->spec.bundleIdentifier = QStringLiteral("com.quentar.ordivo");
-    own->spec.name = QStringLiteral("Ordivo");
-    own->spec.policy = ActivationPolicy::Accessory;
+    own->setup.pid = ownPid_;
+    own->setup.bundleIdentifier = QStringLiteral("com.quentar.ordivo");
+    own->setup.name = QStringLiteral("Ordivo");
+    own->setup.policy = ActivationPolicy::Accessory;
     apps_.emplace(ownPid_, std::move(own));
 }
 
@@ -39,18 +39,18 @@ void Desktop::screensChanged() {
     centres_.application.post(ApplicationNotification::didChangeScreenParameters);
 }
 
-std::uint32_t Desktop::addScreen(const ScreenSpec& spec) {
+std::uint32_t Desktop::addScreen(const ScreenSetup& setup) {
     DisplayInfo d;
-    if (!spec.numberless) {
-        d.number = spec.number.value_or(nextDisplay_);
+    if (!setup.numberless) {
+        d.number = setup.number.value_or(nextDisplay_);
         nextDisplay_ = std::max(nextDisplay_, *d.number + 1);
     }
-    d.frame = spec.frame;
-    d.visibleFrame = spec.visibleFrame.value_or(
-        Rect(spec.frame.x(), spec.frame.y(), spec.frame.width(), spec.frame.height() - 25));
-    d.localizedName = spec.name;
-    d.uuid = spec.uuid;
-    d.scale = spec.scale;
+    d.frame = setup.frame;
+    d.visibleFrame = setup.visibleFrame.value_or(
+        Rect(setup.frame.x(), setup.frame.y(), setup.frame.width(), setup.frame.height() - 25));
+    d.localizedName = setup.name;
+    d.uuid = setup.uuid;
+    d.scale = setup.scale;
     screens_.append(d);
     screensChanged();
     return d.number.value_or(0);
@@ -143,8 +143,8 @@ Desktop::SpaceSet* Desktop::setFor(std::uint32_t display) {
     return spaceSets_.back().get();
 }
 
-std::int64_t Desktop::addDesktop(std::uint32_t display, const DesktopSpec& spec) {
-    DesktopSpec d = spec;
+std::int64_t Desktop::addDesktop(std::uint32_t display, const DesktopSetup& setup) {
+    DesktopSetup d = setup;
     if (d.id == 0) d.id = nextSpace_;
     nextSpace_ = std::max(nextSpace_, d.id + 1);
     SpaceSet* set = setFor(display);
@@ -158,7 +158,7 @@ const Desktop::SpaceSet* Desktop::setShowing(std::int64_t desktop) const {
         const bool inShared = shared_ && !set->display;
         const bool inDisplay = !shared_ && set->display;
         if (!inShared && !inDisplay) continue;
-        for (const DesktopSpec& d : set->desktops) {
+        for (const DesktopSetup& d : set->desktops) {
             if (d.id == desktop) return set.get();
         }
     }
@@ -198,7 +198,7 @@ bool Desktop::hasFunction(Desktops::Function f) const {
     return fnSpaces_;
 }
 
-QVariantMap Desktop::spaceEntry(const DesktopSpec& s) const {
+QVariantMap Desktop::spaceEntry(const DesktopSetup& s) const {
     QVariantMap m;
     m.insert(QStringLiteral("type"), qlonglong(s.type));
     m.insert(s.idAsId64 ? QStringLiteral("id64") : QStringLiteral("ManagedSpaceID"),
@@ -213,7 +213,7 @@ QVariant Desktop::managedDisplaySpaces() const {
     auto entry = [this](const SpaceSet& set, const QString& identifier) {
         QVariantList list;
         QVariantMap current;
-        for (const DesktopSpec& d : set.desktops) {
+        for (const DesktopSetup& d : set.desktops) {
             list.append(spaceEntry(d));
             if (d.id == set.current) current = spaceEntry(d);
         }

@@ -28,7 +28,7 @@
 namespace ordivo::sim {
 
 // What a test or a scenario says about one monitor.
-struct ScreenSpec {
+struct ScreenSetup {
     QString name = QStringLiteral("Monitor");
     // None: the next free number. A display without a number is made with
     // `numberless`.
@@ -44,7 +44,7 @@ struct ScreenSpec {
 
 // One desktop. Type 0 is an ordinary desktop; `fullScreenType` a full-screen
 // application's.
-struct DesktopSpec {
+struct DesktopSetup {
     std::int64_t id = 0;  // 0: the next free id
     QString uuid;         // empty: reported as an empty string
     int type = 0;
@@ -53,7 +53,7 @@ struct DesktopSpec {
 };
 inline constexpr int fullScreenType = 4;
 
-struct WindowSpec {
+struct WindowSetup {
     QString title;
     // Accessibility coordinates (y down, origin top-left of the first screen).
     Rect frame{100, 100, 800, 600};
@@ -82,7 +82,7 @@ struct WindowSpec {
     int layer = 0;
 };
 
-struct AppSpec {
+struct AppSetup {
     std::int32_t pid = 0;  // 0: the next free pid
     QString bundleIdentifier;
     QString name;
@@ -100,8 +100,8 @@ struct AppSpec {
 
 // An application that can be opened by its location.
 struct InstalledApp {
-    AppSpec app;
-    QList<WindowSpec> windows;  // opened `windowDelay` seconds after launch
+    AppSetup app;
+    QList<WindowSetup> windows;  // opened `windowDelay` seconds after launch
     double launchDelay = 0.5;
     double windowDelay = 0.5;
     bool failsToOpen = false;
@@ -142,7 +142,7 @@ class Desktop {
     NotificationCenter& centre(NotificationCenterKind kind) const;
 
     // --- Monitors. Each change posts "did change screen parameters".
-    std::uint32_t addScreen(const ScreenSpec& spec);
+    std::uint32_t addScreen(const ScreenSetup& setup);
     void removeScreen(std::uint32_t number);
     void setScreenFrames(std::uint32_t number, const Rect& frame, std::optional<Rect> visible);
     void setMainDisplay(std::uint32_t number);
@@ -160,7 +160,7 @@ class Desktop {
     bool sharedDesktops() const { return shared_; }
     // `display` is ignored in shared mode. The first desktop of a set becomes
     // its current one.
-    std::int64_t addDesktop(std::uint32_t display, const DesktopSpec& spec);
+    std::int64_t addDesktop(std::uint32_t display, const DesktopSetup& setup);
     // Shows a desktop on its display; posts "active space did change".
     void switchToDesktop(std::int64_t id);
     void setPrivateFunctions(bool mainConnection, bool managedDisplaySpaces, bool spacesForWindows);
@@ -176,7 +176,7 @@ class Desktop {
     std::optional<std::int64_t> currentDesktop(std::uint32_t display) const;
 
     // --- Applications. Launch and terminate post the workspace notifications.
-    std::int32_t launch(const AppSpec& spec);
+    std::int32_t launch(const AppSetup& setup);
     void terminate(std::int32_t pid);
     void setHidden(std::int32_t pid, bool hidden);
     void activate(std::int32_t pid);
@@ -185,14 +185,14 @@ class Desktop {
     std::optional<RunningApplication> application(std::int32_t pid) const;
     QList<RunningApplication> runningApplications() const;
     std::optional<std::int32_t> frontmostPid() const { return frontmost_; }
-    AppSpec* appSpec(std::int32_t pid);
+    AppSetup* appSpec(std::int32_t pid);
     std::optional<QString> locationOf(const QString& bundleIdentifier) const;
     void open(const QString& location, bool activates, Applications::OpenCompletion completion);
     QIcon iconFor(const QString& path) const;
     QList<QUrl> openedUrls;
 
     // --- Windows. Returns the window's element identity.
-    AXElement addWindow(std::int32_t pid, const WindowSpec& spec);
+    AXElement addWindow(std::int32_t pid, const WindowSetup& setup);
     void closeWindow(const AXElement& window);
     void setTitle(const AXElement& window, const QString& title);
     void setMinimized(const AXElement& window, bool minimized);
@@ -201,7 +201,7 @@ class Desktop {
     void setWindowDesktop(const AXElement& window, std::int64_t desktop);
     void focusWindow(const AXElement& window);
     void raiseWindow(const AXElement& window);
-    WindowSpec* windowSpec(const AXElement& window);
+    WindowSetup* windowSpec(const AXElement& window);
     QList<AXElement> windowsOf(std::int32_t pid) const;  // front to back
     QList<AXElement> zOrder() const;                     // front to back
     std::optional<AXElement> focusedWindow(std::int32_t pid) const;
@@ -302,7 +302,7 @@ class Desktop {
     void dispatchMonitors(const InputEvent& event);
     bool runTaps(InputEvent& event);
     void updateInputState(const InputEvent& event);
-    QVariantMap spaceEntry(const DesktopSpec& s) const;
+    QVariantMap spaceEntry(const DesktopSetup& s) const;
 
     MainLoop& loop_;
     Centres centres_;

@@ -17,21 +17,21 @@ Desktop::App* Desktop::findApp(std::int32_t pid) const {
     return it == apps_.end() ? nullptr : it->second.get();
 }
 
-AppSpec* Desktop::appSpec(std::int32_t pid) {
+AppSetup* Desktop::appSpec(std::int32_t pid) {
     App* app = findApp(pid);
-    return app ? &app->spec : nullptr;
+    return app ? &app->setup : nullptr;
 }
 
 std::optional<RunningApplication> Desktop::application(std::int32_t pid) const {
     const App* app = findApp(pid);
     if (!app) return std::nullopt;
     RunningApplication r;
-    r.pid = app->spec.pid;
-    r.bundleIdentifier = app->spec.bundleIdentifier;
-    r.localizedName = app->spec.name;
-    r.activationPolicy = app->spec.policy;
-    r.hidden = app->spec.hidden;
-    r.bundleLocation = app->spec.bundleLocation;
+    r.pid = app->setup.pid;
+    r.bundleIdentifier = app->setup.bundleIdentifier;
+    r.localizedName = app->setup.name;
+    r.activationPolicy = app->setup.policy;
+    r.hidden = app->setup.hidden;
+    r.bundleLocation = app->setup.bundleLocation;
     r.active = frontmost_ == pid;
     return r;
 }
@@ -48,11 +48,11 @@ void Desktop::postWorkspace(const QString& name, std::optional<std::int32_t> pid
     centres_.workspace.post(n);
 }
 
-std::int32_t Desktop::launch(const AppSpec& spec) {
+std::int32_t Desktop::launch(const AppSetup& setup) {
     auto app = std::make_unique<App>();
-    app->spec = spec;
-    if (app->spec.pid == 0) app->spec.pid = nextPid_;
-    const std::int32_t pid = app->spec.pid;
+    app->setup = setup;
+    if (app->setup.pid == 0) app->setup.pid = nextPid_;
+    const std::int32_t pid = app->setup.pid;
     nextPid_ = std::max(nextPid_, pid + 1);
     apps_[pid] = std::move(app);
     postWorkspace(WorkspaceNotification::didLaunchApplication, pid);
@@ -73,8 +73,8 @@ void Desktop::terminate(std::int32_t pid) {
 
 void Desktop::setHidden(std::int32_t pid, bool hidden) {
     App* app = findApp(pid);
-    if (!app || app->spec.hidden == hidden) return;
-    app->spec.hidden = hidden;
+    if (!app || app->setup.hidden == hidden) return;
+    app->setup.hidden = hidden;
     if (hidden && frontmost_ == pid) frontmost_.reset();
     postWorkspace(hidden ? WorkspaceNotification::didHideApplication
                          : WorkspaceNotification::didUnhideApplication,
@@ -127,7 +127,7 @@ void Desktop::open(const QString& location, bool activates,
         return;
     }
     for (const auto& [pid, app] : apps_) {
-        if (app->spec.bundleLocation != location) continue;
+        if (app->setup.bundleLocation != location) continue;
         if (activates) activate(pid);
         const RunningApplication running = *application(pid);
         loop_.post([completion, running] { completion(running, QString()); });
@@ -144,7 +144,7 @@ void Desktop::open(const QString& location, bool activates,
         d->loop_.after(recipe.windowDelay, [self, pid, windows = recipe.windows] {
             Desktop* d = *self;
             if (!d || !d->findApp(pid)) return;
-            for (const WindowSpec& w : windows) d->addWindow(pid, w);
+            for (const WindowSetup& w : windows) d->addWindow(pid, w);
         });
     });
 }
@@ -157,9 +157,9 @@ Desktop::Window* Desktop::findWindow(const AXElement& element) const {
     return it == windows_.end() ? nullptr : it->second.get();
 }
 
-WindowSpec* Desktop::windowSpec(const AXElement& window) {
+WindowSetup* Desktop::windowSpec(const AXElement& window) {
     Window* w = findWindow(window);
-    return w ? &w->spec : nullptr;
+    return w ? &w->setup : nullptr;
 }
 
 void Desktop::notifyAX(const AXElement& on, const AXElement& element, const QString& name) {
@@ -177,22 +177,22 @@ void Desktop::notifyAX(const AXElement& on, const AXElement& element, const QStr
                      observers_.end());
 }
 
-AXElement Desktop::addWindow(std::int32_t pid, const WindowSpec& spec) {
+AXElement Desktop::addWindow(std::int32_t pid, const WindowSetup& setup) {
     App* app = findApp(pid);
     if (!app) return AXElement();
     auto w = std::make_unique<Window>();
     w->uid = nextWindow_++;
     w->pid = pid;
-    w->spec = spec;
-    w->number = spec.number.value_or(nextNumber_);
+    w->setup = setup;
+    w->number = setup.number.value_or(nextNumber_);
     nextNumber_ = std::max(nextNumber_, w->number + 1);
-    w->desktop = spec.desktop.value_or(desktopAt(spec.frame));
+    w->desktop = setup.desktop.value_or(desktopAt(setup.frame));
     Window* raw = w.get();
     windows_.emplace(raw->uid, std::move(w));
     zOrder_.insert(zOrder_.begin(), raw->uid);
     const AXElement element = raw->element();
     notifyAX(appElement(pid), element, QStringLiteral("AXWindowCreated"));
-    if (!spec.minimized) setFocus(app, raw);
+    if (!setup.minimized) setFocus(app, raw);
     return element;
 }
 
@@ -206,9 +206,9 @@ void Desktop::removeWindow(Window* w, bool notify) {
     windows_.erase(uid);
     if (app && app->focused == uid) {
         app->focused.reset();
-        const QList<AXElement> rest = windowsOf(app->spec.pid);
+        const QList<AXElement> rest = windowsOf(app->setup.pid);
         for (const AXElement& e : rest) {
-            if (!findWindow(e)->spec.minimized) {
+            if (!findWindow(e)->setup.minimized) {
                 setFocus(app, findWindow(e));
                 break;
             }
@@ -222,15 +222,15 @@ void Desktop::closeWindow(const AXElement& window) {
 
 void Desktop::setTitle(const AXElement& window, const QString& title) {
     Window* w = findWindow(window);
-    if (!w || w->spec.title == title) return;
-    w->spec.title = title;
+    if (!w || w->setup.title == title) return;
+    w->setup.title = title;
     notifyAX(window, window, QStringLiteral("AXTitleChanged"));
 }
 
 void Desktop::setMinimized(const AXElement& window, bool minimized) {
     Window* w = findWindow(window);
-    if (!w || w->spec.minimized == minimized) return;
-    w->spec.minimized = minimized;
+    if (!w || w->setup.minimized == minimized) return;
+    w->setup.minimized = minimized;
     notifyAX(window, window,
              minimized ? QStringLiteral("AXWindowMiniaturized")
                        : QStringLiteral("AXWindowDeminiaturized"));
@@ -239,8 +239,8 @@ void Desktop::setMinimized(const AXElement& window, bool minimized) {
 void Desktop::moveWindow(const AXElement& window, const Rect& frame) {
     Window* w = findWindow(window);
     if (!w) return;
-    const Rect old = w->spec.frame;
-    w->spec.frame = frame;
+    const Rect old = w->setup.frame;
+    w->setup.frame = frame;
     if (old.origin != frame.origin) notifyAX(window, window, QStringLiteral("AXMoved"));
     if (old.size != frame.size) notifyAX(window, window, QStringLiteral("AXResized"));
 }
@@ -257,7 +257,7 @@ void Desktop::bringToFront(Window* w) {
 void Desktop::setFocus(App* app, Window* w) {
     if (app->focused == w->uid) return;
     app->focused = w->uid;
-    notifyAX(appElement(app->spec.pid), appElement(app->spec.pid),
+    notifyAX(appElement(app->setup.pid), appElement(app->setup.pid),
              QStringLiteral("AXFocusedWindowChanged"));
 }
 
@@ -304,9 +304,9 @@ std::optional<std::uint32_t> Desktop::windowNumber(const AXElement& window) cons
 
 bool Desktop::isOnScreen(const AXElement& window) const {
     const Window* w = findWindow(window);
-    if (!w || w->spec.minimized) return false;
+    if (!w || w->setup.minimized) return false;
     const App* app = findApp(w->pid);
-    if (!app || app->spec.hidden) return false;
+    if (!app || app->setup.hidden) return false;
     if (w->desktop == 0) return true;
     const SpaceSet* set = setShowing(w->desktop);
     if (!set) return false;

@@ -24,19 +24,19 @@ struct Desktop::Window {
     std::uint64_t uid = 0;
     std::int32_t pid = 0;
     std::uint32_t number = 0;
-    WindowSpec spec;
+    WindowSetup setup;
     std::int64_t desktop = 0;
     AXElement element() const { return AXElement(AXElement::Kind::Window, pid, uid); }
 };
 
 struct Desktop::App {
-    AppSpec spec;
+    AppSetup setup;
     std::optional<std::uint64_t> focused;
 };
 
 struct Desktop::SpaceSet {
     std::optional<std::uint32_t> display;  // none: the shared set
-    std::vector<DesktopSpec> desktops;
+    std::vector<DesktopSetup> desktops;
     std::int64_t current = 0;
 };
 

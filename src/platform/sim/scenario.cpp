@@ -70,8 +70,8 @@ QJsonObject object(const QJsonValue& v, const QString& where) {
     return v.toObject();
 }
 
-DesktopSpec desktopSpec(const QJsonObject& o, const QString& where) {
-    DesktopSpec d;
+DesktopSetup desktopSpec(const QJsonObject& o, const QString& where) {
+    DesktopSetup d;
     if (o.contains(QStringLiteral("id"))) d.id = qint64(number(o[QStringLiteral("id")], where));
     d.uuid = text(o, QStringLiteral("uuid"), where);
     if (boolean(o, QStringLiteral("fullScreen"), false, where)) d.type = fullScreenType;
@@ -90,7 +90,7 @@ void loadDesktops(Desktop& desktop, std::uint32_t display, const QJsonArray& lis
 }
 
 void loadScreen(Desktop& desktop, const QJsonObject& o, const QString& where) {
-    ScreenSpec s;
+    ScreenSetup s;
     s.name = text(o, QStringLiteral("name"), where);
     if (s.name.isEmpty()) s.name = QStringLiteral("Monitor");
     if (o.contains(QStringLiteral("number"))) {
@@ -115,8 +115,8 @@ void loadScreen(Desktop& desktop, const QJsonObject& o, const QString& where) {
                  o[QStringLiteral("currentDesktop")], at(where, QStringLiteral("desktops")));
 }
 
-WindowSpec windowSpec(const QJsonObject& o, const QString& where) {
-    WindowSpec w;
+WindowSetup windowSpec(const QJsonObject& o, const QString& where) {
+    WindowSetup w;
     w.title = text(o, QStringLiteral("title"), where);
     if (o.contains(QStringLiteral("frame"))) {
         w.frame = rect(o[QStringLiteral("frame")], at(where, QStringLiteral("frame")));
@@ -161,7 +161,7 @@ ActivationPolicy policy(const QJsonObject& o, const QString& where) {
 }
 
 void loadApplication(Desktop& desktop, const QJsonObject& o, const QString& where) {
-    AppSpec a;
+    AppSetup a;
     if (o.contains(QStringLiteral("pid"))) a.pid = qint32(number(o[QStringLiteral("pid")], where));
     a.bundleIdentifier = text(o, QStringLiteral("bundle"), where);
     a.name = text(o, QStringLiteral("name"), where);

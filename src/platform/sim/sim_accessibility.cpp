@@ -67,13 +67,13 @@ AXResult<AXValue> SimAccessibility::copyAttribute(const AXElement& element,
 
 AXResult<AXValue> SimAccessibility::readApp(const Desktop::App& app,
                                             const QString& attribute) const {
-    const std::int32_t pid = app.spec.pid;
+    const std::int32_t pid = app.setup.pid;
     if (attribute == QLatin1String("AXRole")) return value(QStringLiteral("AXApplication"));
-    if (attribute == QLatin1String("AXTitle")) return value(app.spec.name);
-    if (attribute == QLatin1String("AXHidden")) return value(app.spec.hidden);
+    if (attribute == QLatin1String("AXTitle")) return value(app.setup.name);
+    if (attribute == QLatin1String("AXHidden")) return value(app.setup.hidden);
     if (attribute == QLatin1String("AXFrontmost")) return value(d_.frontmost_ == pid);
     if (attribute == QLatin1String("AXWindows")) {
-        if (!app.spec.windowsReadable) return error(AXError::cannotComplete);
+        if (!app.setup.windowsReadable) return error(AXError::cannotComplete);
         return value(d_.windowsOf(pid));
     }
     if (attribute == QLatin1String("AXFocusedWindow") ||
@@ -83,15 +83,15 @@ AXResult<AXValue> SimAccessibility::readApp(const Desktop::App& app,
         return value(*w);
     }
     if (attribute == QLatin1String("AXEnhancedUserInterface")) {
-        if (!app.spec.enhancedUserInterface) return error(AXError::attributeUnsupported);
-        return value(*app.spec.enhancedUserInterface);
+        if (!app.setup.enhancedUserInterface) return error(AXError::attributeUnsupported);
+        return value(*app.setup.enhancedUserInterface);
     }
     return error(AXError::attributeUnsupported);
 }
 
 AXResult<AXValue> SimAccessibility::readWindow(const Desktop::Window& w,
                                                const QString& attribute) const {
-    const WindowSpec& s = w.spec;
+    const WindowSetup& s = w.setup;
     if (attribute == QLatin1String("AXRole")) return value(s.role);
     if (attribute == QLatin1String("AXSubrole")) return value(s.subrole);
     if (attribute == QLatin1String("AXTitle")) return value(s.title);
@@ -161,14 +161,14 @@ int SimAccessibility::setAttribute(const AXElement& element, const QString& attr
 int SimAccessibility::writeApp(Desktop::App& app, const QString& attribute, const AXValue& v) {
     const bool* flag = std::get_if<bool>(&v);
     if (!flag) return AXError::illegalArgument;
-    const std::int32_t pid = app.spec.pid;
+    const std::int32_t pid = app.setup.pid;
     if (attribute == QLatin1String("AXHidden")) {
         d_.setHidden(pid, *flag);
     } else if (attribute == QLatin1String("AXFrontmost")) {
         if (*flag) d_.activate(pid);
     } else if (attribute == QLatin1String("AXEnhancedUserInterface")) {
-        if (!app.spec.enhancedUserInterface) return AXError::attributeUnsupported;
-        app.spec.enhancedUserInterface = *flag;
+        if (!app.setup.enhancedUserInterface) return AXError::attributeUnsupported;
+        app.setup.enhancedUserInterface = *flag;
     } else {
         return AXError::attributeUnsupported;
     }
@@ -176,7 +176,7 @@ int SimAccessibility::writeApp(Desktop::App& app, const QString& attribute, cons
 }
 
 int SimAccessibility::writeWindow(Desktop::Window& w, const QString& attribute, const AXValue& v) {
-    WindowSpec& s = w.spec;
+    WindowSetup& s = w.setup;
     const AXElement element = w.element();
     if (attribute == QLatin1String("AXPosition")) {
         const Point* p = std::get_if<Point>(&v);
@@ -215,8 +215,8 @@ AXResult<bool> SimAccessibility::isAttributeSettable(const AXElement& element,
         const Desktop::Window* w = d_.findWindow(element);
         if (!w) return AXResult<bool>::error(AXError::invalidElement);
         if (attribute == QLatin1String("AXPosition"))
-            return AXResult<bool>::ok(w->spec.positionSettable);
-        if (attribute == QLatin1String("AXSize")) return AXResult<bool>::ok(w->spec.sizeSettable);
+            return AXResult<bool>::ok(w->setup.positionSettable);
+        if (attribute == QLatin1String("AXSize")) return AXResult<bool>::ok(w->setup.sizeSettable);
         const bool settable = attribute == QLatin1String("AXMinimized") ||
                               attribute == QLatin1String("AXMain") ||
                               attribute == QLatin1String("AXFocused");
@@ -228,7 +228,7 @@ AXResult<bool> SimAccessibility::isAttributeSettable(const AXElement& element,
         const bool settable = attribute == QLatin1String("AXHidden") ||
                               attribute == QLatin1String("AXFrontmost") ||
                               (attribute == QLatin1String("AXEnhancedUserInterface") &&
-                               app->spec.enhancedUserInterface.has_value());
+                               app->setup.enhancedUserInterface.has_value());
         return AXResult<bool>::ok(settable);
     }
     return AXResult<bool>::ok(false);
@@ -262,9 +262,9 @@ AXResult<AXElement> SimAccessibility::elementAtPosition(const AXElement& root, P
     for (const AXElement& e : d_.zOrder()) {
         if (root.kind() == Kind::Application && e.ownerPid() != root.ownerPid()) continue;
         const Desktop::Window* w = d_.findWindow(e);
-        if (!d_.isOnScreen(e) || !w->spec.frame.contains(p)) continue;
+        if (!d_.isOnScreen(e) || !w->setup.frame.contains(p)) continue;
         // The title bar belongs to the window itself; below it lies content.
-        if (p.y < w->spec.frame.minY() + 28) return AXResult<AXElement>::ok(e);
+        if (p.y < w->setup.frame.minY() + 28) return AXResult<AXElement>::ok(e);
         return AXResult<AXElement>::ok(partOf(e, contentPart));
     }
     return AXResult<AXElement>::error(AXError::noValue);
@@ -277,7 +277,7 @@ std::optional<std::int32_t> SimAccessibility::pid(const AXElement& element) cons
 
 std::optional<std::uint32_t> SimAccessibility::windowNumber(const AXElement& element) const {
     const Desktop::Window* w = d_.findWindow(element);
-    if (!w || !w->spec.numberReadable || w->number == 0) return std::nullopt;
+    if (!w || !w->setup.numberReadable || w->number == 0) return std::nullopt;
     return w->number;
 }
 
@@ -292,8 +292,8 @@ AXResult<std::shared_ptr<AXObserver>> SimAccessibility::createObserver(
     using Result = AXResult<std::shared_ptr<AXObserver>>;
     if (!d_.trusted_) return Result::error(AXError::apiDisabled);
     d_.attempts_[pid] += 1;
-    if (const Desktop::App* app = d_.findApp(pid); app && app->spec.observerCreateError != 0) {
-        return Result::error(app->spec.observerCreateError);
+    if (const Desktop::App* app = d_.findApp(pid); app && app->setup.observerCreateError != 0) {
+        return Result::error(app->setup.observerCreateError);
     }
     auto observer = std::make_shared<SimObserver>(d_.self_, pid, std::move(callback));
     d_.observers_.push_back(observer);
@@ -308,13 +308,13 @@ int SimObserver::addNotification(const AXElement& element, const QString& notifi
     const Desktop::App* app = d->findApp(pid_);
     if (!app) return AXError::invalidElement;
     if (element.kind() == AXElement::Kind::Application &&
-        d->observerAttempts(pid_) < app->spec.answersFromAttempt) {
+        d->observerAttempts(pid_) < app->setup.answersFromAttempt) {
         return AXError::cannotComplete;
     }
     if (element.kind() == AXElement::Kind::Window) {
         const Desktop::Window* w = d->findWindow(element);
         if (!w) return AXError::invalidElement;
-        if (!w->spec.observable) return AXError::cannotComplete;
+        if (!w->setup.observable) return AXError::cannotComplete;
     }
     const auto key = qMakePair(element, notification);
     if (registered_.contains(key)) return AXError::notificationAlreadyRegistered;

@@ -31,9 +31,9 @@ QList<WindowInfo> SimWindowServer::windowList(bool onScreenOnly) const {
         }
         // Global and accessibility coordinates share their origin here: the
         // first screen is the main display.
-        info.bounds = w->spec.frame;
-        info.layer = w->spec.layer;
-        info.name = w->spec.title;
+        info.bounds = w->setup.frame;
+        info.layer = w->setup.layer;
+        info.name = w->setup.title;
         info.onScreen = d_.isOnScreen(e);
         if (onScreenOnly && !info.onScreen) continue;
         out.append(info);

@@ -16,7 +16,7 @@ class DesktopTest : public ::testing::Test {
     Accessibility& ax = platform.ax();
 
     void SetUp() override {
-        sim::ScreenSpec screen;
+        sim::ScreenSetup screen;
         screen.uuid = QStringLiteral("11111111-1111-1111-1111-111111111111");
         screen.frame = Rect(0, 0, 1440, 900);
         desktop.addScreen(screen);
@@ -59,9 +59,9 @@ TEST_F(DesktopTest, ElementsKeepTheirIdentityForTheirLife) {
 
 TEST_F(DesktopTest, WindowNumbersCanBeUnreadable) {
     const auto pid = desktop.launch({});
-    sim::WindowSpec spec;
-    spec.number = 300;
-    const AXElement w = desktop.addWindow(pid, spec);
+    sim::WindowSetup setup;
+    setup.number = 300;
+    const AXElement w = desktop.addWindow(pid, setup);
     EXPECT_EQ(ax.windowNumber(w), 300u);
     desktop.windowSpec(w)->numberReadable = false;
     EXPECT_EQ(ax.windowNumber(w), std::nullopt);
@@ -69,7 +69,7 @@ TEST_F(DesktopTest, WindowNumbersCanBeUnreadable) {
 }
 
 TEST_F(DesktopTest, ObserversAnswerWithTheCodesOfTheirApplication) {
-    sim::AppSpec late;
+    sim::AppSetup late;
     late.answersFromAttempt = 3;
     const auto pid = desktop.launch(late);
     const AXElement app = ax.application(pid);
@@ -83,14 +83,14 @@ TEST_F(DesktopTest, ObserversAnswerWithTheCodesOfTheirApplication) {
     auto observer = observe(pid, seen);
     EXPECT_EQ(observer->addNotification(app, created), AXError::success);
     EXPECT_EQ(observer->addNotification(app, created), AXError::notificationAlreadyRegistered);
-    sim::WindowSpec deaf;
+    sim::WindowSetup deaf;
     deaf.observable = false;
     const AXElement w = desktop.addWindow(pid, deaf);
     EXPECT_EQ(observer->addNotification(w, QStringLiteral("AXMoved")), AXError::cannotComplete);
     desktop.windowSpec(w)->observable = true;
     EXPECT_EQ(observer->addNotification(w, QStringLiteral("AXMoved")), AXError::success);
 
-    sim::AppSpec broken;
+    sim::AppSetup broken;
     broken.observerCreateError = AXError::cannotComplete;
     const auto brokenPid = desktop.launch(broken);
     EXPECT_EQ(ax.createObserver(brokenPid, {}).code, AXError::cannotComplete);
@@ -146,12 +146,12 @@ TEST_F(DesktopTest, WorkspaceAndScreenChangesAreAnnounced) {
     platform.notifications(NotificationCenterKind::Workspace).addObserver(QString(), record);
     platform.notifications(NotificationCenterKind::Application)
         .addObserver(ApplicationNotification::didChangeScreenParameters, record);
-    sim::AppSpec spec;
-    spec.bundleIdentifier = QStringLiteral("b");
-    const auto pid = desktop.launch(spec);
+    sim::AppSetup setup;
+    setup.bundleIdentifier = QStringLiteral("b");
+    const auto pid = desktop.launch(setup);
     EXPECT_TRUE(platform.apps().hide(pid));
     platform.apps().activate(pid);
-    sim::ScreenSpec second;
+    sim::ScreenSetup second;
     second.frame = Rect(1440, 0, 800, 600);
     const auto number = desktop.addScreen(second);
     desktop.removeScreen(number);
@@ -177,10 +177,10 @@ TEST_F(DesktopTest, WindowListRunsFrontToBackAndKnowsWhatIsShown) {
     const auto here = desktop.addDesktop(screen, {});
     const auto there = desktop.addDesktop(screen, {});
     const auto pid = desktop.launch({});
-    sim::WindowSpec a;
+    sim::WindowSetup a;
     a.number = 1;
     a.title = QStringLiteral("a");
-    sim::WindowSpec b = a;
+    sim::WindowSetup b = a;
     b.number = 2;
     b.desktop = there;
     desktop.addWindow(pid, a);
@@ -198,9 +198,9 @@ TEST_F(DesktopTest, WindowListRunsFrontToBackAndKnowsWhatIsShown) {
 
 TEST_F(DesktopTest, HitTestFindsTheTopmostWindowOrItsContent) {
     const auto pid = desktop.launch({});
-    sim::WindowSpec back;
+    sim::WindowSetup back;
     back.frame = Rect(0, 0, 400, 400);
-    sim::WindowSpec front;
+    sim::WindowSetup front;
     front.frame = Rect(200, 200, 400, 400);
     const AXElement b = desktop.addWindow(pid, back);
     const AXElement f = desktop.addWindow(pid, front);
@@ -272,7 +272,7 @@ TEST_F(DesktopTest, OpeningAnApplicationLaunchesItAndItsWindowsLater) {
     sim::InstalledApp app;
     app.app.bundleIdentifier = QStringLiteral("com.example.editor");
     app.app.bundleLocation = QStringLiteral("/apps/editor");
-    app.windows.append(sim::WindowSpec{});
+    app.windows.append(sim::WindowSetup{});
     desktop.install(app);
     Applications& apps = platform.apps();
     EXPECT_EQ(apps.applicationLocation(QStringLiteral("com.example.editor")),
@@ -315,9 +315,9 @@ TEST_F(DesktopTest, PasteboardCaptureAndLoginItemSwitches) {
     EXPECT_EQ(board.string(), std::nullopt);
 
     const auto pid = desktop.launch({});
-    sim::WindowSpec spec;
-    spec.number = 77;
-    desktop.addWindow(pid, spec);
+    sim::WindowSetup setup;
+    setup.number = 77;
+    desktop.addWindow(pid, setup);
     QImage picture;
     platform.screenCapture().captureWindow(77, QSize(40, 30),
                                            [&](const QImage& i) { picture = i; });
