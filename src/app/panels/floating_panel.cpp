@@ -50,7 +50,8 @@ FloatingPanel::FloatingPanel(const Rect& contentRect, const QString& title, int 
     // watch below are in place before the first show.
     winId();
     windowHandle()->installEventFilter(this);
-    if (QWindow* focus = QGuiApplication::focusWindow(); focus != windowHandle()) {
+    if (QWindow* focus = QGuiApplication::focusWindow();
+        focus && !(focus->flags() & Qt::WindowDoesNotAcceptFocus)) {
         lastOtherFocus_ = focus;
     }
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &FloatingPanel::focusWindowChanged);
@@ -172,7 +173,8 @@ void FloatingPanel::focusWindowChanged(QWindow* focus) {
         if (!wantsKey_ && lastOtherFocus_) lastOtherFocus_->requestActivate();
         return;
     }
-    if (focus) lastOtherFocus_ = focus;
+    // Only a window that takes focus can be handed it back.
+    if (focus && !(focus->flags() & Qt::WindowDoesNotAcceptFocus)) lastOtherFocus_ = focus;
     if (wantsKey_) {
         // The keyboard went elsewhere: back to a panel that never takes it.
         wantsKey_ = false;
