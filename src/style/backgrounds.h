@@ -16,7 +16,9 @@ namespace ordivo {
 // layers behind the content and layers over it, sized to the rectangle it is
 // given, and never changes the content's layout. A widget paints
 // `paintBehind`, then its content, then `paintOver`; `paint` does the three.
-// Shadows fall outside the shape: leave them room inside the widget.
+// Shadows fall outside the shape: leave them room inside the widget. The
+// glass reads the user's glass setting and the accent while it paints, so a
+// widget that paints it calls Look::shared().watch(this).
 
 // The dark gradient under glass, from the top-left to the bottom-right
 // corner, at an opacity factor (above 1 draws as 1).

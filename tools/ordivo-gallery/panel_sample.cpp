@@ -16,16 +16,19 @@ namespace ordivo::gallery {
 
 namespace {
 
-constexpr int kMargin = 8;  // room for the bar's shadow inside the panel
+// Room for the bar's shadow inside the panel: the sides and the bottom leave
+// the blur space to fade out.
+constexpr int kSide = 28, kTop = 10, kBottom = 46;
 
 class Bar : public QWidget {
   public:
     explicit Bar(bool grid) {
         Look::shared().watch(this);
         auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(kMargin + 12 + 6, kMargin + 10, kMargin + 12, kMargin + 10);
+        layout->setContentsMargins(kSide + 12 + 6, kTop + 10, kSide + 12, kBottom + 10);
         layout->setSpacing(10);
-        layout->addSpacing(22 + 8 + screenNameWidth());
+        // Spacer items take no layout spacing beside them: add it by hand.
+        layout->addSpacing(22 + 8 + screenNameWidth() + 10);
         auto* strip = new GlassButton({false}, QStringLiteral("Cinta"),
                                       QStringLiteral("rectangle.split.3x1"));
         strip->setToolTip(
@@ -54,7 +57,7 @@ class Bar : public QWidget {
             hint_ = QStringLiteral(
                 "Arrastra una ventana sobre una casilla · en Grid: franjas y plantillas");
             layout->addSpacing(
-                int(QFontMetricsF(Theme::font(12, QFont::Medium)).horizontalAdvance(hint_)) + 4);
+                int(QFontMetricsF(Theme::font(12, QFont::Medium)).horizontalAdvance(hint_)) + 24);
         }
         layout->addStretch();
         auto* done = new GlassButton({true}, QStringLiteral("Listo"), QStringLiteral("checkmark"));
@@ -70,7 +73,7 @@ class Bar : public QWidget {
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF capsule = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
+        const QRectF capsule = QRectF(rect()).adjusted(kSide, kTop, -kSide, -kBottom);
         BgGlass{Shape::capsule(), Look::shared().palette().accent, true}.paint(p, capsule, [&] {
             const QRectF symbol(capsule.left() + 18, capsule.top(), 22, capsule.height());
             Symbols::paint(p, symbol, QStringLiteral("display"), 13, Look::shared().palette().glow);
@@ -79,7 +82,7 @@ class Bar : public QWidget {
             p.drawText(QRectF(symbol.right() + 8, capsule.top(), 200, capsule.height()),
                        Qt::AlignLeft | Qt::AlignVCenter, screenName());
             if (!hint_.isEmpty()) {
-                const QRectF after = QRectF(picker_->geometry()).adjusted(0, 0, 0, 0);
+                const QRectF after(picker_->geometry());
                 p.setFont(Theme::font(12, QFont::Medium));
                 p.setPen(Theme::Ink::tertiary());
                 p.drawText(QRectF(after.right() + 10, capsule.top(), 600, capsule.height()),

@@ -79,7 +79,6 @@ QWidget* modePicker(const QString& state) {
                              ? QVariant(7)
                              : QVariant(state == QLatin1String("grid") ? 1 : 0));
     if (state == QLatin1String("pressed")) press(picker->cell(1));
-    if (state == QLatin1String("focused")) picker->cell(1)->setFocus(Qt::TabFocusReason);
     return picker;
 }
 
@@ -134,8 +133,9 @@ QWidget* glassSurface(const QString& state) {
     const bool shadow = state.contains(QLatin1String("shadow"));
     std::optional<QColor> tint;
     if (tinted) tint = Look::shared().palette().accent;
-    auto* slab = new Canvas(QSize(300, 170), [=](QPainter& p, QRectF r) {
-        const QRectF shape = r.adjusted(14, 8, -14, -40);
+    // Each canvas leaves its shadow room to fade out.
+    auto* slab = new Canvas(QSize(340, 200), [=](QPainter& p, QRectF r) {
+        const QRectF shape = r.adjusted(34, 12, -34, -66);
         BgGlass{Shape::roundedRect(22), tint, shadow}.paint(p, shape, [&] {
             text(p, shape.adjusted(20, 16, -20, -16), QStringLiteral("Ordivo"), 17, QFont::Bold,
                  Theme::Ink::primary(), Qt::AlignLeft | Qt::AlignTop);
@@ -143,19 +143,19 @@ QWidget* glassSurface(const QString& state) {
                  12, QFont::Medium, Theme::Ink::secondary(), Qt::AlignLeft | Qt::AlignTop);
         });
     });
-    auto* pill = new Canvas(QSize(200, 100), [=](QPainter& p, QRectF r) {
-        const QRectF shape(r.left() + 10, r.top() + 12, r.width() - 20, 44);
+    auto* pill = new Canvas(QSize(220, 130), [=](QPainter& p, QRectF r) {
+        const QRectF shape(r.left() + 30, r.top() + 12, r.width() - 60, 44);
         BgGlass{Shape::capsule(), tint, shadow}.paint(p, shape, [&] {
             text(p, shape, QStringLiteral("Terminal"), 13, QFont::DemiBold, Theme::Ink::primary());
         });
     });
-    auto* circle = new Canvas(QSize(90, 100), [=](QPainter& p, QRectF r) {
+    auto* circle = new Canvas(QSize(120, 130), [=](QPainter& p, QRectF r) {
         const QRectF shape(r.center().x() - 22, r.top() + 12, 44, 44);
         BgGlass{Shape::circle(), tint, shadow}.paint(p, shape, [&] {
             Symbols::paint(p, shape, QStringLiteral("plus"), 14, Theme::Ink::primary());
         });
     });
-    return row({slab, pill, circle}, 8);
+    return row({slab, pill, circle}, 0);
 }
 
 QWidget* wellSurface(const QString&) {
