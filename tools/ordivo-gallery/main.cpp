@@ -165,13 +165,7 @@ int runOpaqueCopy(const QStringList& arguments, const QString& out) {
     return child.exitCode();
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")) qputenv("QT_SCALE_FACTOR", "2");
-    QApplication app(argc, argv);
-    QCommandLineParser parser;
+void addOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(
         QStringLiteral("Renders Ordivo's views and panels to PNG files."));
     parser.addHelpOption();
@@ -186,34 +180,22 @@ int main(int argc, char* argv[]) {
     parser.addOption({QStringLiteral("list"), QStringLiteral("List the views and their states.")});
     parser.addOption(
         {QStringLiteral("no-opaque"), QStringLiteral("Skip the copy with opaque glass.")});
-    parser.process(app);
+}
 
-    sim::SimPlatform platform;  // a private home: the user's settings stay untouched
-    if (parser.isSet(QStringLiteral("accent")))
-        Look::shared().setAccentID(parser.value(QStringLiteral("accent")));
-    if (parser.isSet(QStringLiteral("glass")))
-        Look::shared().setGlass(parser.value(QStringLiteral("glass")).toDouble());
-
-    std::vector<gallery::View> catalogue = gallery::views();
-    catalogue.push_back(
+std::vector<gallery::View> catalogue() {
+    std::vector<gallery::View> all = gallery::views();
+    all.push_back(
         {QStringLiteral("floating-panel"),
          QStringLiteral("FloatingPanel hosting a bar of shared controls"),
          {QStringLiteral("windows"), QStringLiteral("grid"), QStringLiteral("grid-hovered")},
          nullptr});
-    QTextStream out(stdout);
-    if (parser.isSet(QStringLiteral("list"))) {
-        for (const auto& view : catalogue) {
-            out << view.name << "  (" << view.states.join(QStringLiteral(", ")) << ")  "
-                << view.description << "\n";
-        }
-        return 0;
-    }
-    const QStringList wanted = parser.positionalArguments();
-    const QString dir = parser.value(QStringLiteral("out"));
-    QDir().mkpath(dir);
+    return all;
+}
 
+// Every wanted view in every state, shown and left to settle.
+std::vector<Shot> stage(const std::vector<gallery::View>& views, const QStringList& wanted) {
     std::vector<Shot> shots;
-    for (const auto& view : catalogue) {
+    for (const auto& view : views) {
         if (!wanted.isEmpty() && !wanted.contains(view.name)) continue;
         for (const QString& state : view.states) {
             Shot shot{view.name, state};
@@ -229,6 +211,10 @@ int main(int argc, char* argv[]) {
     }
     // Longer than the slowest animation, so every picture shows the settled state.
     settle(1100);
+    return shots;
+}
+
+void writeShots(const QString& dir, const std::vector<Shot>& shots) {
     std::vector<QImage> images;
     for (const Shot& shot : shots) {
         images.push_back(take(shot));
@@ -240,6 +226,37 @@ int main(int argc, char* argv[]) {
                               .arg(Theme::opaqueGlass() ? QStringLiteral("opaque glass")
                                                         : QStringLiteral("translucent glass"));
     writeIndex(dir, shots, images, title);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")) qputenv("QT_SCALE_FACTOR", "2");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    addOptions(parser);
+    parser.process(app);
+
+    sim::SimPlatform platform;  // a private home: the user's settings stay untouched
+    if (parser.isSet(QStringLiteral("accent")))
+        Look::shared().setAccentID(parser.value(QStringLiteral("accent")));
+    if (parser.isSet(QStringLiteral("glass")))
+        Look::shared().setGlass(parser.value(QStringLiteral("glass")).toDouble());
+
+    const std::vector<gallery::View> views = catalogue();
+    QTextStream out(stdout);
+    if (parser.isSet(QStringLiteral("list"))) {
+        for (const auto& view : views) {
+            out << view.name << "  (" << view.states.join(QStringLiteral(", ")) << ")  "
+                << view.description << "\n";
+        }
+        return 0;
+    }
+    const QString dir = parser.value(QStringLiteral("out"));
+    QDir().mkpath(dir);
+    const std::vector<Shot> shots = stage(views, parser.positionalArguments());
+    writeShots(dir, shots);
     out << "ordivo-gallery: " << shots.size() << " pictures in " << QDir(dir).absolutePath()
         << "\n";
     out.flush();

@@ -261,7 +261,7 @@ const std::vector<View>& views() {
         {QStringLiteral("segmented"),
          QStringLiteral("GlassSegmented: the edit mode picker"),
          {QStringLiteral("windows"), QStringLiteral("grid"), QStringLiteral("none"),
-          QStringLiteral("pressed"), QStringLiteral("focused")},
+          QStringLiteral("pressed")},
          modePicker},
         {QStringLiteral("button-plain"),
          QStringLiteral("GlassButtonStyle(prominent: false)"),
