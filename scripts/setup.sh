@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   clang-format
   fonts-noto-core
+  fonts-material-design-icons-iconfont
 )
 
 missing=()

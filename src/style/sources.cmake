@@ -1,1 +1,18 @@
 # Files of src/style, added as they come.
+target_sources(ordivo PRIVATE
+  style/backgrounds.cpp style/backgrounds.h
+  style/glass_button.cpp style/glass_button.h
+  style/glass_segmented.cpp style/glass_segmented.h
+  style/look.cpp style/look.h
+  style/mini_grid.cpp style/mini_grid.h
+  style/ordivo_icon.cpp style/ordivo_icon.h
+  style/painting.cpp style/painting.h
+  style/section_label.cpp style/section_label.h
+  style/symbols.cpp style/symbols.h
+  style/theme.cpp style/theme.h
+)
+# The application icon artwork, compiled in.
+qt_add_resources(ordivo ordivo_style_resources
+  PREFIX "/ordivo"
+  BASE ${CMAKE_CURRENT_SOURCE_DIR}/../resources/icons
+  FILES ${CMAKE_CURRENT_SOURCE_DIR}/../resources/icons/ordivo.svg)

@@ -1,1 +1,5 @@
 # Files of src/app/panels, added as they come.
+target_sources(ordivo PRIVATE
+  app/panels/floating_panel.cpp app/panels/floating_panel.h
+  app/panels/screen_space.cpp app/panels/screen_space.h
+)

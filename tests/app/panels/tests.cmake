@@ -1,1 +1,6 @@
 # Test binaries of tests/app/panels.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
+ordivo_add_test(panels_tests
+  app/panels/floating_panel_test.cpp
+)
+target_link_libraries(panels_tests PRIVATE Qt6::Test)

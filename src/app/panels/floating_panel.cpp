@@ -1,0 +1,185 @@
+#include "app/panels/floating_panel.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QWindow>
+#include <algorithm>
+#include <vector>
+
+#include "app/panels/screen_space.h"
+
+namespace ordivo {
+
+namespace {
+
+// Every live panel, so that ordering one front can keep higher levels above it.
+std::vector<FloatingPanel*>& livePanels() {
+    static std::vector<FloatingPanel*> panels;
+    return panels;
+}
+
+}  // namespace
+
+// --- hosting view ----------------------------------------------------------
+
+FirstMouseHostingView::FirstMouseHostingView(QWidget* rootView)
+    : QWidget(nullptr), root_(rootView) {
+    root_->setParent(this);
+    root_->show();
+}
+
+void FirstMouseHostingView::resizeEvent(QResizeEvent*) {
+    // Placed by hand rather than by a layout: a layout would push the root
+    // view's minimum size up to the panel.
+    root_->setGeometry(rect());
+}
+
+// --- panel -----------------------------------------------------------------
+
+FloatingPanel::FloatingPanel(const Rect& contentRect, const QString& title, int level,
+                             unsigned behavior)
+    : QWidget(nullptr), level_(level), behavior_(behavior) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAutoFillBackground(false);
+    applyWindowFlags();
+    setWindowTitle(title);
+    setGeometry(ScreenSpace::toQt(contentRect));
+    // The native window exists from the start so its flags and the click
+    // watch below are in place before the first show.
+    winId();
+    windowHandle()->installEventFilter(this);
+    if (QWindow* focus = QGuiApplication::focusWindow();
+        focus && !(focus->flags() & Qt::WindowDoesNotAcceptFocus)) {
+        lastOtherFocus_ = focus;
+    }
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &FloatingPanel::focusWindowChanged);
+    livePanels().push_back(this);
+}
+
+FloatingPanel::~FloatingPanel() {
+    auto& panels = livePanels();
+    panels.erase(std::remove(panels.begin(), panels.end(), this), panels.end());
+}
+
+void FloatingPanel::applyWindowFlags() {
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
+    if (!wantsKey_) flags |= Qt::WindowDoesNotAcceptFocus;
+    if (level_ > normalLevel) flags |= Qt::WindowStaysOnTopHint;
+    if (ignoresMouse_) flags |= Qt::WindowTransparentForInput;
+    if (QWindow* window = windowHandle()) {
+        // Changed on the live window: a QWidget flag change would hide and
+        // re-create it. The widget is told the same without touching the window.
+        overrideWindowFlags(flags);
+        window->setFlags(flags);
+    } else {
+        setWindowFlags(flags);
+    }
+    // TODO(x11 backend): apply level_ (above/below order) and behavior_
+    // (_NET_WM_DESKTOP 0xFFFFFFFF for canJoinAllSpaces) once the desktop
+    // backend can set window properties; Qt has no flag for either.
+}
+
+void FloatingPanel::setContentView(FirstMouseHostingView* host) {
+    if (host_ == host) return;
+    delete host_;
+    host_ = host;
+    if (!host_) return;
+    host_->setParent(this);
+    host_->setAttribute(Qt::WA_TransparentForMouseEvents, ignoresMouse_);
+    host_->setGeometry(rect());
+    host_->show();
+}
+
+Rect FloatingPanel::frame() const {
+    return ScreenSpace::fromQt(geometry());
+}
+
+void FloatingPanel::setFrame(const Rect& screenFrame, bool display) {
+    setGeometry(ScreenSpace::toQt(screenFrame));
+    if (display) update();
+}
+
+void FloatingPanel::resizeEvent(QResizeEvent*) {
+    if (host_) host_->setGeometry(rect());
+}
+
+void FloatingPanel::setIgnoresMouseEvents(bool ignores) {
+    if (ignores == ignoresMouse_) return;
+    ignoresMouse_ = ignores;
+    // The window system routes the pointer past the window; the host keeps
+    // the controls deaf too where a platform delivers the click all the same.
+    applyWindowFlags();
+    if (host_) host_->setAttribute(Qt::WA_TransparentForMouseEvents, ignores);
+}
+
+void FloatingPanel::orderFrontRegardless() {
+    if (!isVisible()) show();
+    raise();
+    raiseHigherLevels();
+}
+
+void FloatingPanel::orderOut() {
+    hide();
+}
+
+void FloatingPanel::raiseHigherLevels() {
+    std::vector<FloatingPanel*> above;
+    for (FloatingPanel* panel : livePanels()) {
+        if (panel != this && panel->level_ > level_ && panel->isVisible()) above.push_back(panel);
+    }
+    std::stable_sort(
+        above.begin(), above.end(),
+        [](const FloatingPanel* a, const FloatingPanel* b) { return a->level_ < b->level_; });
+    for (FloatingPanel* panel : above) panel->raise();
+}
+
+bool FloatingPanel::isKey() const {
+    return windowHandle() && QGuiApplication::focusWindow() == windowHandle();
+}
+
+void FloatingPanel::makeKey() {
+    if (wantsKey_ && isKey()) return;
+    wantsKey_ = true;
+    applyWindowFlags();
+    activateWindow();
+}
+
+bool FloatingPanel::wantsKeyboardAt(const QPoint& pos) const {
+    for (QWidget* w = childAt(pos); w && w != this; w = w->parentWidget()) {
+        if (w->isEnabled() && w->testAttribute(Qt::WA_InputMethodEnabled) &&
+            (w->focusPolicy() & Qt::ClickFocus)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FloatingPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::MouseButtonPress && !ignoresMouse_) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (wantsKeyboardAt(mouse->position().toPoint())) makeKey();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FloatingPanel::focusWindowChanged(QWindow* focus) {
+    QWindow* mine = windowHandle();
+    if (focus && focus == mine) {
+        // Some window systems focus every window they map, whatever it asks
+        // for (the offscreen one does, and window managers that ignore the
+        // input hint): hand the focus straight back to where it was.
+        if (!wantsKey_ && lastOtherFocus_) lastOtherFocus_->requestActivate();
+        return;
+    }
+    // Only a window that takes focus can be handed it back.
+    if (focus && !(focus->flags() & Qt::WindowDoesNotAcceptFocus)) lastOtherFocus_ = focus;
+    if (wantsKey_) {
+        // The keyboard went elsewhere: back to a panel that never takes it.
+        wantsKey_ = false;
+        applyWindowFlags();
+    }
+}
+
+}  // namespace ordivo

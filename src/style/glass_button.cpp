@@ -1,0 +1,199 @@
+#include "style/glass_button.h"
+
+#include <QEnterEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include "style/look.h"
+#include "style/painting.h"
+#include "style/symbols.h"
+#include "style/theme.h"
+
+namespace ordivo {
+
+namespace {
+
+double mix(double a, double b, double t) {
+    return a + (b - a) * t;
+}
+
+// Qt's drop shadow blur reads its radius about twice as tight as the glow
+// radius is meant; doubling it gives the same spread.
+constexpr double kEffectBlurScale = 2.0;
+
+}  // namespace
+
+std::optional<GlassButtonBody::Glow> GlassButtonBody::glow() const {
+    if (!style_.prominent) return std::nullopt;
+    if (hovering()) return Glow{0.7, 14};
+    return Glow{0.4, 8};
+}
+
+GlassButton::GlassButton(GlassButtonStyle style, const QString& text, const QString& symbol,
+                         QWidget* parent)
+    : QPushButton(text, parent),
+      body_(style),
+      symbol_(symbol),
+      hoverAnimation_(new QVariantAnimation(this)),
+      pressAnimation_(new QVariantAnimation(this)) {
+    setAttribute(Qt::WA_Hover);
+    // Clicks act without taking the keyboard from whatever has it.
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    for (auto* animation : {hoverAnimation_, pressAnimation_}) {
+        Theme::Motion::snappy().apply(*animation);
+    }
+    connect(hoverAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        hover_ = v.toDouble();
+        syncGlow();
+        update();
+    });
+    connect(pressAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        press_ = v.toDouble();
+        update();
+    });
+    connect(this, &QAbstractButton::pressed, this, [this] {
+        body_.setPressed(true);
+        animateTo(pressAnimation_, 1);
+    });
+    connect(this, &QAbstractButton::released, this, [this] {
+        body_.setPressed(false);
+        animateTo(pressAnimation_, 0);
+    });
+    Look::shared().watch(this);
+    connect(&Look::shared(), &Look::changed, this, &GlassButton::syncGlow);
+    body_.setEnabled(isEnabled());
+    syncGlow();
+    syncAccessibleName();
+}
+
+GlassButton::~GlassButton() = default;
+
+void GlassButton::setGlassStyle(GlassButtonStyle style) {
+    body_.setStyle(style);
+    syncGlow();
+    update();
+}
+
+void GlassButton::setSymbol(const QString& symbol) {
+    symbol_ = symbol;
+    syncAccessibleName();
+    updateGeometry();
+    update();
+}
+
+QSize GlassButton::sizeHint() const {
+    const QFontMetricsF metrics(Theme::font(GlassButtonBody::labelPoints, QFont::DemiBold));
+    qreal width = 0;
+    if (!symbol_.isEmpty()) width += Symbols::side(GlassButtonBody::labelPoints);
+    if (!symbol_.isEmpty() && !text().isEmpty()) width += GlassButtonBody::symbolSpacing;
+    if (!text().isEmpty()) width += metrics.horizontalAdvance(text());
+    width += 2 * GlassButtonBody::horizontalPadding;
+    const qreal height = std::max(GlassButtonBody::minimumHeight, metrics.height());
+    return QSize(int(std::ceil(width)), int(std::ceil(height)));
+}
+
+void GlassButton::animateTo(QVariantAnimation* animation, double target) {
+    const double current = animation == hoverAnimation_ ? hover_ : press_;
+    animation->stop();
+    animation->setStartValue(current);
+    animation->setEndValue(target);
+    animation->start();
+}
+
+void GlassButton::syncGlow() {
+    const auto glow = body_.glow();
+    if (!glow) {
+        if (glowEffect_) setGraphicsEffect(nullptr);  // deletes it
+        glowEffect_ = nullptr;
+        return;
+    }
+    if (!glowEffect_) {
+        glowEffect_ = new QGraphicsDropShadowEffect(this);
+        glowEffect_->setOffset(0, 0);
+        setGraphicsEffect(glowEffect_);
+    }
+    // The glow follows the animated hover; a disabled button stays small.
+    const double t = body_.enabled() ? hover_ : 0;
+    QColor color = Look::shared().palette().glow;
+    color.setAlphaF(float(mix(0.4, 0.7, t)));
+    glowEffect_->setColor(color);
+    glowEffect_->setBlurRadius(mix(8, 14, t) * kEffectBlurScale);
+}
+
+void GlassButton::syncAccessibleName() {
+    // A button with a text is named by it; an icon-only one by its help text.
+    if (text().isEmpty()) setAccessibleName(toolTip());
+}
+
+bool GlassButton::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTipChange) syncAccessibleName();
+    return QPushButton::event(event);
+}
+
+void GlassButton::enterEvent(QEnterEvent* event) {
+    body_.pointerEntered();
+    animateTo(hoverAnimation_, body_.hovering() ? 1 : 0);
+    QPushButton::enterEvent(event);
+}
+
+void GlassButton::leaveEvent(QEvent* event) {
+    body_.pointerLeft();
+    animateTo(hoverAnimation_, 0);
+    QPushButton::leaveEvent(event);
+}
+
+void GlassButton::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::EnabledChange) {
+        body_.setEnabled(isEnabled());
+        if (!isEnabled()) animateTo(hoverAnimation_, 0);
+        syncGlow();
+        update();
+    }
+    QPushButton::changeEvent(event);
+}
+
+void GlassButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(body_.opacity());
+    const QRectF bounds = QRectF(rect());
+    const double scale = mix(1.0, 0.96, press_);
+    painter.translate(bounds.center());
+    painter.scale(scale, scale);
+    painter.translate(-bounds.center());
+
+    const double hover = body_.enabled() ? hover_ : 0;
+    const Shape capsule = Shape::capsule();
+    const QPainterPath path = capsule.path(bounds);
+    if (body_.style().prominent) {
+        painter.fillPath(path, Theme::accentGradient(bounds));
+        strokePath(painter, capsule.insetPath(bounds, 0.5), Theme::white(0.35), 1);
+    } else {
+        painter.fillPath(path, Theme::white(mix(0.08, 0.14, hover)));
+        strokePath(painter, capsule.insetPath(bounds, 0.5), Theme::white(mix(0.14, 0.24, hover)),
+                   1);
+    }
+
+    const QFont font = Theme::font(GlassButtonBody::labelPoints, QFont::DemiBold);
+    const QFontMetricsF metrics(font);
+    const qreal symbolSide = symbol_.isEmpty() ? 0 : Symbols::side(GlassButtonBody::labelPoints);
+    const qreal gap =
+        (!symbol_.isEmpty() && !text().isEmpty()) ? GlassButtonBody::symbolSpacing : 0;
+    const qreal textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
+    qreal x = bounds.center().x() - (symbolSide + gap + textWidth) / 2;
+    if (!symbol_.isEmpty()) {
+        const QRectF box(x, bounds.center().y() - symbolSide / 2, symbolSide, symbolSide);
+        Symbols::paint(painter, box, symbol_, GlassButtonBody::labelPoints, Theme::Ink::primary());
+        x += symbolSide + gap;
+    }
+    if (!text().isEmpty()) {
+        painter.setFont(font);
+        painter.setPen(Theme::Ink::primary());
+        painter.drawText(QRectF(x, bounds.top(), textWidth + 1, bounds.height()),
+                         Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+}
+
+}  // namespace ordivo

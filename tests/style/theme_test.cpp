@@ -1,0 +1,74 @@
+#include "style/theme.h"
+
+#include <gtest/gtest.h>
+
+#include <QVariantAnimation>
+
+using namespace ordivo;
+
+TEST(ThemeTest, OpaqueGlassOnlyForExactlyOne) {
+    const struct {
+        std::optional<QByteArray> value;
+        bool opaque;
+    } cases[] = {
+        {std::nullopt, false},      {QByteArray("1"), true},   {QByteArray("true"), false},
+        {QByteArray("yes"), false}, {QByteArray("01"), false}, {QByteArray("1 "), false},
+        {QByteArray(""), false},    {QByteArray(" 1"), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Theme::opaqueGlassFrom(c.value), c.opaque)
+            << (c.value ? c.value->constData() : "unset");
+    }
+}
+
+TEST(ThemeTest, InksAndWarning) {
+    EXPECT_NEAR(Theme::Ink::primary().alphaF(), 0.96, 1e-4);
+    EXPECT_NEAR(Theme::Ink::secondary().alphaF(), 0.68, 1e-4);
+    EXPECT_NEAR(Theme::Ink::tertiary().alphaF(), 0.44, 1e-4);
+    EXPECT_EQ(Theme::Ink::primary().rgb(), QColor(Qt::white).rgb());
+    EXPECT_EQ(Theme::warning(), QColor::fromRgbF(0.98f, 0.78f, 0.2f));
+}
+
+TEST(ThemeTest, SpringsStartAtRestEndOnTargetAndOvershootAsDamped) {
+    struct Spring {
+        const char* name;
+        const Theme::Animation& animation;
+        double response, damping;
+    };
+    const Spring springs[] = {{"organic", Theme::Motion::organic(), 0.52, 0.74},
+                              {"snappy", Theme::Motion::snappy(), 0.3, 0.78},
+                              {"gentle", Theme::Motion::gentle(), 0.34, 0.84}};
+    for (const auto& s : springs) {
+        const QEasingCurve& curve = s.animation.curve;
+        EXPECT_NEAR(curve.valueForProgress(0), 0, 1e-9) << s.name;
+        EXPECT_NEAR(curve.valueForProgress(1), 1, 1e-9) << s.name;
+        double peak = 0;
+        for (int i = 0; i <= 200; ++i) peak = std::max(peak, curve.valueForProgress(i / 200.0));
+        EXPECT_GT(peak, 1.0) << s.name << " is under-damped and overshoots";
+        EXPECT_LT(peak, 1.1) << s.name;
+        // The run lasts as long as the spring takes to come to rest.
+        const double seconds = s.animation.durationMs / 1000.0;
+        EXPECT_NEAR(seconds, Theme::Motion::springSettleTime(s.response, s.damping), 0.001);
+        EXPECT_NEAR(Theme::Motion::springPosition(s.response, s.damping, seconds), 1, 0.005);
+        EXPECT_EQ(s.animation.loopCount, 1);
+    }
+    EXPECT_GT(Theme::Motion::organic().durationMs, Theme::Motion::snappy().durationMs);
+}
+
+TEST(ThemeTest, BreatheRunsForeverReversingEachTime) {
+    const auto& breathe = Theme::Motion::breathe();
+    EXPECT_EQ(breathe.durationMs, 2600);
+    EXPECT_EQ(breathe.loopCount, -1);
+    EXPECT_NEAR(breathe.curve.valueForProgress(0.5), 0.5, 1e-3);
+    EXPECT_LT(breathe.curve.valueForProgress(0.1), 0.1) << "eases in";
+
+    QVariantAnimation animation;
+    breathe.apply(animation);
+    animation.setStartValue(0.0);
+    animation.setEndValue(1.0);
+    EXPECT_EQ(animation.direction(), QAbstractAnimation::Forward);
+    animation.start();
+    animation.setCurrentTime(2600 + 10);
+    EXPECT_EQ(animation.direction(), QAbstractAnimation::Backward) << "the second run goes back";
+    animation.stop();
+}
