@@ -61,9 +61,9 @@ TEST_F(AXTest, WindowsListsStandardUnminimisedWindowsInTheApplicationsOrder) {
                            QStringLiteral("back")}));
     EXPECT_TRUE(AX::windows(4242).isEmpty()) << "no such process";
 
-    desktop.appSpec(pid)->windowsReadable = false;
+    desktop.appSetup(pid)->windowsReadable = false;
     EXPECT_TRUE(AX::windows(pid).isEmpty());
-    desktop.appSpec(pid)->windowsReadable = true;
+    desktop.appSetup(pid)->windowsReadable = true;
     desktop.setTrusted(false);
     EXPECT_TRUE(AX::windows(pid).isEmpty());
 }

@@ -185,7 +185,7 @@ class Desktop {
     std::optional<RunningApplication> application(std::int32_t pid) const;
     QList<RunningApplication> runningApplications() const;
     std::optional<std::int32_t> frontmostPid() const { return frontmost_; }
-    AppSetup* appSpec(std::int32_t pid);
+    AppSetup* appSetup(std::int32_t pid);
     std::optional<QString> locationOf(const QString& bundleIdentifier) const;
     void open(const QString& location, bool activates, Applications::OpenCompletion completion);
     QIcon iconFor(const QString& path) const;

@@ -17,7 +17,7 @@ Desktop::App* Desktop::findApp(std::int32_t pid) const {
     return it == apps_.end() ? nullptr : it->second.get();
 }
 
-AppSetup* Desktop::appSpec(std::int32_t pid) {
+AppSetup* Desktop::appSetup(std::int32_t pid) {
     App* app = findApp(pid);
     return app ? &app->setup : nullptr;
 }

@@ -53,7 +53,7 @@ TEST(Scenario, SwitchesAndDefaults) {
     EXPECT_EQ(Screens::current().first().key, QStringLiteral("display-0"));
     const RunningApplication app = platform.apps().running().last();
     EXPECT_EQ(app.activationPolicy, ActivationPolicy::Accessory);
-    EXPECT_EQ(d.appSpec(app.pid)->observerCreateError, -25204);
+    EXPECT_EQ(d.appSetup(app.pid)->observerCreateError, -25204);
     EXPECT_FALSE(d.windowSpec(d.windowsOf(app.pid).first())->numberReadable);
 }
 
