@@ -3,7 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "platform/qt_main_loop.h"
+#include "platform/qt_services.h"
 
 namespace ordivo {
 
@@ -28,6 +33,24 @@ void Platform::makeDefaults() {
         paths_->configFolder() + QStringLiteral("/defaults.json"), *loop_);
 }
 
+void Platform::makeNotificationCenters() {
+    workspaceCenter_ = std::make_unique<NotificationCenter>(*loop_);
+    applicationCenter_ = std::make_unique<NotificationCenter>(*loop_);
+    distributedCenter_ = std::make_unique<NotificationCenter>(*loop_);
+}
+
+NotificationCenter& Platform::notifications(NotificationCenterKind kind) const {
+    switch (kind) {
+        case NotificationCenterKind::Workspace:
+            return *workspaceCenter_;
+        case NotificationCenterKind::Application:
+            return *applicationCenter_;
+        case NotificationCenterKind::Distributed:
+            break;
+    }
+    return *distributedCenter_;
+}
+
 PlatformScope::PlatformScope(Platform& platform) : previous_(g_current) {
     g_current = &platform;
 }
@@ -42,6 +65,51 @@ RealPlatform::RealPlatform() {
     paths_ = std::make_unique<Paths>(Paths::fromEnvironment());
     tools_ = std::make_unique<Tools>(Tools::forThisSystem());
     makeDefaults();
+    makeNotificationCenters();
+
+    ax_ = std::make_unique<UnavailableAccessibility>();
+    windowServer_ = std::make_unique<UnavailableWindowServer>();
+    desktops_ = std::make_unique<UnavailableDesktops>();
+    displays_ = std::make_unique<QtDisplays>();
+    apps_ = std::make_unique<LinuxApplications>(*loop_);
+    hotKeys_ = std::make_unique<UnavailableHotKeys>();
+    input_ = std::make_unique<QtInput>();
+    pasteboard_ = std::make_unique<ClipboardPasteboard>();
+    screenCapture_ = std::make_unique<UnavailableScreenCapture>(*loop_);
+    systemPreferences_ = std::make_unique<NoSystemPreferences>();
+    loginItem_ = std::make_unique<AutostartLoginItem>(
+        paths_->configHome() + QStringLiteral("/autostart"),
+        QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString());
+    relaySystemSignals();
+}
+
+RealPlatform::~RealPlatform() = default;
+
+void RealPlatform::relaySystemSignals() {
+    relay_ = std::make_unique<QObject>();
+    NotificationCenter* app = applicationCenter_.get();
+    auto screensChanged = [app] { app->post(ApplicationNotification::didChangeScreenParameters); };
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        auto watch = [this, screensChanged](QScreen* screen) {
+            QObject::connect(screen, &QScreen::geometryChanged, relay_.get(), screensChanged);
+            QObject::connect(screen, &QScreen::availableGeometryChanged, relay_.get(),
+                             screensChanged);
+        };
+        for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+        QObject::connect(gui, &QGuiApplication::screenAdded, relay_.get(),
+                         [watch, screensChanged](QScreen* screen) {
+                             watch(screen);
+                             screensChanged();
+                         });
+        QObject::connect(gui, &QGuiApplication::screenRemoved, relay_.get(), screensChanged);
+        QObject::connect(gui, &QGuiApplication::primaryScreenChanged, relay_.get(), screensChanged);
+    }
+    if (auto* core = QCoreApplication::instance()) {
+        // Delivered at once: the loop does not turn again after this signal.
+        QObject::connect(core, &QCoreApplication::aboutToQuit, relay_.get(), [app] {
+            app->post(Notification{ApplicationNotification::willTerminate, std::nullopt, {}}, true);
+        });
+    }
 }
 
 }  // namespace ordivo

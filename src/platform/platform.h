@@ -1,12 +1,25 @@
 #pragma once
 
+#include <QObject>
 #include <memory>
 
+#include "platform/accessibility.h"
+#include "platform/applications.h"
 #include "platform/defaults.h"
+#include "platform/desktops.h"
+#include "platform/displays.h"
 #include "platform/executor.h"
+#include "platform/hotkeys.h"
+#include "platform/input.h"
+#include "platform/login_item.h"
 #include "platform/main_loop.h"
+#include "platform/notifications.h"
+#include "platform/pasteboard.h"
 #include "platform/paths.h"
+#include "platform/preferences.h"
+#include "platform/screen_capture.h"
 #include "platform/tools.h"
+#include "platform/window_server.h"
 
 namespace ordivo {
 
@@ -28,6 +41,20 @@ class Platform {
     Tools& tools() const { return *tools_; }
     Defaults& defaults() const { return *defaults_; }
 
+    // The desktop services.
+    Accessibility& ax() const { return *ax_; }
+    WindowServer& windowServer() const { return *windowServer_; }
+    Desktops& desktops() const { return *desktops_; }
+    Displays& displays() const { return *displays_; }
+    Applications& apps() const { return *apps_; }
+    NotificationCenter& notifications(NotificationCenterKind kind) const;
+    HotKeys& hotKeys() const { return *hotKeys_; }
+    Input& input() const { return *input_; }
+    Pasteboard& pasteboard() const { return *pasteboard_; }
+    ScreenCapture& screenCapture() const { return *screenCapture_; }
+    SystemPreferences& systemPreferences() const { return *systemPreferences_; }
+    LoginItem& loginItem() const { return *loginItem_; }
+
   protected:
     Platform() = default;
     // Implementations fill these in their constructors; Defaults needs the
@@ -38,7 +65,24 @@ class Platform {
     std::unique_ptr<Tools> tools_;
     std::unique_ptr<Defaults> defaults_;
 
+    std::unique_ptr<Accessibility> ax_;
+    std::unique_ptr<WindowServer> windowServer_;
+    std::unique_ptr<Desktops> desktops_;
+    std::unique_ptr<Displays> displays_;
+    std::unique_ptr<Applications> apps_;
+    std::unique_ptr<NotificationCenter> workspaceCenter_;
+    std::unique_ptr<NotificationCenter> applicationCenter_;
+    std::unique_ptr<NotificationCenter> distributedCenter_;
+    std::unique_ptr<HotKeys> hotKeys_;
+    std::unique_ptr<Input> input_;
+    std::unique_ptr<Pasteboard> pasteboard_;
+    std::unique_ptr<ScreenCapture> screenCapture_;
+    std::unique_ptr<SystemPreferences> systemPreferences_;
+    std::unique_ptr<LoginItem> loginItem_;
+
     void makeDefaults();
+    // The three notification centres on the loop; needs `loop_`.
+    void makeNotificationCenters();
 
     friend class PlatformScope;
 };
@@ -56,10 +100,21 @@ class PlatformScope {
 };
 
 // The platform of a real Linux session: Qt's event loop, a thread pool, the
-// user's XDG folders and the programs installed here. Needs a QCoreApplication.
+// user's XDG folders and the programs installed here; displays, clipboard,
+// URLs, icons and the login item through Qt and XDG. The services without a
+// desktop backend yet (accessibility, window list, desktops, hot keys, event
+// taps, capture) answer that they cannot. Needs a QGuiApplication for the
+// displays and the clipboard.
 class RealPlatform final : public Platform {
   public:
     RealPlatform();
+    ~RealPlatform() override;
+
+  private:
+    void relaySystemSignals();
+    // Owns the connections that turn Qt's screen and quit signals into
+    // notifications.
+    std::unique_ptr<QObject> relay_;
 };
 
 }  // namespace ordivo

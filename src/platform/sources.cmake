@@ -1,4 +1,18 @@
 target_sources(ordivo_platform PRIVATE
+  platform/accessibility.cpp platform/accessibility.h
+  platform/applications.h
+  platform/desktops.h
+  platform/displays.h
+  platform/hotkeys.h
+  platform/input.h
+  platform/linux_applications.cpp
+  platform/login_item.h
+  platform/notifications.cpp platform/notifications.h
+  platform/pasteboard.h
+  platform/preferences.h
+  platform/qt_displays_input.cpp platform/qt_pasteboard.cpp platform/qt_services.h
+  platform/screen_capture.cpp platform/screen_capture.h
+  platform/window_server.h
   platform/defaults.cpp platform/defaults.h
   platform/executor.cpp platform/executor.h
   platform/geometry.cpp platform/geometry.h

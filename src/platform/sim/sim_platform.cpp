@@ -1,5 +1,7 @@
 #include "platform/sim/sim_platform.h"
 
+#include "platform/sim/desktop_internal.h"
+
 namespace ordivo::sim {
 
 SimPlatform::SimPlatform(const QString& home) {
@@ -15,12 +17,41 @@ SimPlatform::SimPlatform(const QString& home) {
     paths_ = std::make_unique<Paths>(Paths::underHome(root));
     tools_ = std::make_unique<Tools>(Tools::forThisSystem());
     makeDefaults();
+    makeNotificationCenters();
+
+    desktop_ = std::make_unique<Desktop>(
+        *loop_, Desktop::Centres{*workspaceCenter_, *applicationCenter_, *distributedCenter_});
+    Desktop& d = *desktop_;
+    ax_ = std::make_unique<SimAccessibility>(d);
+    windowServer_ = std::make_unique<SimWindowServer>(d);
+    desktops_ = std::make_unique<SimDesktops>(d);
+    displays_ = std::make_unique<SimDisplays>(d);
+    apps_ = std::make_unique<SimApplications>(d);
+    hotKeys_ = std::make_unique<SimHotKeys>(d);
+    input_ = std::make_unique<SimInput>(d);
+    pasteboard_ = std::make_unique<SimPasteboard>(d);
+    screenCapture_ = std::make_unique<SimScreenCapture>(d);
+    systemPreferences_ = std::make_unique<SimPreferences>(d);
+    loginItem_ = std::make_unique<SimLoginItem>(d);
     scope_ = std::make_unique<PlatformScope>(*this);
 }
 
 SimPlatform::~SimPlatform() {
-    // Uninstall before the services go away.
+    // Uninstall before the services go away; the services refer to the
+    // desktop, so they go before it.
     scope_.reset();
+    ax_.reset();
+    windowServer_.reset();
+    desktops_.reset();
+    displays_.reset();
+    apps_.reset();
+    hotKeys_.reset();
+    input_.reset();
+    pasteboard_.reset();
+    screenCapture_.reset();
+    systemPreferences_.reset();
+    loginItem_.reset();
+    desktop_.reset();
 }
 
 }  // namespace ordivo::sim

@@ -4,25 +4,29 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/sim/desktop.h"
 #include "platform/sim/virtual_main_loop.h"
 
 namespace ordivo::sim {
 
 // A complete platform in memory for tests and the scenario runner: a virtual
-// clock, inline background work, and a home folder of its own (a fresh
-// temporary folder unless one is given). Installs itself as the current
-// context for its lifetime.
+// clock, inline background work, a home folder of its own (a fresh
+// temporary folder unless one is given) and a simulated desktop behind every
+// desktop service. Installs itself as the current context for its lifetime.
 class SimPlatform final : public Platform {
   public:
     explicit SimPlatform(const QString& home = QString());
     ~SimPlatform() override;
 
     VirtualMainLoop& clock() const { return *clock_; }
+    // The simulated desktop, for tests and scenarios to script.
+    Desktop& desktop() const { return *desktop_; }
     QString home() const { return paths().home(); }
 
   private:
     std::unique_ptr<QTemporaryDir> tempHome_;
     VirtualMainLoop* clock_ = nullptr;
+    std::unique_ptr<Desktop> desktop_;
     std::unique_ptr<PlatformScope> scope_;
 };
 

@@ -1,0 +1,162 @@
+#pragma once
+
+#include <QHash>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/geometry.h"
+
+namespace ordivo {
+
+// Event types; the numbers are the ones the system code's event masks and
+// raw tap handling use.
+enum class EventType : std::uint32_t {
+    LeftMouseDown = 1,
+    LeftMouseUp = 2,
+    RightMouseDown = 3,
+    RightMouseUp = 4,
+    MouseMoved = 5,
+    LeftMouseDragged = 6,
+    RightMouseDragged = 7,
+    KeyDown = 10,
+    KeyUp = 11,
+    FlagsChanged = 12,
+    ScrollWheel = 22,
+    OtherMouseDown = 25,
+    OtherMouseUp = 26,
+    OtherMouseDragged = 27,
+    Gesture = 29,
+    DockControl = 30,
+    // Sent to a tap's callback when the system switched the tap off.
+    TapDisabledByTimeout = 0xFFFFFFFE,
+    TapDisabledByUserInput = 0xFFFFFFFF,
+};
+
+using EventMask = std::uint64_t;
+inline constexpr EventMask eventMaskBit(EventType type) {
+    const auto t = static_cast<std::uint32_t>(type);
+    return t < 64 ? (EventMask{1} << t) : 0;
+}
+inline constexpr EventMask eventMask(std::initializer_list<EventType> types) {
+    EventMask m = 0;
+    for (EventType t : types) m |= eventMaskBit(t);
+    return m;
+}
+
+// Modifier flags of an event and of the keyboard state.
+namespace ModifierFlag {
+inline constexpr std::uint64_t capsLock = 1ull << 16;
+inline constexpr std::uint64_t shift = 1ull << 17;
+inline constexpr std::uint64_t control = 1ull << 18;
+inline constexpr std::uint64_t option = 1ull << 19;
+inline constexpr std::uint64_t command = 1ull << 20;
+}  // namespace ModifierFlag
+
+// Scroll and gesture phases.
+namespace EventPhase {
+inline constexpr int none = 0;
+inline constexpr int began = 1;
+inline constexpr int changed = 4;
+inline constexpr int ended = 8;
+inline constexpr int cancelled = 16;
+inline constexpr int mayBegin = 32;
+}  // namespace EventPhase
+
+// One input event, as monitors and taps see it.
+struct InputEvent {
+    EventType type = EventType::MouseMoved;
+    // Screen coordinates (origin bottom-left of the first screen, y up).
+    Point location;
+    // The same point in global coordinates (origin top-left of the main
+    // display, y down), as taps read and change it: when a tap passes on an
+    // event with a changed global location, `location` follows from it.
+    Point globalLocation;
+    std::uint64_t modifierFlags = 0;
+    double timestamp = 0;
+    // Keys.
+    int keyCode = 0;
+    bool isRepeat = false;
+    // Mouse buttons: 0 left, 1 right, 2 and up other.
+    int buttonNumber = 0;
+    int clickCount = 0;
+    // Scrolling.
+    double scrollDeltaX = 0;
+    double scrollDeltaY = 0;
+    bool hasPreciseScrollingDeltas = false;
+    int phase = EventPhase::none;
+    int momentumPhase = EventPhase::none;
+    // The process that posted the event, 0 for hardware.
+    std::int32_t sourcePid = 0;
+    // Raw numbered fields for gesture and dock-control events.
+    QHash<int, std::int64_t> integerFields;
+    QHash<int, double> doubleFields;
+};
+
+// A tap's answer: the event to pass on (possibly changed), or none to
+// swallow it.
+using TapResult = std::optional<InputEvent>;
+
+// An event tap that the system created. Enabled once created.
+class EventTap {
+  public:
+    virtual ~EventTap() = default;
+    virtual void setEnabled(bool enabled) = 0;
+    virtual bool isEnabled() const = 0;
+};
+
+struct EventTapOptions {
+    enum class Location { Session, HID };
+    Location location = Location::Session;
+    EventMask mask = 0;
+    // A listen-only tap cannot change or swallow events.
+    bool listenOnly = false;
+};
+
+// Global input: monitors that watch every event, taps that sit in the event
+// path, the pointer and keyboard state, and cursor warping.
+//
+// X11 mapping: global monitors read XInput2 raw events on the root window
+// (XI_RawMotion, XI_RawButtonPress/Release, XI_RawKeyPress/Release) from a
+// reader thread that posts to the main loop; local monitors are Qt event
+// filters. X11 can neither swallow nor change other clients' events, so a
+// real backend says no to `canSwallowEvents` and `canModifyEvents` (grabs
+// cover a few fixed combinations). XQueryPointer gives the location, the
+// buttons and the modifiers; XWarpPointer warps; XTest posts.
+class Input {
+  public:
+    using MonitorToken = std::uint64_t;
+    using GlobalHandler = std::function<void(const InputEvent&)>;
+    // Return none to swallow the event before our own windows see it.
+    using LocalHandler = std::function<std::optional<InputEvent>(const InputEvent&)>;
+    using TapCallback = std::function<TapResult(const InputEvent&)>;
+
+    virtual ~Input() = default;
+
+    // Events for other applications, on the main loop; never 0.
+    virtual MonitorToken addGlobalMonitor(EventMask mask, GlobalHandler handler) = 0;
+    // Events for this application's own windows, before they handle them.
+    virtual MonitorToken addLocalMonitor(EventMask mask, LocalHandler handler) = 0;
+    virtual void removeMonitor(MonitorToken token) = 0;
+
+    virtual bool canCreateEventTaps() const = 0;
+    virtual bool canSwallowEvents() const = 0;
+    virtual bool canModifyEvents() const = 0;
+    // None when the tap cannot be created (no permission, no backend).
+    virtual std::unique_ptr<EventTap> createEventTap(const EventTapOptions& options,
+                                                     TapCallback callback) = 0;
+
+    // Screen coordinates.
+    virtual Point mouseLocation() const = 0;
+    // Bit n set while button n is down (bit 0: left).
+    virtual std::uint32_t pressedMouseButtons() const = 0;
+    virtual std::uint64_t modifierFlags() const = 0;
+    // Global coordinates.
+    virtual void warpCursor(Point global) = 0;
+    virtual void associateMouseAndCursor(bool associated) = 0;
+    // Sends an event into the session as if it came from a device.
+    virtual void postEvent(const InputEvent& event) = 0;
+};
+
+}  // namespace ordivo

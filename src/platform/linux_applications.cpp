@@ -1,0 +1,172 @@
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <csignal>
+
+#include "platform/json.h"
+#include "platform/qt_services.h"
+
+namespace ordivo {
+
+namespace {
+
+// The [Desktop Entry] group of a .desktop file; empty when it is not one.
+QHash<QString, QString> desktopEntry(const QString& path) {
+    QHash<QString, QString> out;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return out;
+    bool inEntry = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inEntry = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (inEntry && eq > 0) out.insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+    }
+    return out;
+}
+
+// The Exec line without its field codes (%f, %U, ...), split into words.
+QStringList execArguments(const QString& exec) {
+    QStringList words = QProcess::splitCommand(exec);
+    words.erase(std::remove_if(words.begin(), words.end(),
+                               [](const QString& w) {
+                                   return w.size() == 2 && w.startsWith(QLatin1Char('%'));
+                               }),
+                words.end());
+    return words;
+}
+
+}  // namespace
+
+RunningApplication LinuxApplications::currentProcess() const {
+    RunningApplication app;
+    app.pid = static_cast<std::int32_t>(::getpid());
+    app.localizedName = QCoreApplication::applicationName();
+    app.bundleLocation = QCoreApplication::applicationFilePath();
+    app.active = true;
+    return app;
+}
+
+QList<RunningApplication> LinuxApplications::running() const {
+    return {currentProcess()};
+}
+
+std::optional<RunningApplication> LinuxApplications::byPid(std::int32_t pid) const {
+    if (pid == currentProcess().pid) return currentProcess();
+    return std::nullopt;
+}
+
+std::optional<RunningApplication> LinuxApplications::frontmost() const {
+    return std::nullopt;
+}
+
+bool LinuxApplications::terminate(std::int32_t pid) {
+    if (pid <= 0) return false;
+    return ::kill(pid, SIGTERM) == 0;
+}
+
+bool LinuxApplications::activate(std::int32_t) {
+    return false;
+}
+
+bool LinuxApplications::hide(std::int32_t) {
+    return false;
+}
+
+bool LinuxApplications::unhide(std::int32_t) {
+    return false;
+}
+
+std::optional<QString> LinuxApplications::applicationLocation(const QString& id) const {
+    if (id.isEmpty()) return std::nullopt;
+    const QString path = QStandardPaths::locate(QStandardPaths::ApplicationsLocation,
+                                                id + QStringLiteral(".desktop"));
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+void LinuxApplications::openApplication(const QString& location, bool, OpenCompletion completion) {
+    const QHash<QString, QString> entry = desktopEntry(location);
+    QStringList words = execArguments(entry.value(QStringLiteral("Exec")));
+    qint64 pid = 0;
+    bool started = false;
+    if (!words.isEmpty()) {
+        const QString program = words.takeFirst();
+        started = QProcess::startDetached(program, words, QDir::homePath(), &pid);
+    }
+    RunningApplication app;
+    app.pid = static_cast<std::int32_t>(pid);
+    app.bundleIdentifier = QFileInfo(location).completeBaseName();
+    app.localizedName = entry.value(QStringLiteral("Name"));
+    app.bundleLocation = location;
+    const QString error = QStringLiteral("cannot open %1").arg(location);
+    loop_.post([completion, started, app, error] {
+        if (started) {
+            completion(app, QString());
+        } else {
+            completion(std::nullopt, error);
+        }
+    });
+}
+
+bool LinuxApplications::openUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
+
+QIcon LinuxApplications::iconForFile(const QString& path) const {
+    if (!QFileInfo::exists(path)) return QIcon();
+    if (path.endsWith(QStringLiteral(".desktop"))) {
+        const QString icon = desktopEntry(path).value(QStringLiteral("Icon"));
+        if (icon.startsWith(QLatin1Char('/'))) return QIcon(icon);
+        if (!icon.isEmpty()) return QIcon::fromTheme(icon);
+        return QIcon();
+    }
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    return QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+}
+
+AutostartLoginItem::AutostartLoginItem(QString autostartFolder, QString program)
+    : folder_(std::move(autostartFolder)), program_(std::move(program)) {}
+
+QString AutostartLoginItem::entryPath() const {
+    return folder_ + QStringLiteral("/ordivo.desktop");
+}
+
+LoginItemStatus AutostartLoginItem::status() const {
+    const QHash<QString, QString> entry = desktopEntry(entryPath());
+    if (entry.isEmpty()) return LoginItemStatus::NotRegistered;
+    // The desktop's settings switch an entry off by adding one of these.
+    if (entry.value(QStringLiteral("Hidden")) == QLatin1String("true") ||
+        entry.value(QStringLiteral("X-GNOME-Autostart-enabled")) == QLatin1String("false")) {
+        return LoginItemStatus::NotRegistered;
+    }
+    return LoginItemStatus::Enabled;
+}
+
+bool AutostartLoginItem::registerItem(QString* error) {
+    const QString text = QStringLiteral(
+                             "[Desktop Entry]\nType=Application\nName=Ordivo\nExec=\"%1\"\n"
+                             "X-GNOME-Autostart-enabled=true\n")
+                             .arg(program_);
+    if (Json::writeFileAtomically(entryPath(), text.toUtf8())) return true;
+    if (error) *error = QStringLiteral("cannot write %1").arg(entryPath());
+    return false;
+}
+
+bool AutostartLoginItem::unregisterItem(QString* error) {
+    if (!QFileInfo::exists(entryPath()) || QFile::remove(entryPath())) return true;
+    if (error) *error = QStringLiteral("cannot remove %1").arg(entryPath());
+    return false;
+}
+
+}  // namespace ordivo

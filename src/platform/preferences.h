@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace ordivo {
+
+// Other applications' preferences, read only, by domain and key
+// ("com.apple.dock" / "orientation"). Values are plain QVariants: strings,
+// numbers, Booleans, QVariantList and QVariantMap.
+//
+// Linux mapping: nothing here has a counterpart, so the real service reads
+// nothing and every caller takes its default; a desktop environment's
+// settings could be mapped key by key where one means the same.
+class SystemPreferences {
+  public:
+    virtual ~SystemPreferences() = default;
+    // An invalid QVariant when the domain or the key is missing.
+    virtual QVariant value(const QString& domain, const QString& key) const = 0;
+    // Drops what was cached of a domain, so the next read sees other
+    // processes' writes.
+    virtual void synchronize(const QString& domain) = 0;
+};
+
+class NoSystemPreferences final : public SystemPreferences {
+  public:
+    QVariant value(const QString&, const QString&) const override { return {}; }
+    void synchronize(const QString&) override {}
+};
+
+}  // namespace ordivo

@@ -1,0 +1,320 @@
+#include <algorithm>
+
+#include "platform/sim/desktop_internal.h"
+
+namespace ordivo::sim {
+
+namespace {
+AXElement appElement(std::int32_t pid) {
+    return AXElement(AXElement::Kind::Application, pid, static_cast<std::uint32_t>(pid));
+}
+}  // namespace
+
+// --- Applications
+
+Desktop::App* Desktop::findApp(std::int32_t pid) const {
+    auto it = apps_.find(pid);
+    return it == apps_.end() ? nullptr : it->second.get();
+}
+
+AppSpec* Desktop::appSpec(std::int32_t pid) {
+    App* app = findApp(pid);
+    return app ? &app->spec : nullptr;
+}
+
+std::optional<RunningApplication> Desktop::application(std::int32_t pid) const {
+    const App* app = findApp(pid);
+    if (!app) return std::nullopt;
+    RunningApplication r;
+    r.pid = app->spec.pid;
+    r.bundleIdentifier = app->spec.bundleIdentifier;
+    r.localizedName = app->spec.name;
+    r.activationPolicy = app->spec.policy;
+    r.hidden = app->spec.hidden;
+    r.bundleLocation = app->spec.bundleLocation;
+    r.active = frontmost_ == pid;
+    return r;
+}
+
+QList<RunningApplication> Desktop::runningApplications() const {
+    QList<RunningApplication> out;
+    for (const auto& [pid, app] : apps_) out.append(*application(pid));
+    return out;
+}
+
+void Desktop::postWorkspace(const QString& name, std::optional<std::int32_t> pid) {
+    Notification n{name, std::nullopt, {}};
+    if (pid) n.application = application(*pid);
+    centres_.workspace.post(n);
+}
+
+std::int32_t Desktop::launch(const AppSpec& spec) {
+    auto app = std::make_unique<App>();
+    app->spec = spec;
+    if (app->spec.pid == 0) app->spec.pid = nextPid_;
+    const std::int32_t pid = app->spec.pid;
+    nextPid_ = std::max(nextPid_, pid + 1);
+    apps_[pid] = std::move(app);
+    postWorkspace(WorkspaceNotification::didLaunchApplication, pid);
+    return pid;
+}
+
+void Desktop::terminate(std::int32_t pid) {
+    if (!findApp(pid) || pid == ownPid_) return;
+    std::optional<RunningApplication> info = application(pid);
+    for (const AXElement& w : windowsOf(pid)) removeWindow(findWindow(w), false);
+    apps_.erase(pid);
+    if (frontmost_ == pid) frontmost_.reset();
+    info->terminated = true;
+    centres_.workspace.post(Notification{WorkspaceNotification::didTerminateApplication, info, {}});
+}
+
+void Desktop::setHidden(std::int32_t pid, bool hidden) {
+    App* app = findApp(pid);
+    if (!app || app->spec.hidden == hidden) return;
+    app->spec.hidden = hidden;
+    if (hidden && frontmost_ == pid) frontmost_.reset();
+    postWorkspace(hidden ? WorkspaceNotification::didHideApplication
+                         : WorkspaceNotification::didUnhideApplication,
+                  pid);
+}
+
+void Desktop::activate(std::int32_t pid) {
+    App* app = findApp(pid);
+    if (!app) return;
+    setHidden(pid, false);
+    // Its windows come forward together, keeping their own order.
+    std::vector<std::uint64_t> mine;
+    std::vector<std::uint64_t> others;
+    for (std::uint64_t uid : zOrder_) {
+        (windows_.at(uid)->pid == pid ? mine : others).push_back(uid);
+    }
+    mine.insert(mine.end(), others.begin(), others.end());
+    zOrder_ = mine;
+    if (frontmost_ == pid) return;
+    frontmost_ = pid;
+    postWorkspace(WorkspaceNotification::didActivateApplication, pid);
+}
+
+void Desktop::install(const InstalledApp& app) {
+    installed_.append(app);
+}
+
+std::optional<QString> Desktop::locationOf(const QString& bundleIdentifier) const {
+    for (const InstalledApp& a : installed_) {
+        if (a.app.bundleIdentifier == bundleIdentifier) return a.app.bundleLocation;
+    }
+    return std::nullopt;
+}
+
+QIcon Desktop::iconFor(const QString& path) const {
+    for (const InstalledApp& a : installed_) {
+        if (a.app.bundleLocation == path) return a.icon;
+    }
+    return QIcon();
+}
+
+void Desktop::open(const QString& location, bool activates,
+                   Applications::OpenCompletion completion) {
+    auto it = std::find_if(installed_.cbegin(), installed_.cend(),
+                           [&](const InstalledApp& a) { return a.app.bundleLocation == location; });
+    if (it == installed_.cend() || it->failsToOpen) {
+        const QString error =
+            QStringLiteral("The application at %1 cannot be opened.").arg(location);
+        loop_.post([completion, error] { completion(std::nullopt, error); });
+        return;
+    }
+    for (const auto& [pid, app] : apps_) {
+        if (app->spec.bundleLocation != location) continue;
+        if (activates) activate(pid);
+        const RunningApplication running = *application(pid);
+        loop_.post([completion, running] { completion(running, QString()); });
+        return;
+    }
+    const InstalledApp recipe = *it;
+    std::shared_ptr<Desktop*> self = self_;
+    loop_.after(recipe.launchDelay, [self, recipe, activates, completion] {
+        Desktop* d = *self;
+        if (!d) return;
+        const std::int32_t pid = d->launch(recipe.app);
+        if (activates) d->activate(pid);
+        completion(d->application(pid), QString());
+        d->loop_.after(recipe.windowDelay, [self, pid, windows = recipe.windows] {
+            Desktop* d = *self;
+            if (!d || !d->findApp(pid)) return;
+            for (const WindowSpec& w : windows) d->addWindow(pid, w);
+        });
+    });
+}
+
+// --- Windows
+
+Desktop::Window* Desktop::findWindow(const AXElement& element) const {
+    if (element.kind() != AXElement::Kind::Window) return nullptr;
+    auto it = windows_.find(element.id());
+    return it == windows_.end() ? nullptr : it->second.get();
+}
+
+WindowSpec* Desktop::windowSpec(const AXElement& window) {
+    Window* w = findWindow(window);
+    return w ? &w->spec : nullptr;
+}
+
+void Desktop::notifyAX(const AXElement& on, const AXElement& element, const QString& name) {
+    std::shared_ptr<Desktop*> self = self_;
+    for (const std::weak_ptr<SimObserver>& weak : observers_) {
+        std::shared_ptr<SimObserver> o = weak.lock();
+        if (!o || o->pid() != on.ownerPid() || !o->wants(on, name)) continue;
+        loop_.post([weak, element, name] {
+            std::shared_ptr<SimObserver> o = weak.lock();
+            if (o && o->attached()) o->callback()(element, name);
+        });
+    }
+    observers_.erase(std::remove_if(observers_.begin(), observers_.end(),
+                                    [](const auto& w) { return w.expired(); }),
+                     observers_.end());
+}
+
+AXElement Desktop::addWindow(std::int32_t pid, const WindowSpec& spec) {
+    App* app = findApp(pid);
+    if (!app) return AXElement();
+    auto w = std::make_unique<Window>();
+    w->uid = nextWindow_++;
+    w->pid = pid;
+    w->spec = spec;
+    w->number = spec.number.value_or(nextNumber_);
+    nextNumber_ = std::max(nextNumber_, w->number + 1);
+    w->desktop = spec.desktop.value_or(desktopAt(spec.frame));
+    Window* raw = w.get();
+    windows_.emplace(raw->uid, std::move(w));
+    zOrder_.insert(zOrder_.begin(), raw->uid);
+    const AXElement element = raw->element();
+    notifyAX(appElement(pid), element, QStringLiteral("AXWindowCreated"));
+    if (!spec.minimized) setFocus(app, raw);
+    return element;
+}
+
+void Desktop::removeWindow(Window* w, bool notify) {
+    if (!w) return;
+    const AXElement element = w->element();
+    if (notify) notifyAX(element, element, QStringLiteral("AXUIElementDestroyed"));
+    zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), w->uid), zOrder_.end());
+    App* app = findApp(w->pid);
+    const std::uint64_t uid = w->uid;
+    windows_.erase(uid);
+    if (app && app->focused == uid) {
+        app->focused.reset();
+        const QList<AXElement> rest = windowsOf(app->spec.pid);
+        for (const AXElement& e : rest) {
+            if (!findWindow(e)->spec.minimized) {
+                setFocus(app, findWindow(e));
+                break;
+            }
+        }
+    }
+}
+
+void Desktop::closeWindow(const AXElement& window) {
+    removeWindow(findWindow(window), true);
+}
+
+void Desktop::setTitle(const AXElement& window, const QString& title) {
+    Window* w = findWindow(window);
+    if (!w || w->spec.title == title) return;
+    w->spec.title = title;
+    notifyAX(window, window, QStringLiteral("AXTitleChanged"));
+}
+
+void Desktop::setMinimized(const AXElement& window, bool minimized) {
+    Window* w = findWindow(window);
+    if (!w || w->spec.minimized == minimized) return;
+    w->spec.minimized = minimized;
+    notifyAX(window, window,
+             minimized ? QStringLiteral("AXWindowMiniaturized")
+                       : QStringLiteral("AXWindowDeminiaturized"));
+}
+
+void Desktop::moveWindow(const AXElement& window, const Rect& frame) {
+    Window* w = findWindow(window);
+    if (!w) return;
+    const Rect old = w->spec.frame;
+    w->spec.frame = frame;
+    if (old.origin != frame.origin) notifyAX(window, window, QStringLiteral("AXMoved"));
+    if (old.size != frame.size) notifyAX(window, window, QStringLiteral("AXResized"));
+}
+
+void Desktop::setWindowDesktop(const AXElement& window, std::int64_t desktop) {
+    if (Window* w = findWindow(window)) w->desktop = desktop;
+}
+
+void Desktop::bringToFront(Window* w) {
+    zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), w->uid), zOrder_.end());
+    zOrder_.insert(zOrder_.begin(), w->uid);
+}
+
+void Desktop::setFocus(App* app, Window* w) {
+    if (app->focused == w->uid) return;
+    app->focused = w->uid;
+    notifyAX(appElement(app->spec.pid), appElement(app->spec.pid),
+             QStringLiteral("AXFocusedWindowChanged"));
+}
+
+void Desktop::raiseWindow(const AXElement& window) {
+    Window* w = findWindow(window);
+    if (!w) return;
+    bringToFront(w);
+    setFocus(findApp(w->pid), w);
+}
+
+void Desktop::focusWindow(const AXElement& window) {
+    Window* w = findWindow(window);
+    if (!w) return;
+    activate(w->pid);
+    raiseWindow(window);
+}
+
+QList<AXElement> Desktop::windowsOf(std::int32_t pid) const {
+    QList<AXElement> out;
+    for (std::uint64_t uid : zOrder_) {
+        const Window* w = windows_.at(uid).get();
+        if (w->pid == pid) out.append(w->element());
+    }
+    return out;
+}
+
+QList<AXElement> Desktop::zOrder() const {
+    QList<AXElement> out;
+    for (std::uint64_t uid : zOrder_) out.append(windows_.at(uid)->element());
+    return out;
+}
+
+std::optional<AXElement> Desktop::focusedWindow(std::int32_t pid) const {
+    const App* app = findApp(pid);
+    if (!app || !app->focused) return std::nullopt;
+    return windows_.at(*app->focused)->element();
+}
+
+std::optional<std::uint32_t> Desktop::windowNumber(const AXElement& window) const {
+    const Window* w = findWindow(window);
+    if (!w) return std::nullopt;
+    return w->number;
+}
+
+bool Desktop::isOnScreen(const AXElement& window) const {
+    const Window* w = findWindow(window);
+    if (!w || w->spec.minimized) return false;
+    const App* app = findApp(w->pid);
+    if (!app || app->spec.hidden) return false;
+    if (w->desktop == 0) return true;
+    const SpaceSet* set = setShowing(w->desktop);
+    if (!set) return false;
+    if (set->display) {
+        const bool connected =
+            std::any_of(screens_.cbegin(), screens_.cend(),
+                        [&](const DisplayInfo& d) { return d.number == set->display; });
+        if (!connected) return false;
+    }
+    return set->current == w->desktop;
+}
+
+}  // namespace ordivo::sim
