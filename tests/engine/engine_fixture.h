@@ -37,6 +37,7 @@ class EngineTest : public ::testing::Test {
         spec.name = name;
         spec.frame = frame;
         spec.visibleFrame = visible;
+        spec.uuid = QStringLiteral("SCREEN-%1").arg(desk.screens().size() + 1);
         return desk.addScreen(spec);
     }
 

@@ -1,4 +1,5 @@
 # Test binaries of tests/engine.
 ordivo_add_test(engine_tests
+  engine/claim_test.cpp
   engine/placement_test.cpp
 )
