@@ -1,6 +1,7 @@
 # Test binaries of tests/engine.
 ordivo_add_test(engine_tests
   engine/claim_test.cpp
+  engine/commands_test.cpp
   engine/placement_test.cpp
   engine/reserve_test.cpp
   engine/strip_drag_test.cpp
