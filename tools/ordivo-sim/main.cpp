@@ -8,6 +8,7 @@
 
 #include "app/ax.h"
 #include "app/screens.h"
+#include "engine_run.h"
 #include "platform/sim/scenario.h"
 #include "platform/sim/sim_platform.h"
 
@@ -72,6 +73,10 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     platform.clock().runPending();
+    if (const QJsonObject scenario = ordivo::sim::readScenarioObject(args[1]);
+        ordivo::sim::wantsEngine(scenario)) {
+        return ordivo::sim::runEngine(platform, scenario, out, err);
+    }
     printScreens(out);
     printApplications(out);
     return 0;

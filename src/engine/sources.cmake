@@ -1,0 +1,14 @@
+# Files of src/engine: the window engine.
+target_sources(ordivo PRIVATE
+  engine/terminal.cpp engine/terminal.h
+  engine/window_manager.h engine/window_manager_internal.h
+  engine/window_manager_claim.cpp
+  engine/window_manager_commands.cpp
+  engine/window_manager_drag.cpp
+  engine/window_manager_observe.cpp
+  engine/window_manager_placement.cpp
+  engine/window_manager_reconcile.cpp
+  engine/window_manager_reserve.cpp
+  engine/window_manager_strip.cpp
+  engine/window_manager_strip_nav.cpp
+)

@@ -1,0 +1,108 @@
+// Claiming: which waiting place of which slot takes a window that appears.
+#include <QSet>
+
+#include "app/spaces.h"
+#include "engine/terminal.h"
+#include "engine/window_manager_internal.h"
+
+namespace ordivo {
+
+using namespace engine;
+
+bool WindowManager::isGhostty(const QString& bundle) {
+    return bundle == kGhosttyBundleID;
+}
+
+bool WindowManager::excluded(const QString& bundle) const {
+    return !isGhostty(bundle) && state.excludedApps().contains(bundle);
+}
+
+bool WindowManager::fitsTerminalRule(const Win& win, const QUuid& slot) const {
+    const std::optional<Located> located = locate(slot);
+    const bool terminalSlot = located && located->slot.companion == Companion::terminal;
+    return Terminal::isOurs(win.pid) == terminalSlot;
+}
+
+void WindowManager::claimIfPending(const Win& win) {
+    if (slotOf(win) || excluded(win.bundle)) return;
+    auto waits = [&](const Entry& e) { return !e.win && e.bundle == win.bundle; };
+    QList<QUuid> order;
+    for (auto it = stacks.cbegin(); it != stacks.cend(); ++it) {
+        if (!std::any_of(it->cbegin(), it->cend(), waits)) continue;
+        if (it.key() == expectingTerminal) {
+            order.prepend(it.key());
+        } else {
+            order.append(it.key());
+        }
+    }
+    if (order.isEmpty()) return;
+
+    const QString title = titleOf(win.el);
+    QSet<QString> otherFree;
+    for (const AXElement& other : AX::windows(win.pid)) {
+        if (other == win.el || slotOf(makeWin(other, win.pid))) continue;
+        otherFree.insert(titleOf(other));
+    }
+    const bool ghostty = isGhostty(win.bundle);
+    for (const bool exact : {true, false}) {
+        for (const QUuid& slot : order) {
+            if (!(ghostty && slot == expectingTerminal) && !belongs(win, slot)) continue;
+            if (ghostty && !fitsTerminalRule(win, slot)) continue;
+            const QList<Entry> stack = stacks.value(slot);
+            for (int i = 0; i < stack.size(); ++i) {
+                if (!waits(stack[i])) continue;
+                const QString& wanted = stack[i].title;
+                const bool fits = exact ? (!wanted.isEmpty() && wanted == title)
+                                        : (wanted.isEmpty() || !otherFree.contains(wanted));
+                if (!fits) continue;
+                claim(win, slot, i);
+                return;
+            }
+        }
+    }
+    std::optional<QString> desktop;
+    if (const auto number = ax().windowNumber(win.el)) {
+        desktop = Spaces::layoutKey(*number, Spaces::snapshot());
+    }
+    Log::info(QStringLiteral("%1 «%2»: su casilla la espera pero no la tomó (escritorio %3)")
+                  .arg(win.bundle, title, desktop.value_or(QStringLiteral("?"))));
+}
+
+void WindowManager::claim(const Win& win, const QUuid& slot, int index) {
+    remember(win, std::nullopt);
+    stacks[slot][index].win = win;
+    if (const std::optional<Located> located = locate(slot)) {
+        const std::optional<QList<double>>& widths = located->slot.widths;
+        if (widths && index < widths->size()) stripWidths.insert(win.el.hash(), widths->at(index));
+    }
+    if (expectingTerminal == slot) expectingTerminal.reset();
+    if (!active.contains(slot)) active.insert(slot, index);
+    layout(slot, true);
+    onChange();
+}
+
+void WindowManager::claimPending(const RunningApplication& app) {
+    const auto running = Platform::current().apps().byPid(app.pid);
+    if (app.terminated || !running) return;
+    const QString bundle = running->bundleIdentifier;
+    bool waited = false;
+    for (const QList<Entry>& stack : std::as_const(stacks)) {
+        for (const Entry& e : stack) waited = waited || (!e.win && e.bundle == bundle);
+    }
+    if (!waited) return;
+    if (!observers.contains(app.pid)) observe(*running, 0);
+    for (const AXElement& window : AX::windows(app.pid)) {
+        if (const auto it = observers.constFind(app.pid); it != observers.cend()) {
+            watchWindow(window, **it);
+        }
+        claimIfPending(makeWin(window, app.pid));
+    }
+}
+
+void WindowManager::claimPendingFromRunningApps() {
+    for (const RunningApplication& app : Platform::current().apps().running()) {
+        if (app.isRegular()) claimPending(app);
+    }
+}
+
+}  // namespace ordivo

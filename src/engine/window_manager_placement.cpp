@@ -1,0 +1,180 @@
+// Placing windows: the rectangle of a slot, one grid slot, every slot, the
+// slots on screen now, the orphans, and the desktop rule.
+#include <QtMath>
+#include <cmath>
+
+#include "app/spaces.h"
+#include "engine/window_manager_internal.h"
+
+namespace ordivo {
+
+using namespace engine;
+
+namespace {
+
+// The 0.6 s guard: a window set this recently is not set again, so that
+// triggers arriving together move it once.
+constexpr double kForceGuard = 0.6;
+constexpr double kTolerance = 4;
+
+QString number(double v) {
+    QString text = QString::number(v, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) &&
+        !text.contains(QLatin1Char('n'))) {
+        text += QStringLiteral(".0");
+    }
+    return text;
+}
+
+}  // namespace
+
+bool WindowManager::Win::operator==(const Win& other) const {
+    if (id && other.id) return *id == *other.id;
+    return el == other.el;
+}
+
+WindowManager::WindowManager(AppState& owner) : state(owner) {}
+
+WindowManager::~WindowManager() {
+    // The engine outlives every event in the application; a test that drops
+    // it early must not leave handlers pointing at it.
+    Platform& platform = Platform::current();
+    for (const auto& [kind, token] : subscriptions_) {
+        platform.notifications(kind).removeObserver(token);
+    }
+    if (mouseMonitor_ != 0) platform.input().removeMonitor(mouseMonitor_);
+}
+
+QString WindowManager::currentLayoutKey(const Screen& screen) {
+    return screen.layoutKey();
+}
+
+QString WindowManager::describe(const Rect& rect) {
+    return QStringLiteral("(%1, %2, %3, %4)")
+        .arg(number(rect.x()), number(rect.y()), number(rect.width()), number(rect.height()));
+}
+
+Rect WindowManager::contentFrame(const Screen& screen, const Slot& slot, int tabs) const {
+    const Rect frame = Screens::toAX(screen.appKitFrame(slot.rect, state.gap()));
+    double bar = 0;
+    if (slot.companion == Companion::terminal) {
+        bar = 34;
+    } else if (tabs > 1 || slot.mode == SlotMode::strip) {
+        bar = 16;
+    }
+    return Rect(frame.x(), frame.y() + bar, frame.width(), frame.height() - bar);
+}
+
+void WindowManager::layout(const QUuid& slot, bool animated) {
+    const std::optional<Located> located = locate(slot);
+    if (!located) return;
+    const QList<Win> wins = liveWins(stacks.value(slot));
+    if (wins.isEmpty()) return;
+    if (located->slot.mode == SlotMode::strip) {
+        layoutStrip(located->screen, located->slot, wins, animated);
+        return;
+    }
+    const Rect target = contentFrame(located->screen, located->slot, int(wins.size()));
+    for (const Win& win : wins) placeGridWindow(win, target);
+    if (wins.size() == 1) return;
+    // Every tab shares one rectangle: the active one must stand on top.
+    const QList<Entry> stack = stacks.value(slot);
+    const auto it = active.constFind(slot);
+    if (it != active.cend() && *it >= 0 && *it < stack.size() && stack[*it].win) {
+        ax().performAction(stack[*it].win->el, QStringLiteral("AXRaise"));
+    }
+}
+
+void WindowManager::placeGridWindow(const Win& win, const Rect& target) {
+    const std::optional<Point> position =
+        AX::attribute<Point>(win.el, QStringLiteral("AXPosition"));
+    const std::optional<Size> size = AX::attribute<Size>(win.el, QStringLiteral("AXSize"));
+    if (!position || !size) return;
+    if (Rect(*position, *size).roughlyEquals(target, kTolerance)) return;
+    const std::size_t key = win.el.hash();
+    const auto forced = lastForced.constFind(key);
+    if (forced != lastForced.cend() && now() - *forced < kForceGuard) return;
+    lastForced.insert(key, now());
+    AX::setFrame(win.el, target, win.pid);
+    const std::optional<Rect> after = AX::frame(win.el);
+    Log::info(QStringLiteral("coloca %1: pedido %2 → quedó %3")
+                  .arg(win.bundle, describe(target.integral()),
+                       after ? describe(after->integral()) : QStringLiteral("?")));
+}
+
+void WindowManager::layoutAll() {
+    for (const QUuid& slot : stacks.keys()) layout(slot, true);
+    layoutOrphans();
+}
+
+void WindowManager::layoutVisible() {
+    for (const QUuid& slot : stacks.keys()) {
+        const std::optional<QString> key = layoutKey(slot);
+        if (!key) continue;
+        for (const Screen& screen : state.screens()) {
+            if (currentLayoutKey(screen) == *key) {
+                layout(slot, true);
+                break;
+            }
+        }
+    }
+}
+
+void WindowManager::layoutOrphans() {
+    QList<Win> wins;
+    for (auto it = stacks.cbegin(); it != stacks.cend(); ++it) {
+        if (!locate(it.key())) wins.append(liveWins(it.value()));
+    }
+    if (wins.isEmpty() || state.screens().isEmpty()) return;
+    const Screen* target = nullptr;
+    double largest = -1;
+    for (const Screen& screen : state.screens()) {
+        const double area = screen.visibleFrame().width() * screen.visibleFrame().height();
+        if (area > largest) {
+            largest = area;
+            target = &screen;
+        }
+    }
+    const int n = int(wins.size());
+    const int cols = int(std::ceil(std::sqrt(double(n))));
+    const int rows = (n + cols - 1) / cols;
+    const double b = state.gap() * 0.5;
+    const Rect inner = target->visibleFrame().insetBy(b, b);
+    for (int i = 0; i < n; ++i) {
+        const double cx = double(i % cols) / cols;
+        const double cy = double(i / cols) / rows;
+        const double cw = 1.0 / cols;
+        const double ch = 1.0 / rows;
+        const Rect cell(inner.minX() + cx * inner.width(),
+                        inner.maxY() - (cy + ch) * inner.height(), cw * inner.width(),
+                        ch * inner.height());
+        AX::setFrame(wins[i].el, Screens::toAX(cell.insetBy(b, b).integral()), wins[i].pid);
+        ax().performAction(wins[i].el, QStringLiteral("AXRaise"));
+    }
+}
+
+std::optional<QString> WindowManager::layoutKey(const QUuid& slot) const {
+    for (const ScreenLayout& layout : state.library().active().screens) {
+        for (const Slot& s : layout.slots) {
+            if (s.id == slot) return layout.screenKey;
+        }
+    }
+    return std::nullopt;
+}
+
+bool WindowManager::belongs(const Win& win, const QUuid& slot) const {
+    const std::optional<QString> key = layoutKey(slot);
+    if (!key || !key->contains(QLatin1Char('@'))) return true;
+    const std::optional<std::uint32_t> number = ax().windowNumber(win.el);
+    if (!number) return onVisibleSpace(slot);
+    const std::optional<QString> windowKey = Spaces::layoutKey(*number, Spaces::snapshot());
+    if (!windowKey) return onVisibleSpace(slot);
+    if (*windowKey == *key) return true;
+    if (!onVisibleSpace(slot)) return false;
+    for (const Screen& screen : state.screens()) {
+        if (currentLayoutKey(screen) == *windowKey) return true;
+    }
+    return false;
+}
+
+}  // namespace ordivo

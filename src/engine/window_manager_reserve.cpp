@@ -1,0 +1,135 @@
+// Reservations: what happens to a slot's places when windows close and
+// applications quit, and the writing back of a slot into the workspace.
+#include <QStringList>
+
+#include "engine/window_manager_internal.h"
+
+namespace ordivo {
+
+using namespace engine;
+
+namespace {
+// A quit application's places wait this long for it to come back.
+constexpr double kForgetDelay = 20;
+// Lets the application settle which of its windows remain.
+constexpr double kDestroyedDelay = 0.4;
+}  // namespace
+
+void WindowManager::windowDestroyed(const AXElement& element, std::int32_t pid) {
+    originalFrames.remove(element.hash());
+    loop().after(kDestroyedDelay, [this, element, pid] {
+        const bool alive = Platform::current().apps().byPid(pid).has_value();
+        for (const QUuid& slot : stacks.keys()) {
+            QList<Entry>& stack = stacks[slot];
+            int found = -1;
+            for (int i = 0; i < stack.size() && found < 0; ++i) {
+                if (stack[i].win && stack[i].win->el == element) found = i;
+            }
+            if (found < 0) continue;
+            const QString bundle = stack[found].bundle;
+            bool another = false;
+            for (int i = 0; i < stack.size(); ++i) {
+                another = another || (i != found && stack[i].bundle == bundle);
+            }
+            if (alive && another) {
+                stack.removeAt(found);
+            } else {
+                stack[found].win.reset();
+            }
+            fixActive(slot);
+            syncApps(slot);
+            layout(slot, true);
+        }
+        onChange();
+    });
+}
+
+void WindowManager::appTerminated(std::int32_t pid, const std::optional<QString>& bundle) {
+    observers.remove(pid);
+    for (const QUuid& slot : stacks.keys()) {
+        for (Entry& e : stacks[slot]) {
+            if (e.win && e.win->pid == pid) e.win.reset();
+        }
+        fixActive(slot);
+        layout(slot, true);
+    }
+    onChange();
+    if (!bundle || isGhostty(*bundle) || poweringOff) return;
+    const QString app = *bundle;
+    loop().after(kForgetDelay, [this, app] {
+        if (poweringOff) return;
+        for (const RunningApplication& running : Platform::current().apps().running()) {
+            if (running.bundleIdentifier == app) return;
+        }
+        for (const QUuid& slot : stacks.keys()) {
+            QList<Entry>& stack = stacks[slot];
+            const auto waiting = [&](const Entry& e) { return !e.win && e.bundle == app; };
+            if (!std::any_of(stack.cbegin(), stack.cend(), waiting)) continue;
+            stack.removeIf(waiting);
+            fixActive(slot);
+            syncApps(slot);
+        }
+        Log::info(QStringLiteral("cerraste %1: sus casillas ya no la esperan").arg(app));
+        onChange();
+    });
+}
+
+void WindowManager::forgetReservations(const QString& bundle, const QUuid& keep) {
+    const auto waiting = [&](const Entry& e) { return !e.win && e.bundle == bundle; };
+    for (const QUuid& slot : stacks.keys()) {
+        if (slot == keep) continue;
+        QList<Entry>& stack = stacks[slot];
+        if (!std::any_of(stack.cbegin(), stack.cend(), waiting)) continue;
+        std::optional<Win> front;
+        const int a = active.value(slot, -1);
+        if (active.contains(slot) && a >= 0 && a < stack.size()) front = stack[a].win;
+        stack.removeIf(waiting);
+        const int index = front ? indexOf(stack, *front) : -1;
+        if (index >= 0) {
+            active.insert(slot, index);
+        } else {
+            active.remove(slot);
+        }
+        fixActive(slot);
+        syncApps(slot);
+    }
+}
+
+void WindowManager::syncApps(const QUuid& slot) {
+    const QList<Entry> entries = stacks.value(slot);
+    QStringList apps;
+    QStringList titles;
+    for (const Entry& e : entries) {
+        apps.append(e.bundle);
+        titles.append(e.win ? titleOf(e.win->el) : e.title);
+    }
+    const std::optional<Located> located = locate(slot);
+    if (!located || located->slot.mode != SlotMode::strip) {
+        state.updateSlot(slot, [&](Slot& s) {
+            s.apps = apps;
+            s.titles = titles;
+        });
+        return;
+    }
+    const double fallback = defaultStripFraction(located->screen);
+    const std::optional<QList<double>>& stored = located->slot.widths;
+    QList<double> widths;
+    for (int i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        const auto known = e.win ? stripWidths.constFind(e.win->el.hash()) : stripWidths.cend();
+        if (known != stripWidths.cend()) {
+            widths.append(*known);
+        } else if (!e.win && stored && i < stored->size()) {
+            widths.append(stored->at(i));
+        } else {
+            widths.append(fallback);
+        }
+    }
+    state.updateSlot(slot, [&](Slot& s) {
+        s.apps = apps;
+        s.titles = titles;
+        s.widths = widths;
+    });
+}
+
+}  // namespace ordivo

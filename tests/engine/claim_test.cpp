@@ -1,0 +1,258 @@
+// Observing applications and claiming their windows: the retry schedule,
+// the title passes, the desktop rule and the terminal rule.
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "engine_fixture.h"
+
+using namespace ordivo;
+using namespace ordivo::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kA = QStringLiteral("com.example.a");
+
+class Claiming : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        addScreen(Rect(0, 0, 1920, 1080));
+        makeState();
+    }
+};
+
+}  // namespace
+
+TEST_F(Claiming, AnApplicationAnsweringOnItsThirdAttemptIsRetriedEverySecond) {
+    engine().start();
+    sim::AppSpec spec;
+    spec.bundleIdentifier = kA;
+    spec.answersFromAttempt = 3;
+    const std::int32_t pid = desk.launch(spec);
+    advance(0);
+    EXPECT_FALSE(engine().observers.contains(pid));
+    advance(2);
+    EXPECT_TRUE(engine().observers.contains(pid));
+    EXPECT_EQ(logCount(QStringLiteral("observe com.example.a: todavía no responde (-25204, "
+                                      "-25204), reintento")),
+              1);
+    EXPECT_EQ(logCount(QStringLiteral("observe com.example.a: suscrita al intento 3")), 1);
+}
+
+TEST_F(Claiming, AnApplicationThatNeverAnswersIsWatchedAnywayAfter630Seconds) {
+    engine().start();
+    sim::AppSpec spec;
+    spec.bundleIdentifier = kA;
+    spec.answersFromAttempt = 100000;
+    const std::int32_t pid = desk.launch(spec);
+    advance(629.5);
+    EXPECT_FALSE(engine().observers.contains(pid));
+    EXPECT_EQ(desk.observerAttempts(pid), 150);
+    advance(1);
+    EXPECT_TRUE(engine().observers.contains(pid));
+    EXPECT_EQ(desk.observerAttempts(pid), 151);
+    EXPECT_EQ(logCount(QStringLiteral("observe com.example.a: suscripción de app falló (-25204, "
+                                      "-25204)")),
+              1);
+}
+
+TEST_F(Claiming, ExactTitlesFirstThenPlacesNoOtherFreeWindowCouldTake) {
+    struct Case {
+        const char* name;
+        QStringList titles;
+        QStringList otherFree;  // other free windows of the application
+        QString title;          // the window offered
+        int place;
+    } cases[] = {
+        {"T2 takes its own place", {u"T1"_s, u"T2"_s}, {}, u"T2"_s, 1},
+        {"T3 leaves T1 to its window", {u"T1"_s, u""_s}, {u"T1"_s}, u"T3"_s, 1},
+        {"T3 takes T1 when no window has it", {u"T1"_s, u""_s}, {}, u"T3"_s, 0},
+    };
+    for (const Case& c : cases) {
+        const Slot s = slot(Rect(0, 0, 1, 1), {kA, kA}, c.titles);
+        setSlots(0, {s});
+        engine().stacks.clear();
+        engine().reconcile();
+        const std::int32_t pid = launch(kA);
+        for (const QString& t : c.otherFree) addWindow(pid, t);
+        const AXElement w = addWindow(pid, c.title);
+        engine().claimIfPending(win(w));
+        const QList<WindowManager::Entry> stack = engine().stacks.value(s.id);
+        ASSERT_EQ(stack.size(), 2) << c.name;
+        EXPECT_TRUE(stack[c.place].win && stack[c.place].win->el == w) << c.name;
+        desk.terminate(pid);
+    }
+}
+
+TEST_F(Claiming, ExcludedApplicationsAreNeverClaimedExceptTheTerminal) {
+    desk.preferences.clear();
+    state->setExcludedApps({kA, kGhosttyBundleID});
+    setSlots(0, {slot(Rect(0, 0, 0.5, 1), {kA}), slot(Rect(0.5, 0, 0.5, 1), {kGhosttyBundleID})});
+    engine().start();
+    const AXElement a = addWindow(launch(kA), QStringLiteral("a"));
+    const AXElement g = addWindow(launch(kGhosttyBundleID), QStringLiteral("g"));
+    advance(1);
+    EXPECT_FALSE(engine().slotOf(win(a)));
+    EXPECT_TRUE(engine().slotOf(win(g)));
+}
+
+TEST_F(Claiming, ActiveTabStaysInFrontWhenAnotherWindowIsClaimed) {
+    const Slot s = slot(Rect(0, 0, 1, 1), {kA, kA}, QStringList{QString(), QString()});
+    setSlots(0, {s});
+    engine().start();
+    const std::int32_t pid = launch(kA);
+    addWindow(pid, QStringLiteral("uno"));
+    advance(1);
+    addWindow(pid, QStringLiteral("dos"));
+    advance(1);
+    EXPECT_EQ(stackOf(s.id), QStringList({u"com.example.a:uno"_s, u"com.example.a:dos"_s}));
+    EXPECT_EQ(engine().active.value(s.id), 0);
+    // Repeated creation notifications and the delayed sweeps claim nothing twice.
+    advance(60);
+    EXPECT_EQ(stackOf(s.id).size(), 2);
+}
+
+TEST_F(Claiming, StripPlaceGivesBackItsStoredWidth) {
+    Slot s =
+        slot(Rect(0, 0, 1, 1), {kA, kA}, QStringList{QStringLiteral("x"), QStringLiteral("y")});
+    s.mode = SlotMode::strip;
+    s.widths = QList<double>{1.0 / 3, 2.0 / 3};
+    setSlots(0, {s});
+    engine().start();
+    const AXElement y = addWindow(launch(kA), QStringLiteral("y"));
+    advance(1);
+    EXPECT_DOUBLE_EQ(engine().stripWidths.value(y.hash()), 2.0 / 3);
+}
+
+namespace {
+
+// Two desktops on one display, D1 shown; slots on either.
+class DesktopRule : public EngineTest {
+  protected:
+    std::int64_t d1 = 0, d2 = 0;
+    QUuid onShown, onHidden, bare;
+    void SetUp() override {
+        EngineTest::SetUp();
+        const std::uint32_t display = addScreen(Rect(0, 0, 1920, 1080));
+        sim::DesktopSpec one;
+        one.uuid = QStringLiteral("D1");
+        sim::DesktopSpec two;
+        two.uuid = QStringLiteral("D2");
+        d1 = desk.addDesktop(display, one);
+        d2 = desk.addDesktop(display, two);
+        makeState();
+        const QString key = state->screens().first().key;
+        Workspace ws = state->library().active();
+        // Ids in the order the claim visits them: the hidden slot first.
+        Slot hidden = slot(Rect(0, 0, 1, 1), {kA});
+        hidden.id = QUuid(QStringLiteral("{00000000-0000-0000-0000-000000000001}"));
+        Slot shown = slot(Rect(0, 0, 1, 1), {kA});
+        shown.id = QUuid(QStringLiteral("{00000000-0000-0000-0000-000000000002}"));
+        Slot any = slot(Rect(0, 0, 1, 1));
+        ws.screens.clear();
+        ws.setLayout(ScreenLayout{key + QStringLiteral("@D2"), {hidden}, {}, {}, {}});
+        ws.setLayout(ScreenLayout{key + QStringLiteral("@D1"), {shown}, {}, {}, {}});
+        ws.setLayout(ScreenLayout{key, {any}, {}, {}, {}});
+        state->save(ws);
+        onShown = shown.id;
+        onHidden = hidden.id;
+        bare = any.id;
+        engine().reconcile();
+    }
+};
+
+}  // namespace
+
+TEST_F(DesktopRule, WindowsGoToSlotsOfTheirDesktopOrOfAShownOne) {
+    const std::int32_t pid = launch(kA);
+    struct Case {
+        const char* name;
+        std::int64_t desktop;  // -1: number unreadable; 0: no desktop
+        QUuid* slot;
+        bool belongs;
+    } cases[] = {
+        {"shown window, shown slot", d1, &onShown, true},
+        {"hidden window, shown slot", d2, &onShown, false},
+        {"shown window, hidden slot", d1, &onHidden, false},
+        {"hidden window, hidden slot", d2, &onHidden, true},
+        {"no number, shown slot", -1, &onShown, true},
+        {"no number, hidden slot", -1, &onHidden, false},
+        {"no desktop, hidden slot", 0, &onHidden, false},
+        {"bare key, hidden window", d2, &bare, true},
+    };
+    for (const Case& c : cases) {
+        sim::WindowSpec spec;
+        if (c.desktop >= 0) spec.desktop = c.desktop;
+        spec.numberReadable = c.desktop != -1;
+        const AXElement w = desk.addWindow(pid, spec);
+        EXPECT_EQ(engine().belongs(win(w), *c.slot), c.belongs) << c.name;
+        desk.closeWindow(w);
+    }
+}
+
+TEST_F(DesktopRule, TheSlotOfTheWindowsDesktopWinsOverAnEarlierHiddenOne) {
+    const std::int32_t pid = launch(kA);
+    sim::WindowSpec spec;
+    spec.desktop = d1;
+    const AXElement w = desk.addWindow(pid, spec);
+    engine().claimIfPending(win(w));
+    EXPECT_EQ(engine().slotOf(win(w)), onShown);
+}
+
+namespace {
+
+class TerminalRule : public EngineTest {
+  protected:
+    QTemporaryDir dir;
+    QUuid parent, companion;
+    void SetUp() override {
+        EngineTest::SetUp();
+        addScreen(Rect(0, 0, 1920, 1080));
+        makeState();
+        // Process 2000 runs with the option this application gives its terminals.
+        const QString script = dir.filePath(QStringLiteral("ps"));
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            "#!/bin/sh\ncase \"$4\" in 2000) echo 'ghostty "
+            "--background-blur=macos-glass-regular';; *) echo ghostty;; esac\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        platform.tools().set(QStringLiteral("/bin/ps"), script);
+        Slot p = slot(Rect(0, 0, 0.5, 1), {kGhosttyBundleID});
+        Slot c = slot(Rect(0.5, 0, 0.5, 1), {kGhosttyBundleID});
+        c.companion = Companion::terminal;
+        c.companionOf = p.id;
+        parent = p.id;
+        companion = c.id;
+        setSlots(0, {p, c});
+        engine().reconcile();
+    }
+};
+
+}  // namespace
+
+TEST_F(TerminalRule, OurTerminalsGoOnlyToTerminalSlotsAndTheUsersNever) {
+    const AXElement mine = addWindow(launch(kGhosttyBundleID, 2000), QStringLiteral("t"));
+    const AXElement users = addWindow(launch(kGhosttyBundleID, 2001), QStringLiteral("u"));
+    engine().expectingTerminal = companion;
+    engine().claimIfPending(win(users));
+    engine().claimIfPending(win(mine));
+    EXPECT_EQ(engine().slotOf(win(mine)), companion);
+    EXPECT_EQ(engine().slotOf(win(users)), parent);
+    EXPECT_FALSE(engine().expectingTerminal);
+    EXPECT_EQ(Terminal::ours().value(2000), true);
+    EXPECT_EQ(Terminal::ours().value(2001), false);
+}
+
+TEST_F(TerminalRule, AProcessThatEndsTakesItsVerdictWithIt) {
+    engine().start();
+    const std::int32_t pid = launch(kGhosttyBundleID, 2001);
+    addWindow(pid, QStringLiteral("u"));
+    advance(1);
+    ASSERT_TRUE(Terminal::cachedOurs(2001).has_value());
+    desk.terminate(pid);
+    advance(1);
+    EXPECT_FALSE(Terminal::cachedOurs(2001).has_value());
+}

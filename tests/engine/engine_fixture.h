@@ -1,0 +1,121 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QStringList>
+#include <memory>
+
+#include "app/app_state.h"
+#include "app/log.h"
+#include "engine/terminal.h"
+#include "engine/window_manager.h"
+#include "platform/sim/sim_platform.h"
+
+namespace ordivo::test {
+
+// A simulated desktop, an AppState over it and its engine, on a virtual
+// clock. Tests add screens, applications and windows, give the active
+// workspace its slots, then start the engine and move time.
+class EngineTest : public ::testing::Test {
+  protected:
+    sim::SimPlatform platform;
+    sim::Desktop& desk = platform.desktop();
+    std::unique_ptr<AppState> state;
+
+    void SetUp() override { Terminal::ours().clear(); }
+    void TearDown() override {
+        state.reset();
+        Terminal::ours().clear();
+    }
+
+    // A monitor in screen coordinates; its visible frame loses 25 points at
+    // the top unless given.
+    std::uint32_t addScreen(const Rect& frame, const QString& name = QStringLiteral("Monitor"),
+                            std::optional<Rect> visible = std::nullopt) {
+        sim::ScreenSpec spec;
+        spec.name = name;
+        spec.frame = frame;
+        spec.visibleFrame = visible;
+        spec.uuid = QStringLiteral("SCREEN-%1").arg(desk.screens().size() + 1);
+        return desk.addScreen(spec);
+    }
+
+    // Makes the AppState (which reads the screens) once the desktop is set up.
+    AppState& makeState() {
+        state = std::make_unique<AppState>();
+        state->refreshScreens();
+        return *state;
+    }
+
+    WindowManager& engine() { return state->windows(); }
+
+    // Replaces the slots of the layout of screen `index` (in AppState order).
+    void setSlots(int index, const QList<Slot>& slots) {
+        Workspace ws = state->library().active();
+        const QString key = state->screens().at(index).layoutKey();
+        for (ScreenLayout& layout : ws.screens) {
+            if (layout.screenKey == key) layout.slots = slots;
+        }
+        state->save(ws);
+    }
+
+    static Slot slot(const Rect& rect, const QStringList& apps = {},
+                     std::optional<QStringList> titles = std::nullopt) {
+        Slot s = Slot::fresh(rect);
+        s.apps = apps;
+        s.titles = titles;
+        return s;
+    }
+
+    std::int32_t launch(const QString& bundle, std::int32_t pid = 0) {
+        sim::AppSpec spec;
+        spec.bundleIdentifier = bundle;
+        spec.name = bundle;
+        spec.pid = pid;
+        return desk.launch(spec);
+    }
+
+    AXElement addWindow(std::int32_t pid, const QString& title,
+                        const Rect& frame = Rect(100, 100, 800, 600)) {
+        sim::WindowSpec spec;
+        spec.title = title;
+        spec.frame = frame;
+        return desk.addWindow(pid, spec);
+    }
+
+    WindowManager::Win win(const AXElement& element) { return engine().makeWin(element); }
+
+    Rect frameOf(const AXElement& element) { return desk.windowSpec(element)->frame; }
+
+    void advance(double seconds) { platform.clock().advance(seconds); }
+
+    // The log's messages, without their time stamps.
+    static QStringList logLines() {
+        QFile file(Log::filePath());
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        QStringList out;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+            if (!line.isEmpty()) out.append(line.mid(line.indexOf(QLatin1Char(' ')) + 1));
+        }
+        return out;
+    }
+
+    static int logCount(const QString& fragment) {
+        int n = 0;
+        for (const QString& line : logLines()) n += line.contains(fragment) ? 1 : 0;
+        return n;
+    }
+
+    // Bundle and window (or "-") of each place of a slot's stack.
+    QStringList stackOf(const QUuid& slot) {
+        QStringList out;
+        for (const WindowManager::Entry& e : engine().stacks.value(slot)) {
+            out.append(e.bundle + QLatin1Char(':') +
+                       (e.win ? desk.windowSpec(e.win->el)->title : QStringLiteral("-")));
+        }
+        return out;
+    }
+};
+
+}  // namespace ordivo::test

@@ -1,0 +1,174 @@
+// Placing grid slots: the content rectangle and its bars, the 4-point
+// tolerance, the 0.6 s guard, the raise of the active tab, orphans.
+#include "engine_fixture.h"
+
+using namespace ordivo;
+using namespace ordivo::test;
+
+namespace {
+
+const QString kA = QStringLiteral("com.example.a");
+const QString kB = QStringLiteral("com.example.b");
+
+class Placement : public EngineTest {
+  protected:
+    QUuid full;
+    void SetUp() override {
+        EngineTest::SetUp();
+        addScreen(Rect(0, 0, 1920, 1080));
+        makeState();
+        const Slot s = slot(Rect(0, 0, 1, 1), {kA});
+        full = s.id;
+        setSlots(0, {s});
+    }
+    int positionWrites(const AXElement& el) {
+        int n = 0;
+        for (const sim::AXCall& call : desk.axCalls) {
+            n += call.element == el && call.name == QLatin1String("AXPosition") ? 1 : 0;
+        }
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(Placement, ContentFrameLosesTheBarOfTheSlot) {
+    struct Case {
+        const char* name;
+        SlotMode mode;
+        std::optional<Companion> companion;
+        int tabs;
+        double bar;
+    } cases[] = {
+        {"one window", SlotMode::tabs, std::nullopt, 1, 0},
+        {"two tabs", SlotMode::tabs, std::nullopt, 2, 16},
+        {"strip", SlotMode::strip, std::nullopt, 1, 16},
+        {"terminal", SlotMode::tabs, Companion::terminal, 1, 34},
+        {"terminal with tabs", SlotMode::tabs, Companion::terminal, 3, 34},
+    };
+    for (const Case& c : cases) {
+        Slot s = slot(Rect(0, 0, 1, 1));
+        s.mode = c.mode;
+        s.companion = c.companion;
+        const Rect r = engine().contentFrame(state->screens().first(), s, c.tabs);
+        EXPECT_EQ(r, Rect(8, 33 + c.bar, 1904, 1039 - c.bar)) << c.name;
+    }
+}
+
+TEST_F(Placement, ClaimedWindowIsPlacedAndLogged) {
+    engine().start();
+    const AXElement w = addWindow(launch(kA), QStringLiteral("uno"));
+    advance(0.1);
+    EXPECT_EQ(frameOf(w), Rect(8, 33, 1904, 1039));
+    EXPECT_EQ(logCount(QStringLiteral(
+                  "coloca com.example.a: pedido (8.0, 33.0, 1904.0, 1039.0) → quedó (8.0, 33.0, "
+                  "1904.0, 1039.0)")),
+              1);
+}
+
+TEST_F(Placement, ToleranceOfFourPointsOnEachValue) {
+    engine().start();
+    const AXElement w = addWindow(launch(kA), QStringLiteral("uno"));
+    advance(1);
+    struct Case {
+        Rect frame;
+        bool moves;
+    } cases[] = {
+        {Rect(8 + 3.9, 33, 1904, 1039 + 4), false},
+        {Rect(8 - 4, 33 - 4, 1904 + 4, 1039 - 4), false},
+        {Rect(8 + 4.1, 33, 1904, 1039), true},
+        {Rect(8, 33, 1904, 1039 - 4.1), true},
+    };
+    for (const Case& c : cases) {
+        desk.moveWindow(w, c.frame);
+        advance(1);
+        EXPECT_EQ(frameOf(w), c.moves ? Rect(8, 33, 1904, 1039) : c.frame) << c.frame.x();
+        desk.moveWindow(w, Rect(8, 33, 1904, 1039));
+        advance(1);
+    }
+}
+
+TEST_F(Placement, GuardKeepsARefusingWindowFromBeingSetAgainWithinSixTenths) {
+    engine().start();
+    const std::int32_t pid = launch(kA);
+    sim::WindowSpec spec;
+    spec.title = QStringLiteral("terca");
+    spec.refusedSize = Size{1904, 1039};
+    const AXElement w = desk.addWindow(pid, spec);
+    advance(0.05);
+    const int first = positionWrites(w);
+    EXPECT_GT(first, 0);
+    engine().layout(full, true);
+    EXPECT_EQ(positionWrites(w), first);  // 0.05 s later
+    advance(0.6);
+    engine().layout(full, true);
+    EXPECT_GT(positionWrites(w), first);  // 0.65 s later
+}
+
+TEST_F(Placement, ActiveTabIsRaisedEvenWhenNothingMoves) {
+    setSlots(0, {[&] {
+                 Slot s = slot(Rect(0, 0, 1, 1), {kA, kB});
+                 s.id = full;
+                 return s;
+             }()});
+    engine().start();
+    const AXElement a = addWindow(launch(kA), QStringLiteral("a"));
+    advance(1);
+    const AXElement b = addWindow(launch(kB), QStringLiteral("b"));
+    advance(1);
+    EXPECT_EQ(frameOf(a), Rect(8, 49, 1904, 1023));
+    EXPECT_EQ(frameOf(b), Rect(8, 49, 1904, 1023));
+    // The first claim made the first window active; the second keeps it.
+    EXPECT_EQ(engine().active.value(full), 0);
+    desk.raiseWindow(b);
+    desk.axCalls.clear();
+    engine().layout(full, true);
+    ASSERT_EQ(desk.axCalls.size(), 1);
+    EXPECT_EQ(desk.axCalls.first().name, QStringLiteral("AXRaise"));
+    EXPECT_EQ(desk.axCalls.first().element, a);
+}
+
+TEST_F(Placement, OrphansTileTheLargestScreenInAThreeByTwoGrid) {
+    addScreen(Rect(1920, 0, 1280, 800), QStringLiteral("Pequeño"));
+    state->refreshScreens();
+    const std::int32_t pid = launch(kA);
+    QList<AXElement> wins;
+    QList<WindowManager::Entry> stack;
+    for (int i = 0; i < 5; ++i) {
+        wins.append(addWindow(pid, QString::number(i)));
+        stack.append({kA, win(wins.last()), QString()});
+    }
+    // A slot that the active workspace does not hold.
+    engine().stacks.insert(QUuid::createUuid(), stack);
+    engine().layoutOrphans();
+    EXPECT_EQ(frameOf(wins[0]), Rect(8, 33, 630, 516));
+    EXPECT_EQ(frameOf(wins[2]), Rect(1282, 33, 630, 516));
+    EXPECT_EQ(frameOf(wins[4]), Rect(645, 556, 630, 516));
+}
+
+TEST_F(Placement, LayoutVisibleLeavesLayoutsOfHiddenDesktopsAlone) {
+    // Two desktops on one display: the slot belongs to the one not shown.
+    const std::uint32_t display = desk.screens().first().number.value();
+    sim::DesktopSpec one;
+    one.uuid = QStringLiteral("D1");
+    sim::DesktopSpec two;
+    two.uuid = QStringLiteral("D2");
+    desk.addDesktop(display, one);
+    const std::int64_t second = desk.addDesktop(display, two);
+    state->refreshScreens();
+    Workspace ws = state->library().active();
+    ScreenLayout hidden;
+    hidden.screenKey = state->screens().first().key + QStringLiteral("@D2");
+    const Slot s = slot(Rect(0, 0, 1, 1), {kA});
+    hidden.slots = {s};
+    ws.setLayout(hidden);
+    state->save(ws);
+    engine().reconcile();
+    const AXElement w = addWindow(launch(kA), QStringLiteral("x"));
+    engine().stacks[s.id][0].win = win(w);
+    engine().layoutVisible();
+    EXPECT_EQ(frameOf(w), Rect(100, 100, 800, 600));
+    engine().layoutAll();
+    EXPECT_EQ(frameOf(w), Rect(8, 33, 1904, 1039));
+    (void)second;
+}

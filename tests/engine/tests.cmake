@@ -1,0 +1,23 @@
+# Test binaries of tests/engine.
+ordivo_add_test(engine_tests
+  engine/claim_test.cpp
+  engine/commands_test.cpp
+  engine/placement_test.cpp
+  engine/reserve_test.cpp
+  engine/strip_drag_test.cpp
+)
+
+# The ordivo-sim engine scenarios run as tests: each must print what it shows.
+function(ordivo_sim_scenario name expected)
+  add_test(NAME sim.${name}
+    COMMAND ordivo-sim ${PROJECT_SOURCE_DIR}/tools/ordivo-sim/scenarios/${name}.json)
+  set_tests_properties(sim.${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PASS_REGULAR_EXPRESSION "${expected}")
+endfunction()
+
+ordivo_sim_scenario(engine-two-apps "BBBBBBBB: \\[com.example.browser «Inicio»\\]")
+ordivo_sim_scenario(engine-put-back "main.c» \\(8.0, 33.0, 948.0, 1039.0\\)")
+ordivo_sim_scenario(engine-quit-forgets "22.00  cerraste com.example.editor")
+ordivo_sim_scenario(engine-strip-parks "«uno» \\(8.0, 1079.0, 952.0, 1023.0\\)")
+ordivo_sim_scenario(engine-shift-drag "BBBBBBBB: \\[com.example.editor «main.c»\\]")

@@ -1,0 +1,210 @@
+// The window engine on a scenario: timed events on the virtual clock, the
+// log as it is written, and the end state of windows and slots.
+#include "engine_run.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <algorithm>
+
+#include "app/app_state.h"
+#include "app/ax.h"
+#include "app/log.h"
+#include "app/model/workspace_store.h"
+#include "engine/window_manager.h"
+#include "platform/sim/scenario.h"
+
+namespace ordivo::sim {
+
+namespace {
+
+struct EventError {
+    QString message;
+};
+
+Rect rectOf(const QJsonValue& v) {
+    const QJsonArray a = v.toArray();
+    const QJsonArray o = a.at(0).toArray();
+    const QJsonArray s = a.at(1).toArray();
+    if (a.size() != 2 || o.size() != 2 || s.size() != 2) {
+        throw EventError{QStringLiteral("expected [[x, y], [width, height]]")};
+    }
+    return Rect(o[0].toDouble(), o[1].toDouble(), s[0].toDouble(), s[1].toDouble());
+}
+
+// The window an event names: by process id and title.
+AXElement windowOf(Desktop& desk, const QJsonObject& o) {
+    const std::int32_t pid = o[QStringLiteral("pid")].toInt();
+    const QString title = o[QStringLiteral("title")].toString();
+    for (const AXElement& w : desk.windowsOf(pid)) {
+        if (desk.windowSpec(w)->title == title) return w;
+    }
+    throw EventError{QStringLiteral("no window «%1» of pid %2").arg(title).arg(pid)};
+}
+
+// Drags a window by its title bar: button down on it, the move (and resize),
+// a drag event at the new place, button up; modifiers from "shift".
+void drag(Desktop& desk, const QJsonObject& o) {
+    const AXElement w = windowOf(desk, o);
+    const Rect f = desk.windowSpec(w)->frame;
+    const QJsonArray by = o[QStringLiteral("by")].toArray();
+    const QJsonArray grow = o[QStringLiteral("resize")].toArray();
+    const double dx = by.at(0).toDouble(), dy = by.at(1).toDouble();
+    const std::uint64_t flags = o[QStringLiteral("shift")].toBool() ? ModifierFlag::shift : 0;
+    const double height = desk.firstScreenHeight();
+    const Point start{f.x() + 40, height - (f.y() + 10)};
+    const Point end{start.x + dx, start.y - dy};
+    desk.injectMouse(EventType::LeftMouseDown, start, flags);
+    desk.loop().post([&desk, w, f, dx, dy, grow, end, flags] {
+        desk.moveWindow(w, Rect(f.x() + dx, f.y() + dy, f.width() + grow.at(0).toDouble(),
+                                f.height() + grow.at(1).toDouble()));
+        desk.injectMouse(EventType::LeftMouseDragged, end, flags);
+        desk.injectMouse(EventType::LeftMouseUp, end, flags);
+    });
+}
+
+void window(Desktop& desk, const QJsonObject& o) {
+    WindowSpec spec;
+    spec.title = o[QStringLiteral("title")].toString();
+    if (o.contains(QStringLiteral("frame"))) spec.frame = rectOf(o[QStringLiteral("frame")]);
+    desk.addWindow(o[QStringLiteral("pid")].toInt(), spec);
+}
+
+void play(SimPlatform& platform, const QJsonObject& e) {
+    Desktop& desk = platform.desktop();
+    if (e.contains(QStringLiteral("launch"))) {
+        const QJsonObject apps{
+            {QStringLiteral("applications"), QJsonArray{e[QStringLiteral("launch")]}}};
+        if (const auto error = loadScenario(desk, apps)) throw EventError{*error};
+    } else if (e.contains(QStringLiteral("window"))) {
+        window(desk, e[QStringLiteral("window")].toObject());
+    } else if (e.contains(QStringLiteral("quit"))) {
+        desk.terminate(e[QStringLiteral("quit")].toInt());
+    } else if (e.contains(QStringLiteral("move"))) {
+        const QJsonObject o = e[QStringLiteral("move")].toObject();
+        desk.moveWindow(windowOf(desk, o), rectOf(o[QStringLiteral("frame")]));
+    } else if (e.contains(QStringLiteral("close"))) {
+        desk.closeWindow(windowOf(desk, e[QStringLiteral("close")].toObject()));
+    } else if (e.contains(QStringLiteral("focus"))) {
+        desk.focusWindow(windowOf(desk, e[QStringLiteral("focus")].toObject()));
+    } else if (e.contains(QStringLiteral("drag"))) {
+        drag(desk, e[QStringLiteral("drag")].toObject());
+    } else if (e.contains(QStringLiteral("notify"))) {
+        // "willPowerOff" comes from the workspace; the announcements are
+        // distributed notifications.
+        const QString name = e[QStringLiteral("notify")].toString();
+        const bool workspace = name == WorkspaceNotification::willPowerOff;
+        platform
+            .notifications(workspace ? NotificationCenterKind::Workspace
+                                     : NotificationCenterKind::Distributed)
+            .post(name);
+    } else if (!e.contains(QStringLiteral("advance"))) {
+        throw EventError{QStringLiteral("unknown event")};
+    }
+}
+
+// Prints the log lines written since the last call, with the virtual time.
+class LogTail {
+  public:
+    void print(QTextStream& out, double now) {
+        QFile file(Log::filePath());
+        if (!file.open(QIODevice::ReadOnly)) return;
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        for (; seen_ < lines.size(); ++seen_) {
+            const QString& line = lines[seen_];
+            if (line.isEmpty()) continue;
+            out << QStringLiteral("%1  ").arg(now, 7, 'f', 2)
+                << line.mid(line.indexOf(QLatin1Char(' ')) + 1) << "\n";
+        }
+        seen_ = std::max<qsizetype>(0, lines.size() - 1);
+    }
+
+  private:
+    qsizetype seen_ = 0;
+};
+
+void printEnd(QTextStream& out, AppState& state) {
+    Platform& platform = Platform::current();
+    const std::int32_t self = platform.apps().currentProcess().pid;
+    out << "-- windows\n";
+    for (const RunningApplication& app : platform.apps().running()) {
+        if (app.pid == self) continue;
+        for (const AXElement& w : AX::windows(app.pid)) {
+            const std::optional<Rect> frame = AX::frame(w);
+            out << app.bundleIdentifier << " «"
+                << AX::attribute<QString>(w, QStringLiteral("AXTitle")).value_or(QString()) << "» "
+                << (frame ? WindowManager::describe(*frame) : QStringLiteral("?")) << "\n";
+        }
+    }
+    out << "-- slots\n";
+    for (const ScreenLayout& layout : state.library().active().screens) {
+        for (const Slot& slot : layout.slots) {
+            out << slot.id.toString(QUuid::WithoutBraces).toUpper().left(8) << ":";
+            for (const WindowManager::Entry& e : state.windows().stacks.value(slot.id)) {
+                const QString title =
+                    e.win ? AX::attribute<QString>(e.win->el, QStringLiteral("AXTitle"))
+                                .value_or(QString())
+                          : QStringLiteral("(espera)");
+                out << " [" << e.bundle << " «" << title << "»]";
+            }
+            out << "\n";
+        }
+    }
+}
+
+}  // namespace
+
+QJsonObject readScenarioObject(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+bool wantsEngine(const QJsonObject& scenario) {
+    return scenario.contains(QStringLiteral("workspace")) ||
+           scenario.contains(QStringLiteral("events"));
+}
+
+int runEngine(SimPlatform& platform, const QJsonObject& scenario, QTextStream& out,
+              QTextStream& err) {
+    if (scenario.contains(QStringLiteral("workspace"))) {
+        QFile file(WorkspaceStore::filePath());
+        if (!file.open(QIODevice::WriteOnly)) return 1;
+        file.write(QJsonDocument(scenario[QStringLiteral("workspace")].toObject()).toJson());
+    }
+    QList<QJsonObject> events;
+    for (const QJsonValue& v : scenario[QStringLiteral("events")].toArray())
+        events.append(v.toObject());
+    std::stable_sort(events.begin(), events.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        return a[QStringLiteral("at")].toDouble() < b[QStringLiteral("at")].toDouble();
+    });
+    double end = scenario[QStringLiteral("until")].toDouble();
+    for (const QJsonObject& e : events) end = std::max(end, e[QStringLiteral("at")].toDouble() + 1);
+
+    AppState state;
+    state.refreshScreens();
+    state.windows().start();
+    LogTail tail;
+    VirtualMainLoop& clock = platform.clock();
+    double now = 0;
+    qsizetype next = 0;
+    try {
+        // Tenths of a second, so the log shows when each line was written.
+        while (now <= end + 1e-9) {
+            while (next < events.size() &&
+                   events[next][QStringLiteral("at")].toDouble() <= now + 1e-9) {
+                play(platform, events[next++]);
+            }
+            clock.advance(0.1);
+            now += 0.1;
+            tail.print(out, now);
+        }
+    } catch (const EventError& e) {
+        err << "ordivo-sim: events[" << next - 1 << "]: " << e.message << "\n";
+        return 1;
+    }
+    printEnd(out, state);
+    return 0;
+}
+
+}  // namespace ordivo::sim
