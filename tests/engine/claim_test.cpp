@@ -26,10 +26,10 @@ class Claiming : public EngineTest {
 
 TEST_F(Claiming, AnApplicationAnsweringOnItsThirdAttemptIsRetriedEverySecond) {
     engine().start();
-    sim::AppSpec spec;
-    spec.bundleIdentifier = kA;
-    spec.answersFromAttempt = 3;
-    const std::int32_t pid = desk.launch(spec);
+    sim::AppSetup setup;
+    setup.bundleIdentifier = kA;
+    setup.answersFromAttempt = 3;
+    const std::int32_t pid = desk.launch(setup);
     advance(0);
     EXPECT_FALSE(engine().observers.contains(pid));
     advance(2);
@@ -42,10 +42,10 @@ TEST_F(Claiming, AnApplicationAnsweringOnItsThirdAttemptIsRetriedEverySecond) {
 
 TEST_F(Claiming, AnApplicationThatNeverAnswersIsWatchedAnywayAfter630Seconds) {
     engine().start();
-    sim::AppSpec spec;
-    spec.bundleIdentifier = kA;
-    spec.answersFromAttempt = 100000;
-    const std::int32_t pid = desk.launch(spec);
+    sim::AppSetup setup;
+    setup.bundleIdentifier = kA;
+    setup.answersFromAttempt = 100000;
+    const std::int32_t pid = desk.launch(setup);
     advance(629.5);
     EXPECT_FALSE(engine().observers.contains(pid));
     EXPECT_EQ(desk.observerAttempts(pid), 150);
@@ -135,9 +135,9 @@ class DesktopRule : public EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         const std::uint32_t display = addScreen(Rect(0, 0, 1920, 1080));
-        sim::DesktopSpec one;
+        sim::DesktopSetup one;
         one.uuid = QStringLiteral("D1");
-        sim::DesktopSpec two;
+        sim::DesktopSetup two;
         two.uuid = QStringLiteral("D2");
         d1 = desk.addDesktop(display, one);
         d2 = desk.addDesktop(display, two);
@@ -182,10 +182,10 @@ TEST_F(DesktopRule, WindowsGoToSlotsOfTheirDesktopOrOfAShownOne) {
         {"bare key, hidden window", d2, &bare, true},
     };
     for (const Case& c : cases) {
-        sim::WindowSpec spec;
-        if (c.desktop >= 0) spec.desktop = c.desktop;
-        spec.numberReadable = c.desktop != -1;
-        const AXElement w = desk.addWindow(pid, spec);
+        sim::WindowSetup setup;
+        if (c.desktop >= 0) setup.desktop = c.desktop;
+        setup.numberReadable = c.desktop != -1;
+        const AXElement w = desk.addWindow(pid, setup);
         EXPECT_EQ(engine().belongs(win(w), *c.slot), c.belongs) << c.name;
         desk.closeWindow(w);
     }
@@ -193,9 +193,9 @@ TEST_F(DesktopRule, WindowsGoToSlotsOfTheirDesktopOrOfAShownOne) {
 
 TEST_F(DesktopRule, TheSlotOfTheWindowsDesktopWinsOverAnEarlierHiddenOne) {
     const std::int32_t pid = launch(kA);
-    sim::WindowSpec spec;
-    spec.desktop = d1;
-    const AXElement w = desk.addWindow(pid, spec);
+    sim::WindowSetup setup;
+    setup.desktop = d1;
+    const AXElement w = desk.addWindow(pid, setup);
     engine().claimIfPending(win(w));
     EXPECT_EQ(engine().slotOf(win(w)), onShown);
 }

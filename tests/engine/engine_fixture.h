@@ -33,12 +33,12 @@ class EngineTest : public ::testing::Test {
     // the top unless given.
     std::uint32_t addScreen(const Rect& frame, const QString& name = QStringLiteral("Monitor"),
                             std::optional<Rect> visible = std::nullopt) {
-        sim::ScreenSpec spec;
-        spec.name = name;
-        spec.frame = frame;
-        spec.visibleFrame = visible;
-        spec.uuid = QStringLiteral("SCREEN-%1").arg(desk.screens().size() + 1);
-        return desk.addScreen(spec);
+        sim::ScreenSetup setup;
+        setup.name = name;
+        setup.frame = frame;
+        setup.visibleFrame = visible;
+        setup.uuid = QStringLiteral("SCREEN-%1").arg(desk.screens().size() + 1);
+        return desk.addScreen(setup);
     }
 
     // Makes the AppState (which reads the screens) once the desktop is set up.
@@ -69,19 +69,19 @@ class EngineTest : public ::testing::Test {
     }
 
     std::int32_t launch(const QString& bundle, std::int32_t pid = 0) {
-        sim::AppSpec spec;
-        spec.bundleIdentifier = bundle;
-        spec.name = bundle;
-        spec.pid = pid;
-        return desk.launch(spec);
+        sim::AppSetup setup;
+        setup.bundleIdentifier = bundle;
+        setup.name = bundle;
+        setup.pid = pid;
+        return desk.launch(setup);
     }
 
     AXElement addWindow(std::int32_t pid, const QString& title,
                         const Rect& frame = Rect(100, 100, 800, 600)) {
-        sim::WindowSpec spec;
-        spec.title = title;
-        spec.frame = frame;
-        return desk.addWindow(pid, spec);
+        sim::WindowSetup setup;
+        setup.title = title;
+        setup.frame = frame;
+        return desk.addWindow(pid, setup);
     }
 
     WindowManager::Win win(const AXElement& element) { return engine().makeWin(element); }

@@ -91,10 +91,10 @@ TEST_F(Placement, ToleranceOfFourPointsOnEachValue) {
 TEST_F(Placement, GuardKeepsARefusingWindowFromBeingSetAgainWithinSixTenths) {
     engine().start();
     const std::int32_t pid = launch(kA);
-    sim::WindowSpec spec;
-    spec.title = QStringLiteral("terca");
-    spec.refusedSize = Size{1904, 1039};
-    const AXElement w = desk.addWindow(pid, spec);
+    sim::WindowSetup setup;
+    setup.title = QStringLiteral("terca");
+    setup.refusedSize = Size{1904, 1039};
+    const AXElement w = desk.addWindow(pid, setup);
     advance(0.05);
     const int first = positionWrites(w);
     EXPECT_GT(first, 0);
@@ -149,9 +149,9 @@ TEST_F(Placement, OrphansTileTheLargestScreenInAThreeByTwoGrid) {
 TEST_F(Placement, LayoutVisibleLeavesLayoutsOfHiddenDesktopsAlone) {
     // Two desktops on one display: the slot belongs to the one not shown.
     const std::uint32_t display = desk.screens().first().number.value();
-    sim::DesktopSpec one;
+    sim::DesktopSetup one;
     one.uuid = QStringLiteral("D1");
-    sim::DesktopSpec two;
+    sim::DesktopSetup two;
     two.uuid = QStringLiteral("D2");
     desk.addDesktop(display, one);
     const std::int64_t second = desk.addDesktop(display, two);

@@ -141,7 +141,7 @@ TEST_F(Reservations, PlacingByHandForgetsTheOtherSlotsReservations) {
     // The first slot took the window of A; the second still waits for A.
     ASSERT_EQ(stackOf(s2), QStringList({u"com.example.b:b"_s, u"com.example.a:-"_s}));
     engine().assign(win(a), s1);
-    const AXElement a2 = addWindow(desk.appSpec(win(a).pid)->pid, u"a2"_s);
+    const AXElement a2 = addWindow(desk.appSetup(win(a).pid)->pid, u"a2"_s);
     engine().assign(win(a2), s1);
     EXPECT_EQ(stackOf(s2), QStringList{u"com.example.b:b"_s});
     EXPECT_EQ(engine().active.value(s2), 0);
@@ -233,7 +233,7 @@ TEST_F(Reconcile, AdoptionOrdersByLeftEdgeAndSkipsWhatItMayNotTake) {
     const AXElement zero = addWindow(a, u"0"_s, Rect(0, 100, 400, 400));
     const AXElement second = addWindow(a, u"800b"_s, Rect(800, 100, 400, 400));
     addWindow(a, u"next monitor"_s, Rect(1900, 100, 400, 400));
-    sim::WindowSpec fixed;
+    sim::WindowSetup fixed;
     fixed.title = u"fixed"_s;
     fixed.sizeSettable = false;
     desk.addWindow(a, fixed);

@@ -64,10 +64,10 @@ void drag(Desktop& desk, const QJsonObject& o) {
 }
 
 void window(Desktop& desk, const QJsonObject& o) {
-    WindowSpec spec;
-    spec.title = o[QStringLiteral("title")].toString();
-    if (o.contains(QStringLiteral("frame"))) spec.frame = rectOf(o[QStringLiteral("frame")]);
-    desk.addWindow(o[QStringLiteral("pid")].toInt(), spec);
+    WindowSetup setup;
+    setup.title = o[QStringLiteral("title")].toString();
+    if (o.contains(QStringLiteral("frame"))) setup.frame = rectOf(o[QStringLiteral("frame")]);
+    desk.addWindow(o[QStringLiteral("pid")].toInt(), setup);
 }
 
 void play(SimPlatform& platform, const QJsonObject& e) {
