@@ -87,10 +87,10 @@ TEST_F(AXTest, FrameNeedsPositionAndSize) {
     setup.frame = Rect(10, 20, 300, 200);
     const AXElement w = window(pid, QStringLiteral("w"), setup);
     EXPECT_EQ(AX::frame(w), Rect(10, 20, 300, 200));
-    desktop.windowSpec(w)->sizeReadable = false;
+    desktop.windowSetup(w)->sizeReadable = false;
     EXPECT_EQ(AX::frame(w), std::nullopt);
-    desktop.windowSpec(w)->sizeReadable = true;
-    desktop.windowSpec(w)->positionReadable = false;
+    desktop.windowSetup(w)->sizeReadable = true;
+    desktop.windowSetup(w)->positionReadable = false;
     EXPECT_EQ(AX::frame(w), std::nullopt);
     desktop.closeWindow(w);
     EXPECT_EQ(AX::frame(w), std::nullopt);

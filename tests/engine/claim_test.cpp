@@ -113,6 +113,44 @@ TEST_F(Claiming, ActiveTabStaysInFrontWhenAnotherWindowIsClaimed) {
     EXPECT_EQ(stackOf(s.id).size(), 2);
 }
 
+TEST_F(Claiming, AnObserverThatCannotBeMadeIsLoggedAndNotRetried) {
+    engine().start();
+    sim::AppSetup setup;
+    setup.bundleIdentifier = kA;
+    setup.observerCreateError = AXError::cannotComplete;
+    const std::int32_t pid = desk.launch(setup);
+    advance(30);
+    EXPECT_FALSE(engine().observers.contains(pid));
+    EXPECT_EQ(logCount(QStringLiteral("observe com.example.a: AXObserverCreate falló (-25204)")), 1)
+        << "the claims at 1, 3 and 8 s do not try again while no slot waits";
+}
+
+TEST_F(Claiming, AWindowThatBecomesStandardWithinSixTenthsIsClaimedByTheRecheck) {
+    struct Case {
+        const char* name;
+        bool becomesStandard;
+    } cases[] = {{"becomes standard", true}, {"stays a dialog", false}};
+    engine().start();
+    for (const Case& c : cases) {
+        const Slot s = slot(Rect(0, 0, 1, 1), {kA});
+        setSlots(0, {s});
+        engine().stacks.clear();
+        engine().reconcile();
+        const std::int32_t pid = launch(kA);
+        advance(0);
+        sim::WindowSetup dialog;
+        dialog.title = QStringLiteral("nueva");
+        dialog.subrole = QStringLiteral("AXDialog");
+        const AXElement w = desk.addWindow(pid, dialog);
+        advance(0.3);
+        if (c.becomesStandard) desk.windowSetup(w)->subrole = QStringLiteral("AXStandardWindow");
+        advance(0.4);
+        EXPECT_EQ(engine().slotOf(win(w)).has_value(), c.becomesStandard) << c.name;
+        desk.terminate(pid);
+        advance(30);
+    }
+}
+
 TEST_F(Claiming, StripPlaceGivesBackItsStoredWidth) {
     Slot s =
         slot(Rect(0, 0, 1, 1), {kA, kA}, QStringList{QStringLiteral("x"), QStringLiteral("y")});

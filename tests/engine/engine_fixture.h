@@ -86,7 +86,7 @@ class EngineTest : public ::testing::Test {
 
     WindowManager::Win win(const AXElement& element) { return engine().makeWin(element); }
 
-    Rect frameOf(const AXElement& element) { return desk.windowSpec(element)->frame; }
+    Rect frameOf(const AXElement& element) { return desk.windowSetup(element)->frame; }
 
     void advance(double seconds) { platform.clock().advance(seconds); }
 
@@ -112,7 +112,7 @@ class EngineTest : public ::testing::Test {
         QStringList out;
         for (const WindowManager::Entry& e : engine().stacks.value(slot)) {
             out.append(e.bundle + QLatin1Char(':') +
-                       (e.win ? desk.windowSpec(e.win->el)->title : QStringLiteral("-")));
+                       (e.win ? desk.windowSetup(e.win->el)->title : QStringLiteral("-")));
         }
         return out;
     }

@@ -179,7 +179,7 @@ TEST_F(Drags, ShiftDropWhereNoSlotIsFreesTheWindowAtThePointer) {
 }
 
 TEST_F(Drags, AnUnreadableFrameAtButtonDownStillEndsTheRecord) {
-    desk.windowSpec(w)->positionReadable = false;
+    desk.windowSetup(w)->positionReadable = false;
     state->setDropTarget(right);
     desk.injectMouse(EventType::LeftMouseDown, Point{400, 1040});
     advance(0);
@@ -188,7 +188,7 @@ TEST_F(Drags, AnUnreadableFrameAtButtonDownStillEndsTheRecord) {
     advance(0.1);
     EXPECT_FALSE(engine().mouseDownWin);
     EXPECT_FALSE(state->dropTarget());
-    desk.windowSpec(w)->positionReadable = true;
+    desk.windowSetup(w)->positionReadable = true;
     desk.moveWindow(w, Rect(500, 300, 948, 1039));
     advance(0.1);
     EXPECT_EQ(frameOf(w), Rect(8, 33, 948, 1039));  // put back

@@ -37,7 +37,7 @@ AXElement windowOf(Desktop& desk, const QJsonObject& o) {
     const std::int32_t pid = o[QStringLiteral("pid")].toInt();
     const QString title = o[QStringLiteral("title")].toString();
     for (const AXElement& w : desk.windowsOf(pid)) {
-        if (desk.windowSpec(w)->title == title) return w;
+        if (desk.windowSetup(w)->title == title) return w;
     }
     throw EventError{QStringLiteral("no window «%1» of pid %2").arg(title).arg(pid)};
 }
@@ -46,7 +46,7 @@ AXElement windowOf(Desktop& desk, const QJsonObject& o) {
 // a drag event at the new place, button up; modifiers from "shift".
 void drag(Desktop& desk, const QJsonObject& o) {
     const AXElement w = windowOf(desk, o);
-    const Rect f = desk.windowSpec(w)->frame;
+    const Rect f = desk.windowSetup(w)->frame;
     const QJsonArray by = o[QStringLiteral("by")].toArray();
     const QJsonArray grow = o[QStringLiteral("resize")].toArray();
     const double dx = by.at(0).toDouble(), dy = by.at(1).toDouble();

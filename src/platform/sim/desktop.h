@@ -201,7 +201,7 @@ class Desktop {
     void setWindowDesktop(const AXElement& window, std::int64_t desktop);
     void focusWindow(const AXElement& window);
     void raiseWindow(const AXElement& window);
-    WindowSetup* windowSpec(const AXElement& window);
+    WindowSetup* windowSetup(const AXElement& window);
     QList<AXElement> windowsOf(std::int32_t pid) const;  // front to back
     QList<AXElement> zOrder() const;                     // front to back
     std::optional<AXElement> focusedWindow(std::int32_t pid) const;

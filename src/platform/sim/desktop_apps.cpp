@@ -157,7 +157,7 @@ Desktop::Window* Desktop::findWindow(const AXElement& element) const {
     return it == windows_.end() ? nullptr : it->second.get();
 }
 
-WindowSetup* Desktop::windowSpec(const AXElement& window) {
+WindowSetup* Desktop::windowSetup(const AXElement& window) {
     Window* w = findWindow(window);
     return w ? &w->setup : nullptr;
 }

@@ -70,7 +70,7 @@ QJsonObject object(const QJsonValue& v, const QString& where) {
     return v.toObject();
 }
 
-DesktopSetup desktopSpec(const QJsonObject& o, const QString& where) {
+DesktopSetup desktopSetup(const QJsonObject& o, const QString& where) {
     DesktopSetup d;
     if (o.contains(QStringLiteral("id"))) d.id = qint64(number(o[QStringLiteral("id")], where));
     d.uuid = text(o, QStringLiteral("uuid"), where);
@@ -84,7 +84,7 @@ DesktopSetup desktopSpec(const QJsonObject& o, const QString& where) {
 void loadDesktops(Desktop& desktop, std::uint32_t display, const QJsonArray& list,
                   const QJsonValue& current, const QString& where) {
     for (qsizetype i = 0; i < list.size(); ++i) {
-        desktop.addDesktop(display, desktopSpec(object(list[i], at(where, i)), at(where, i)));
+        desktop.addDesktop(display, desktopSetup(object(list[i], at(where, i)), at(where, i)));
     }
     if (!current.isUndefined()) desktop.switchToDesktop(qint64(number(current, where)));
 }
@@ -115,7 +115,7 @@ void loadScreen(Desktop& desktop, const QJsonObject& o, const QString& where) {
                  o[QStringLiteral("currentDesktop")], at(where, QStringLiteral("desktops")));
 }
 
-WindowSetup windowSpec(const QJsonObject& o, const QString& where) {
+WindowSetup windowSetup(const QJsonObject& o, const QString& where) {
     WindowSetup w;
     w.title = text(o, QStringLiteral("title"), where);
     if (o.contains(QStringLiteral("frame"))) {
@@ -183,7 +183,7 @@ void loadApplication(Desktop& desktop, const QJsonObject& o, const QString& wher
     // Listed front to back: the first one ends up in front.
     for (qsizetype i = windows.size() - 1; i >= 0; --i) {
         const QString w = at(at(where, QStringLiteral("windows")), i);
-        desktop.addWindow(pid, windowSpec(object(windows[i], w), w));
+        desktop.addWindow(pid, windowSetup(object(windows[i], w), w));
     }
 }
 

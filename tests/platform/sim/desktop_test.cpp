@@ -63,7 +63,7 @@ TEST_F(DesktopTest, WindowNumbersCanBeUnreadable) {
     setup.number = 300;
     const AXElement w = desktop.addWindow(pid, setup);
     EXPECT_EQ(ax.windowNumber(w), 300u);
-    desktop.windowSpec(w)->numberReadable = false;
+    desktop.windowSetup(w)->numberReadable = false;
     EXPECT_EQ(ax.windowNumber(w), std::nullopt);
     EXPECT_EQ(ax.windowNumber(ax.application(pid)), std::nullopt);
 }
@@ -87,7 +87,7 @@ TEST_F(DesktopTest, ObserversAnswerWithTheCodesOfTheirApplication) {
     deaf.observable = false;
     const AXElement w = desktop.addWindow(pid, deaf);
     EXPECT_EQ(observer->addNotification(w, QStringLiteral("AXMoved")), AXError::cannotComplete);
-    desktop.windowSpec(w)->observable = true;
+    desktop.windowSetup(w)->observable = true;
     EXPECT_EQ(observer->addNotification(w, QStringLiteral("AXMoved")), AXError::success);
 
     sim::AppSetup broken;

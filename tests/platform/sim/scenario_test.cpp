@@ -54,7 +54,7 @@ TEST(Scenario, SwitchesAndDefaults) {
     const RunningApplication app = platform.apps().running().last();
     EXPECT_EQ(app.activationPolicy, ActivationPolicy::Accessory);
     EXPECT_EQ(d.appSetup(app.pid)->observerCreateError, -25204);
-    EXPECT_FALSE(d.windowSpec(d.windowsOf(app.pid).first())->numberReadable);
+    EXPECT_FALSE(d.windowSetup(d.windowsOf(app.pid).first())->numberReadable);
 }
 
 TEST(Scenario, ErrorsNameTheMember) {
