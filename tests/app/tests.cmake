@@ -1,0 +1,5 @@
+# Test binaries of tests/app: the application state and its entry.
+ordivo_add_test(app_state_tests
+  app/app_state_fixture.h
+  app/app_state_startup_test.cpp
+)
