@@ -55,7 +55,7 @@ TEST_F(SwitchTest, RunsTheTargetsActionsInOrderWithoutWaiting) {
     auto action = [](WorkspaceAction::Kind kind, const QString& value) {
         return WorkspaceAction{QUuid::createUuid(), kind, value};
     };
-    state->setActions({action(WorkspaceAction::Kind::command, QStringLiteral("sleep 3")),
+    state->setActions({action(WorkspaceAction::Kind::command, QStringLiteral("sleep 2")),
                        action(WorkspaceAction::Kind::url, QStringLiteral("uno.example")),
                        action(WorkspaceAction::Kind::url, QStringLiteral("  \n")),
                        action(WorkspaceAction::Kind::url, QStringLiteral("http://dos.example/x"))},
@@ -66,9 +66,15 @@ TEST_F(SwitchTest, RunsTheTargetsActionsInOrderWithoutWaiting) {
     QElapsedTimer timer;
     timer.start();
     advance(0.2);
-    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_LT(timer.elapsed(), 1500);
     EXPECT_EQ(desk.openedUrls, (QList<QUrl>{QUrl(QStringLiteral("https://uno.example")),
                                             QUrl(QStringLiteral("http://dos.example/x"))}));
+    // Lets the command end, so that nothing of it outlives the test.
+    while (timer.elapsed() < 4000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        platform.clock().runPending();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(SwitchTest, DeletingTheActiveWorkspaceSwitchesFirst) {
