@@ -15,6 +15,7 @@ class SwitchTest : public AppStateTest {
     WorkspaceLibrary seeded;
 
     void SetUp() override {
+        platform.tools().set(QStringLiteral("/bin/zsh"), QStringLiteral("/bin/sh"));
         editor = launch(QStringLiteral("com.example.editor"), QStringLiteral("e"));
         browser = launch(QStringLiteral("com.example.browser"), QStringLiteral("b"));
         chat = launch(QStringLiteral("com.example.chat"), QStringLiteral("c"));
@@ -55,11 +56,12 @@ TEST_F(SwitchTest, RunsTheTargetsActionsInOrderWithoutWaiting) {
     auto action = [](WorkspaceAction::Kind kind, const QString& value) {
         return WorkspaceAction{QUuid::createUuid(), kind, value};
     };
-    state->setActions({action(WorkspaceAction::Kind::command, QStringLiteral("sleep 2")),
-                       action(WorkspaceAction::Kind::url, QStringLiteral("uno.example")),
-                       action(WorkspaceAction::Kind::url, QStringLiteral("  \n")),
-                       action(WorkspaceAction::Kind::url, QStringLiteral("http://dos.example/x"))},
-                      second().id);
+    state->setActions(
+        {action(WorkspaceAction::Kind::command, QStringLiteral("sleep 2; touch hecho")),
+         action(WorkspaceAction::Kind::url, QStringLiteral("uno.example")),
+         action(WorkspaceAction::Kind::url, QStringLiteral("  \n")),
+         action(WorkspaceAction::Kind::url, QStringLiteral("http://dos.example/x"))},
+        second().id);
     state->switchWorkspace(second().id);
     advance(0.7);
     EXPECT_TRUE(desk.openedUrls.isEmpty());
@@ -70,9 +72,12 @@ TEST_F(SwitchTest, RunsTheTargetsActionsInOrderWithoutWaiting) {
     EXPECT_EQ(desk.openedUrls, (QList<QUrl>{QUrl(QStringLiteral("https://uno.example")),
                                             QUrl(QStringLiteral("http://dos.example/x"))}));
     // Lets the command end, so that nothing of it outlives the test.
-    while (timer.elapsed() < 4000) {
+    const QString marker = platform.home() + QStringLiteral("/hecho");
+    QElapsedTimer after;
+    while (timer.elapsed() < 20000 && (!after.isValid() || after.elapsed() < 1000)) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         platform.clock().runPending();
+        if (!after.isValid() && QFileInfo::exists(marker)) after.start();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
