@@ -1,15 +1,23 @@
 #include <QApplication>
 
-#include "app/log.h"
-#include "platform/platform.h"
+#include "app/app_state.h"
+#include "app/entry/ordivo_app.h"
+#include "desktop_session.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ordivo"));
     QApplication::setApplicationVersion(QStringLiteral(ORDIVO_VERSION));
+    // The application lives in the menu bar; closing a window ends nothing.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    ordivo::RealPlatform platform;
-    ordivo::PlatformScope scope(platform);
-    return QApplication::exec();
+    const QStringList arguments = QApplication::arguments();
+    ordivo::DesktopSession session;
+    if (!session.open(ordivo::DesktopSession::scenarioPath(arguments))) return 1;
+
+    ordivo::AppState state;
+    state.start(ordivo::StartupOptions::fromProcess());
+    ordivo::OrdivoApp entry(state, arguments);
+    QApplication::exec();
+    return 0;
 }

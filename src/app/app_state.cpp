@@ -6,6 +6,10 @@
 #include "engine/window_manager.h"
 #include "platform/platform.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
 namespace ordivo {
 
 QString AppState::caseName(Mode mode) {
@@ -20,16 +24,43 @@ QString AppState::caseName(Mode mode) {
     return QString();
 }
 
-AppState::AppState() {
+namespace {
+AppState* g_shared = nullptr;
+}
+
+AppState::AppState() : wokeAt_(-std::numeric_limits<double>::infinity()) {
     Platform& platform = Platform::current();
     axTrusted_ = platform.ax().isTrusted();
     library_ = WorkspaceStore::load();
     // Every launch starts in the default workspace.
     library_.activeID = library_.defaultID;
-    excludedApps_ = platform.defaults().readStringList(QStringLiteral("excludedApps")).valueOr({});
+    excludedApps_ = platform.defaults().get(Keys::excludedApps);
+    launchAtLogin_ = platform.loginItem().status() == LoginItemStatus::Enabled;
+    if (!g_shared) g_shared = this;
 }
 
-AppState::~AppState() = default;
+AppState::~AppState() {
+    screensSettle_.cancel();
+    permissionTimer_.cancel();
+    Platform& platform = Platform::current();
+    for (const auto& [kind, token] : observers_) platform.notifications(kind).removeObserver(token);
+    if (convertMonitor_) platform.input().removeMonitor(convertMonitor_);
+    // The engine refers back to this state; it goes first.
+    windows_.reset();
+    if (g_shared == this) g_shared = nullptr;
+}
+
+AppState& AppState::shared() {
+    if (!g_shared) {
+        std::fputs("ordivo: no application state exists\n", stderr);
+        std::abort();
+    }
+    return *g_shared;
+}
+
+bool AppState::hasShared() {
+    return g_shared != nullptr;
+}
 
 void AppState::setAxTrusted(bool trusted) {
     if (axTrusted_ == trusted) return;
@@ -119,6 +150,61 @@ FocusBorderController& AppState::focusBorder() {
     return *focusBorder_;
 }
 
+PaletteController& AppState::palette() {
+    if (!palette_) palette_ = std::make_unique<PaletteController>(*this);
+    return *palette_;
+}
+
+WindowCatalog& AppState::catalog() {
+    if (!catalog_) catalog_ = std::make_unique<WindowCatalog>(*this);
+    return *catalog_;
+}
+
+DrawerController& AppState::drawer() {
+    if (!drawer_) drawer_ = std::make_unique<DrawerController>(*this);
+    return *drawer_;
+}
+
+ClipDeckController& AppState::clipDeck() {
+    if (!clipDeck_) clipDeck_ = std::make_unique<ClipDeckController>(*this);
+    return *clipDeck_;
+}
+
+LumbraDropController& AppState::lumbraDrop() {
+    if (!lumbraDrop_) lumbraDrop_ = std::make_unique<LumbraDropController>();
+    return *lumbraDrop_;
+}
+
+ConvertRingController& AppState::convertRing() {
+    if (!convertRing_) convertRing_ = std::make_unique<ConvertRingController>();
+    return *convertRing_;
+}
+
+SwitcherController& AppState::switcher() {
+    if (!switcher_) switcher_ = std::make_unique<SwitcherController>(*this);
+    return *switcher_;
+}
+
+void AppState::setLaunchAtLogin(bool on) {
+    LoginItem& item = Platform::current().loginItem();
+    QString error;
+    const bool ok = on ? item.registerItem(&error) : item.unregisterItem(&error);
+    setLaunchAtLoginFlag(ok ? on : item.status() == LoginItemStatus::Enabled);
+}
+
+void AppState::setLaunchAtLoginFlag(bool on) {
+    if (launchAtLogin_ == on) return;
+    launchAtLogin_ = on;
+    Q_EMIT launchAtLoginChanged();
+}
+
+void AppState::requestAccessibility() {
+    Platform& platform = Platform::current();
+    platform.ax().requestTrust();
+    platform.apps().openUrl(QUrl(QStringLiteral(
+        "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility")));
+}
+
 void AppState::refreshScreens() {
     QList<Screen> listed = Screens::current();
     for (Screen& screen : listed) {
@@ -138,23 +224,6 @@ void AppState::refreshScreens() {
         copy.ensureLayout(screen.key, screen.layoutKey(), visible.width() / height);
     }
     if (copy.screens != active.screens) save(copy);
-}
-
-void AppState::save(const Workspace& workspace) {
-    WorkspaceLibrary next = library_;
-    next.update(workspace);
-    setLibrary(next);
-    WorkspaceStore::save(library_);
-}
-
-void AppState::updateSlot(const QUuid& slot, const std::function<void(Slot&)>& change) {
-    Workspace copy = library_.active();
-    for (ScreenLayout& layout : copy.screens) {
-        for (Slot& s : layout.slots) {
-            if (s.id == slot) change(s);
-        }
-    }
-    save(copy);
 }
 
 }  // namespace ordivo

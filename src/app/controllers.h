@@ -6,6 +6,7 @@
 #include "app/screens.h"
 #include "platform/accessibility.h"
 #include "platform/geometry.h"
+#include "platform/input.h"
 
 // The controllers that AppState owns for features built elsewhere. Each one
 // is the interface its feature offers; until the feature lands, its calls do
@@ -76,6 +77,84 @@ class FocusBorderController {
     explicit FocusBorderController(AppState& state) : state_(state) {}
     // TODO(subsystem 2): draw the border around the focused window.
     void refresh() {}
+
+  private:
+    [[maybe_unused]] AppState& state_;
+};
+
+// The command palette (window finding).
+class PaletteController {
+  public:
+    explicit PaletteController(AppState& state) : state_(state) {}
+    // TODO(subsystem 5): build and show the palette panel.
+    void open() {}
+
+  private:
+    [[maybe_unused]] AppState& state_;
+};
+
+// The list of every window, refreshed off the main thread.
+class WindowCatalog {
+  public:
+    explicit WindowCatalog(AppState& state) : state_(state) {}
+    // TODO(subsystem 5): list the windows off the main thread, then call `then`.
+    void refresh(std::function<void()> then = nullptr) { (void)then; }
+
+  private:
+    [[maybe_unused]] AppState& state_;
+};
+
+// The window drawer that opens at a screen edge.
+class DrawerController {
+  public:
+    explicit DrawerController(AppState& state) : state_(state) {}
+    // TODO(subsystem 5): install the mouse-moved monitor (first call only).
+    void start() {}
+    // TODO(subsystem 5): open or close the drawer on the mouse's screen.
+    void toggle() {}
+
+  private:
+    [[maybe_unused]] AppState& state_;
+};
+
+// The clip fan opened by shaking the pointer.
+class ClipDeckController {
+  public:
+    explicit ClipDeckController(AppState& state) : state_(state) {}
+    // TODO(subsystem 8): install the shake and mouse-down monitors (first call only).
+    void start() {}
+    // TODO(subsystem 8): open the fan at the mouse.
+    void open() {}
+    // TODO(subsystem 8): close the fan.
+    void close() {}
+
+  private:
+    [[maybe_unused]] AppState& state_;
+};
+
+// The drop panel that sends items to Lumbra.
+class LumbraDropController {
+  public:
+    // TODO(subsystem 8): show or hide the drop panel on the mouse's screen.
+    void toggle() {}
+};
+
+// The conversion ring shown while files are dragged.
+class ConvertRingController {
+  public:
+    // TODO(subsystem 12): on a new drag of files, show the conversion targets.
+    void mouse(const InputEvent& event) { (void)event; }
+};
+
+// The window switcher of the Option-Tab keys.
+class SwitcherController {
+  public:
+    explicit SwitcherController(AppState& state) : state_(state) {}
+    bool active() const { return false; }
+    // TODO(subsystem 5): move the selection, or open the switcher.
+    void step(bool backwards) { (void)backwards; }
+    // TODO(subsystem 5): close the switcher, focusing the selection on commit.
+    void finish(bool commit) { (void)commit; }
 
   private:
     [[maybe_unused]] AppState& state_;

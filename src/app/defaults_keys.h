@@ -12,5 +12,9 @@ namespace ordivo::Keys {
 inline const DefaultsKey<double> gap{"gap", 8.0};
 inline const DefaultsKey<bool> openAppsAtLaunch{"openAppsAtLaunch", true};
 inline const DefaultsKey<bool> relaunchingForUpdate{"relaunchingForUpdate", false};
+inline const DefaultsKey<QStringList> excludedApps{"excludedApps", {}};
+// The screen the Dock is pinned to; empty for none.
+inline const DefaultsKey<QString> dockScreen{"dockScreen", {}};
+inline const DefaultsKey<bool> altTab{"altTab", true};
 
 }  // namespace ordivo::Keys

@@ -1,6 +1,12 @@
 target_sources(ordivo PRIVATE
   app/app_state.cpp app/app_state.h
+  app/app_state_startup.cpp
+  app/app_state_workspaces.cpp
+  app/app_state_layout.cpp
   app/controllers.h
+  app/neighbours.h
+  app/workspace_actions.cpp app/workspace_actions.h
+  app/entry/ordivo_app.cpp app/entry/ordivo_app.h
   app/ax.cpp app/ax.h
   app/screens.cpp app/screens.h
   app/spaces.cpp app/spaces.h

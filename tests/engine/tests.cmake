@@ -21,3 +21,10 @@ ordivo_sim_scenario(engine-put-back "main.c» \\(8.0, 33.0, 948.0, 1039.0\\)")
 ordivo_sim_scenario(engine-quit-forgets "22.00  cerraste com.example.editor")
 ordivo_sim_scenario(engine-strip-parks "«uno» \\(8.0, 1079.0, 952.0, 1023.0\\)")
 ordivo_sim_scenario(engine-shift-drag "BBBBBBBB: \\[com.example.editor «main.c»\\]")
+
+# The built-in scenario of scripts/run.sh, with the application's start-up.
+add_test(NAME sim.default-startup
+  COMMAND ordivo-sim ${PROJECT_SOURCE_DIR}/resources/scenarios/default.json)
+set_tests_properties(sim.default-startup PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+  PASS_REGULAR_EXPRESSION "monitores=\\[\"Pantalla integrada\", \"Monitor externo\"\\].*AAAAAAAA: \\[com.example.editor «main.c»\\]")

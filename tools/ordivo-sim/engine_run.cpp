@@ -182,8 +182,13 @@ int runEngine(SimPlatform& platform, const QJsonObject& scenario, QTextStream& o
     for (const QJsonObject& e : events) end = std::max(end, e[QStringLiteral("at")].toDouble() + 1);
 
     AppState state;
-    state.refreshScreens();
-    state.windows().start();
+    if (scenario[QStringLiteral("startup")].toBool()) {
+        // The whole start-up of the application, as a launch runs it.
+        state.start(StartupOptions{});
+    } else {
+        state.refreshScreens();
+        state.windows().start();
+    }
     LogTail tail;
     VirtualMainLoop& clock = platform.clock();
     double now = 0;

@@ -1,20 +1,35 @@
 #include "platform/sim/sim_platform.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/qt_main_loop.h"
 #include "platform/sim/desktop_internal.h"
 
 namespace ordivo::sim {
 
-SimPlatform::SimPlatform(const QString& home) {
-    QString root = home;
-    if (root.isEmpty()) {
-        tempHome_ = std::make_unique<QTemporaryDir>();
-        root = tempHome_->path();
+SimPlatform::SimPlatform(const QString& home) : SimPlatform(Options{home, false, false}) {}
+
+SimPlatform::SimPlatform(const Options& options) {
+    if (options.userFolders) {
+        paths_ = std::make_unique<Paths>(Paths::fromEnvironment());
+    } else {
+        QString root = options.home;
+        if (root.isEmpty()) {
+            tempHome_ = std::make_unique<QTemporaryDir>();
+            root = tempHome_->path();
+        }
+        paths_ = std::make_unique<Paths>(Paths::underHome(root));
     }
-    auto loop = std::make_unique<VirtualMainLoop>();
-    clock_ = loop.get();
-    loop_ = std::move(loop);
-    executor_ = std::make_unique<InlineExecutor>();
-    paths_ = std::make_unique<Paths>(Paths::underHome(root));
+    if (options.realTime) {
+        loop_ = std::make_unique<QtMainLoop>();
+        executor_ = std::make_unique<ThreadPoolExecutor>();
+    } else {
+        auto loop = std::make_unique<VirtualMainLoop>();
+        clock_ = loop.get();
+        loop_ = std::move(loop);
+        executor_ = std::make_unique<InlineExecutor>();
+    }
     tools_ = std::make_unique<Tools>(Tools::forThisSystem());
     makeDefaults();
     makeNotificationCenters();
@@ -34,6 +49,15 @@ SimPlatform::SimPlatform(const QString& home) {
     systemPreferences_ = std::make_unique<SimPreferences>(d);
     loginItem_ = std::make_unique<SimLoginItem>(d);
     scope_ = std::make_unique<PlatformScope>(*this);
+}
+
+VirtualMainLoop& SimPlatform::clock() const {
+    if (!clock_) {
+        std::fputs("ordivo: this simulated desktop runs in real time, without a virtual clock\n",
+                   stderr);
+        std::abort();
+    }
+    return *clock_;
 }
 
 SimPlatform::~SimPlatform() {

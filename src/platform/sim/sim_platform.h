@@ -15,10 +15,23 @@ namespace ordivo::sim {
 // desktop service. Installs itself as the current context for its lifetime.
 class SimPlatform final : public Platform {
   public:
+    struct Options {
+        // The home folder; empty: a fresh temporary one.
+        QString home;
+        // The user's own XDG folders instead of a home of its own.
+        bool userFolders = false;
+        // Qt's event loop and a thread pool instead of the virtual clock and
+        // inline background work: the simulated desktop as a live session.
+        // Needs a running QCoreApplication.
+        bool realTime = false;
+    };
+
     explicit SimPlatform(const QString& home = QString());
+    explicit SimPlatform(const Options& options);
     ~SimPlatform() override;
 
-    VirtualMainLoop& clock() const { return *clock_; }
+    // The virtual clock; only without `realTime` (aborts otherwise).
+    VirtualMainLoop& clock() const;
     // The simulated desktop, for tests and scenarios to script.
     Desktop& desktop() const { return *desktop_; }
     QString home() const { return paths().home(); }

@@ -1,0 +1,221 @@
+// Start-up of the application state and the observers it installs: screens
+// waking and changing, the active desktop, user defaults, the permission.
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPointer>
+
+#include "app/app_state.h"
+#include "app/defaults_keys.h"
+#include "app/log.h"
+#include "app/model/workspace_store.h"
+#include "engine/window_manager.h"
+#include "platform/platform.h"
+
+namespace ordivo {
+
+namespace {
+
+// Names as the log prints lists: ["A", "B"].
+QString printedList(const QStringList& items) {
+    QStringList quoted;
+    for (const QString& item : items) quoted.append(QLatin1Char('"') + item + QLatin1Char('"'));
+    return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+QString screenNames(const QList<Screen>& screens) {
+    QStringList names;
+    for (const Screen& s : screens) names.append(s.name);
+    return printedList(names);
+}
+
+QStringList layoutKeys(const QList<Screen>& screens) {
+    QStringList keys;
+    for (const Screen& s : screens) keys.append(s.layoutKey());
+    return keys;
+}
+
+// A wake this recent makes the displays settle longer.
+constexpr double kRecentWake = 20.0;
+constexpr double kSettleAfterWake = 5.0;
+constexpr double kSettle = 2.0;
+
+}  // namespace
+
+StartupOptions StartupOptions::fromProcess() {
+    StartupOptions options;
+    options.snapshot = qEnvironmentVariableIsSet("ORDIVO_SNAPSHOT");
+    return options;
+}
+
+void AppState::start(const StartupOptions& options) {
+    Platform& platform = Platform::current();
+    DevSnapshot::scheduleIfRequested();
+    if (options.snapshot) {
+        refreshScreens();
+        return;
+    }
+
+    Captures::shared();
+    Hotkey::registerKeys();
+    // The ring watches every drag of the left button for files; never removed.
+    QPointer<AppState> self(this);
+    convertMonitor_ = platform.input().addGlobalMonitor(
+        eventMask({EventType::LeftMouseDown, EventType::LeftMouseDragged}),
+        [self](const InputEvent& event) {
+            if (self) self->convertRing().mouse(event);
+        });
+    updater_.start();
+    refreshScreens();
+    if (!QFileInfo::exists(WorkspaceStore::filePath())) WorkspaceStore::save(library_);
+
+    windows().onChange = [self] {
+        if (!self) return;
+        self->tabBars().refresh();
+        self->strips().refresh();
+    };
+    observe();
+
+    const QString version = QCoreApplication::applicationVersion();
+    Log::info(QStringLiteral("Ordivo %1 arranca · permiso=%2 · monitores=%3")
+                  .arg(version.isEmpty() ? QStringLiteral("dev") : version,
+                       axTrusted_ ? QStringLiteral("true") : QStringLiteral("false"),
+                       screenNames(screens_)));
+
+    companions().refresh();
+    focusBorder().refresh();
+    KeySounds::shared().refresh();
+    InstantSpaces::refresh();
+    OrdivoMCP::shared().refresh();
+    catalog().refresh();
+    drawer().start();
+    clipDeck().start();
+    ClipHistory::shared().refresh();
+
+    if (axTrusted_) {
+        windows().start();
+        DockLock::refresh(screens_);
+        PointerController::shared().start();
+    }
+    const bool trustedNow = axTrusted_;
+    platform.loop().post([trustedNow] { Onboarding::showIfNeeded(trustedNow); });
+
+    Defaults& defaults = platform.defaults();
+    const bool relaunched = defaults.get(Keys::relaunchingForUpdate);
+    defaults.remove(Keys::relaunchingForUpdate.key());
+    if (!relaunched && defaults.get(Keys::openAppsAtLaunch)) {
+        const Workspace active = library_.active();
+        Log::info(QStringLiteral("arranque: abro las apps de ") + active.name);
+        openApps(active);
+        if (axTrusted_) {
+            platform.loop().after(4.0, [self] {
+                if (self) self->openMissingTerminals();
+            });
+        }
+    }
+
+    permissionTimer_ = platform.loop().every(1.0, [self] {
+        if (self) self->permissionTick();
+    });
+}
+
+void AppState::observe() {
+    Platform& platform = Platform::current();
+    QPointer<AppState> self(this);
+    auto add = [&](NotificationCenterKind kind, const QString& name,
+                   std::function<void(AppState&)> body) {
+        const NotificationCenter::Token token =
+            platform.notifications(kind).addObserver(name, [self, body](const Notification&) {
+                if (self) body(*self);
+            });
+        observers_.append({kind, token});
+    };
+    add(NotificationCenterKind::Workspace, WorkspaceNotification::screensDidWake,
+        [](AppState& s) { s.wokeAt_ = Platform::current().loop().now(); });
+    add(NotificationCenterKind::Application, ApplicationNotification::didChangeScreenParameters,
+        [](AppState& s) { s.screensChangedSettle(); });
+    add(NotificationCenterKind::Workspace, WorkspaceNotification::activeSpaceDidChange,
+        [](AppState& s) { s.desktopChanged(); });
+
+    lastGap_ = gap();
+    lastDockScreen_ = platform.defaults().get(Keys::dockScreen);
+    connect(&platform.defaults(), &Defaults::changed, this, &AppState::settingsChanged);
+}
+
+void AppState::permissionTick() {
+    if (!Platform::current().ax().isTrusted()) return;
+    permissionTimer_.cancel();
+    if (axTrusted_) return;
+    setAxTrusted(true);
+    Log::info(QStringLiteral("permiso concedido"));
+    windows().start();
+    DockLock::refresh(screens_);
+    InstantSpaces::refresh();
+    PointerController::shared().start();
+}
+
+void AppState::screensChangedSettle() {
+    MainLoop& loop = Platform::current().loop();
+    screensSettle_.cancel();
+    const double sinceWake = loop.now() - wokeAt_;
+    QPointer<AppState> self(this);
+    screensSettle_ = loop.after(sinceWake < kRecentWake ? kSettleAfterWake : kSettle, [self] {
+        if (self) self->settle();
+    });
+}
+
+void AppState::settle() {
+    refreshScreens();
+    Log::info(QStringLiteral("monitores asentados: ") + screenNames(screens_));
+    DockLock::refresh(screens_);
+    windows().layoutAll();
+    overlays().update();
+    tabBars().refresh();
+    companions().refresh();
+}
+
+void AppState::desktopChanged() {
+    const QStringList before = layoutKeys(screens_);
+    refreshScreens();
+    if (layoutKeys(screens_) == before) return;
+
+    QStringList shown;
+    for (const Screen& s : screens_) {
+        shown.append(s.name + QLatin1Char('=') +
+                     (s.space ? s.space->left(8) : QStringLiteral("?")));
+    }
+    Log::info(QStringLiteral("escritorio: ") + printedList(shown));
+    windows().reconcile();
+    windows().claimPendingFromRunningApps();
+    windows().layoutVisible();
+    setSelectedSlots({});
+    tabBars().refresh();
+    companions().refresh();
+    strips().refresh();
+    overlays().update();
+}
+
+void AppState::settingsChanged() {
+    Defaults& defaults = Platform::current().defaults();
+    focusBorder().refresh();
+    KeySounds::shared().refresh();
+    InstantSpaces::refresh();
+    ClipHistory::shared().refresh();
+    OrdivoMCP::shared().refresh();
+    Hotkey::setSwitcher(defaults.get(Keys::altTab));
+
+    const QString dockScreen = defaults.get(Keys::dockScreen);
+    if (dockScreen != lastDockScreen_) {
+        lastDockScreen_ = dockScreen;
+        DockLock::refresh(screens_);
+    }
+    const double currentGap = gap();
+    if (currentGap != lastGap_) {
+        lastGap_ = currentGap;
+        windows().layoutAll();
+        overlays().update();
+        tabBars().refresh();
+        companions().refresh();
+    }
+}
+
+}  // namespace ordivo

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <cmath>
+#include <optional>
+
+#include "app/screens.h"
+
+// The process-wide services of features built elsewhere that start-up and
+// the settings observer call. Each is the interface its feature offers; until
+// the feature lands, its calls do nothing.
+namespace ordivo {
+
+// The self-updater: no release found, idle, no check made yet.
+class Updater {
+  public:
+    // TODO(subsystem 4): first check 10 s later, then every 6 hours.
+    void start() {}
+};
+
+namespace DevSnapshot {
+// TODO(subsystem 4): with ORDIVO_SNAPSHOT set, schedule the demo state and
+// the pictures of the titled windows.
+inline void scheduleIfRequested() {}
+}  // namespace DevSnapshot
+
+namespace Onboarding {
+// TODO(subsystem 4): show the first-run guide unless it is done.
+inline void showIfNeeded(bool axTrusted) {
+    (void)axTrusted;
+}
+}  // namespace Onboarding
+
+class KeySounds {
+  public:
+    static KeySounds& shared() {
+        static KeySounds instance;
+        return instance;
+    }
+    // TODO(subsystem 4): re-read the key-sound settings and (un)install the monitors.
+    void refresh() {}
+};
+
+// The captures folder controller; its first access takes over the system
+// screenshot location unless the user turned that off.
+class Captures {
+  public:
+    static Captures& shared() {
+        // TODO(subsystem 7): take over the screenshot location and watch the folders.
+        static Captures instance;
+        return instance;
+    }
+};
+
+class ClipHistory {
+  public:
+    static ClipHistory& shared() {
+        static ClipHistory instance;
+        return instance;
+    }
+    // TODO(subsystem 8): start or stop the pasteboard polling per "clipHistory".
+    void refresh() {}
+};
+
+// The local agent server.
+class OrdivoMCP {
+  public:
+    static OrdivoMCP& shared() {
+        static OrdivoMCP instance;
+        return instance;
+    }
+    // TODO(subsystem 9): start or stop the listener per "mcpServer".
+    void refresh() {}
+};
+
+// The Command-Option-click pointer.
+class PointerController {
+  public:
+    static PointerController& shared() {
+        static PointerController instance;
+        return instance;
+    }
+    // TODO(subsystem 9): create the click tap once the permission is granted.
+    void start() {}
+};
+
+// The focus coach; the menu-bar label shows the remaining time of a block.
+class FocusController {
+  public:
+    static FocusController& shared() {
+        static FocusController instance;
+        return instance;
+    }
+    // TODO(subsystem 10): the running work block; none while none runs.
+    std::optional<double> remaining() const { return std::nullopt; }
+    // TODO(subsystem 10): open or close the coach's panel.
+    void toggle() {}
+};
+
+namespace FocusFormat {
+// Whole minutes and seconds of the next whole second: "%d:%02d".
+inline QString clock(double seconds) {
+    const int whole = static_cast<int>(std::ceil(seconds));
+    return QString::asprintf("%d:%02d", whole / 60, whole % 60);
+}
+}  // namespace FocusFormat
+
+namespace Hotkey {
+// TODO(subsystem 2): register the global hot keys.
+inline void registerKeys() {}
+// TODO(subsystem 2): register or unregister Option-Tab.
+inline void setSwitcher(bool on) {
+    (void)on;
+}
+}  // namespace Hotkey
+
+namespace DockLock {
+// TODO(subsystem 2): keep the Dock on the chosen screen.
+inline void refresh(const QList<Screen>& screens) {
+    (void)screens;
+}
+}  // namespace DockLock
+
+namespace InstantSpaces {
+// TODO(subsystem 2): instant desktop switching per its setting.
+inline void refresh() {}
+}  // namespace InstantSpaces
+
+}  // namespace ordivo
+
+// The terminal companions' terminal.
+namespace ordivo::Terminal {
+// TODO(subsystem 6): start a terminal attached to this tmux session.
+inline void open(const QString& session) {
+    (void)session;
+}
+}  // namespace ordivo::Terminal

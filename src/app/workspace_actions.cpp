@@ -1,0 +1,85 @@
+#include "app/workspace_actions.h"
+
+#include <QDir>
+#include <QProcess>
+
+#include "app/log.h"
+#include "platform/platform.h"
+
+namespace ordivo::WorkspaceActions {
+
+namespace {
+
+// Starts the tool named `path` (looked up in the tools table) with its input
+// and output on the null device, in the home folder, and reports its exit.
+void launch(const QString& path, const QStringList& arguments, const QString& label,
+            const std::function<void(bool)>& done) {
+    Platform& platform = Platform::current();
+    const std::optional<QString> program = platform.tools().resolve(path);
+    if (!program) {
+        Log::info(
+            QStringLiteral("acción %1: no arrancó (%2)")
+                .arg(label, QStringLiteral("no hay programa para %1 en este sistema").arg(path)));
+        done(false);
+        return;
+    }
+    auto* process = new QProcess();
+    process->setProgram(*program);
+    process->setArguments(arguments);
+    process->setWorkingDirectory(platform.paths().home());
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(
+        process, &QProcess::finished, process,
+        [process, label, done](int code, QProcess::ExitStatus exit) {
+            // A tool killed by a signal reports the signal's number.
+            const int status = exit == QProcess::NormalExit && code == 0 ? 0
+                               : code == 0                               ? -1
+                                                                         : code;
+            process->deleteLater();
+            Platform::current().loop().post([status, label, done] {
+                if (status != 0) {
+                    Log::info(QStringLiteral("acción %1: salió con %2").arg(label).arg(status));
+                }
+                done(status == 0);
+            });
+        });
+    process->start();
+    // Only the start is awaited, so that a tool that cannot start is told
+    // apart at once; the tool itself runs on.
+    if (!process->waitForStarted()) {
+        Log::info(QStringLiteral("acción %1: no arrancó (%2)").arg(label, process->errorString()));
+        process->disconnect();
+        process->deleteLater();
+        done(false);
+    }
+}
+
+}  // namespace
+
+void run(const WorkspaceAction& action, std::function<void(bool)> done) {
+    const QString value = action.value.trimmed();
+    if (value.isEmpty()) {
+        done(false);
+        return;
+    }
+    switch (action.kind.value()) {
+        case WorkspaceAction::Kind::url: {
+            const std::optional<QUrl> url = action.url();
+            done(url && Platform::current().apps().openUrl(*url));
+            return;
+        }
+        case WorkspaceAction::Kind::command:
+            launch(QStringLiteral("/bin/zsh"), {QStringLiteral("-lc"), value},
+                   QStringLiteral("comando"), done);
+            return;
+        case WorkspaceAction::Kind::shortcut:
+            launch(QStringLiteral("/usr/bin/shortcuts"), {QStringLiteral("run"), value},
+                   QStringLiteral("atajo «") + value + QStringLiteral("»"), done);
+            return;
+    }
+    done(false);
+}
+
+}  // namespace ordivo::WorkspaceActions

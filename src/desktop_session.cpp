@@ -1,0 +1,60 @@
+#include "desktop_session.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+#include "app/log.h"
+#include "app/model/workspace_store.h"
+#include "platform/sim/scenario.h"
+
+namespace ordivo {
+
+QString DesktopSession::scenarioPath(const QStringList& arguments) {
+    const qsizetype at = arguments.indexOf(QStringLiteral("--scenario"));
+    if (at >= 0 && at + 1 < arguments.size()) return arguments.at(at + 1);
+    const QString fromEnvironment = qEnvironmentVariable("ORDIVO_SCENARIO");
+    if (!fromEnvironment.isEmpty()) return fromEnvironment;
+    return QStringLiteral(":/scenarios/default.json");
+}
+
+bool DesktopSession::open(const QString& scenario) {
+    QTextStream err(stderr);
+    sim::SimPlatform::Options options;
+    options.userFolders = true;
+    options.realTime = true;
+    platform_ = std::make_unique<sim::SimPlatform>(options);
+
+    QFile file(scenario);
+    if (!file.open(QIODevice::ReadOnly)) {
+        err << "ordivo: cannot read the scenario " << scenario << "\n";
+        return false;
+    }
+    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    if (const std::optional<QString> error = sim::loadScenario(platform_->desktop(), object)) {
+        err << "ordivo: " << scenario << ": " << *error << "\n";
+        return false;
+    }
+
+    const QString workspaceFile = WorkspaceStore::filePath();
+    QString origin = QStringLiteral("kept as it is");
+    if (!QFileInfo::exists(workspaceFile)) {
+        origin = QStringLiteral("written at start-up");
+        if (object.contains(QStringLiteral("workspace"))) {
+            QFile seed(workspaceFile);
+            if (seed.open(QIODevice::WriteOnly)) {
+                seed.write(QJsonDocument(object[QStringLiteral("workspace")].toObject()).toJson());
+                origin = QStringLiteral("written from the scenario");
+            }
+        }
+    }
+    err << "ordivo: simulated desktop from " << scenario << "\n"
+        << "ordivo: log " << Log::filePath() << "\n"
+        << "ordivo: workspace file " << workspaceFile << " (" << origin << ")\n";
+    err.flush();
+    return true;
+}
+
+}  // namespace ordivo

@@ -1,0 +1,202 @@
+#include <QFileInfo>
+
+#include "app/defaults_keys.h"
+#include "app_state_fixture.h"
+
+namespace ordivo::test {
+namespace {
+
+class StartupTest : public AppStateTest {};
+
+TEST_F(StartupTest, FirstLaunchLogsTheMonitorsWritesTheFileAndPlacesWindows) {
+    const std::int32_t editor = launch(QStringLiteral("com.example.editor"), QStringLiteral("a"));
+    seed({{QStringLiteral("com.example.editor")}});
+    launchState();
+    EXPECT_EQ(
+        logCount(QStringLiteral("Ordivo dev arranca · permiso=true · monitores=[\"Monitor\"]")), 1);
+    EXPECT_TRUE(QFileInfo::exists(WorkspaceStore::filePath()));
+    EXPECT_EQ(frameOf(editor), Rect(8, 33, 1904, 1039));
+}
+
+TEST_F(StartupTest, WritesAMissingWorkspaceFile) {
+    ASSERT_FALSE(QFileInfo::exists(WorkspaceStore::filePath()));
+    launchState();
+    EXPECT_TRUE(QFileInfo::exists(WorkspaceStore::filePath()));
+    EXPECT_TRUE(state->library().active().layout(layoutKey()).has_value());
+}
+
+TEST_F(StartupTest, EveryLaunchStartsInTheDefaultWorkspace) {
+    WorkspaceLibrary library = seed({{}, {}});
+    library.activeID = library.items[1].id;
+    WorkspaceStore::save(library);
+    launchState();
+    EXPECT_EQ(state->library().activeID, library.items[0].id);
+}
+
+// ORDIVO_SNAPSHOT (even empty) lists the screens and starts nothing else.
+TEST_F(StartupTest, SnapshotListsScreensAndInstallsNothing) {
+    sim::InstalledApp installed;
+    installed.app.bundleIdentifier = QStringLiteral("com.example.editor");
+    installed.app.bundleLocation = QStringLiteral("/apps/editor");
+    desk.install(installed);
+    seed({{QStringLiteral("com.example.editor")}});
+    launchState(StartupOptions{true});
+
+    EXPECT_EQ(state->screens().size(), 1);
+    EXPECT_TRUE(state->library().active().layout(layoutKey()).has_value());
+    EXPECT_EQ(platform.clock().pendingCount(), 0);  // no permission timer
+    desk.setScreenFrames(display, Rect(0, 0, 1280, 800), std::nullopt);
+    advance(10);
+    EXPECT_TRUE(desk.runningApplications().size() == 1);  // only this process
+    EXPECT_EQ(logCount(QStringLiteral("arranca")), 0);
+    EXPECT_EQ(logCount(QStringLiteral("monitores asentados")), 0);
+    EXPECT_EQ(logCount(QStringLiteral("start:")), 0);
+}
+
+TEST_F(StartupTest, OpensTheActiveWorkspaceUnlessSwitchedOffOrRelaunched) {
+    struct Case {
+        const char* name;
+        std::optional<QJsonValue> openAtLaunch;
+        std::optional<QJsonValue> relaunching;
+        bool opens;
+    };
+    const QList<Case> cases = {
+        {"absent", std::nullopt, std::nullopt, true},
+        {"true", QJsonValue(true), std::nullopt, true},
+        {"not a Bool", QJsonValue(QStringLiteral("no")), std::nullopt, true},
+        {"false", QJsonValue(false), std::nullopt, false},
+        {"relaunched", std::nullopt, QJsonValue(true), false},
+        {"relaunch flag false", std::nullopt, QJsonValue(false), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::SimPlatform fresh;
+        Defaults& defaults = fresh.defaults();
+        if (c.openAtLaunch) defaults.set(Keys::openAppsAtLaunch.key(), *c.openAtLaunch);
+        if (c.relaunching) defaults.set(Keys::relaunchingForUpdate.key(), *c.relaunching);
+        AppState s;
+        s.start({});
+        EXPECT_EQ(logCount(QStringLiteral("arranque: abro las apps de Principal")),
+                  c.opens ? 1 : 0);
+        EXPECT_FALSE(defaults.value(Keys::relaunchingForUpdate.key()).has_value());
+    }
+}
+
+TEST_F(StartupTest, ScreenChangesSettleOnceAfterTheLastOne) {
+    launchState();
+    desk.setScreenFrames(display, Rect(0, 0, 1280, 800), std::nullopt);
+    advance(1);
+    desk.setScreenFrames(display, Rect(0, 0, 1440, 900), std::nullopt);
+    advance(1.95);
+    EXPECT_EQ(logCount(QStringLiteral("monitores asentados")), 0);
+    advance(0.1);
+    EXPECT_EQ(logCount(QStringLiteral("monitores asentados: [\"Monitor\"]")), 1);
+    advance(10);
+    EXPECT_EQ(logCount(QStringLiteral("monitores asentados")), 1);
+}
+
+// The settle waits 5 s while a wake is less than 20 s old, else 2 s.
+TEST_F(StartupTest, SettleWaitsLongerRightAfterAWake) {
+    const QList<std::pair<double, double>> cases = {{19.9, 5.0}, {20.0, 2.0}, {60.0, 2.0}};
+    for (const auto& [sinceWake, wait] : cases) {
+        SCOPED_TRACE(sinceWake);
+        sim::SimPlatform fresh;
+        fresh.desktop().addScreen(sim::ScreenSetup{});
+        AppState s;
+        s.start({});
+        fresh.clock().runPending();
+        fresh.desktop().wake();
+        fresh.clock().runPending();
+        fresh.clock().advance(sinceWake);
+        fresh.desktop().setScreenFrames(1, Rect(0, 0, 1280, 800), std::nullopt);
+        fresh.clock().runPending();
+        fresh.clock().advance(wait - 0.05);
+        EXPECT_EQ(logCount(QStringLiteral("monitores asentados")), 0);
+        fresh.clock().advance(0.1);
+        EXPECT_EQ(logCount(QStringLiteral("monitores asentados")), 1);
+    }
+}
+
+TEST_F(StartupTest, DesktopChangeActsOnlyWhenALayoutKeyChanged) {
+    const std::int64_t second =
+        desk.addDesktop(display, sim::DesktopSetup{2, QStringLiteral("DESK-TWO-2"), 0, false});
+    launchState();
+    state->setSelectedSlots({QUuid::createUuid()});
+    desk.centre(NotificationCenterKind::Workspace)
+        .post(WorkspaceNotification::activeSpaceDidChange);
+    advance(0.1);
+    EXPECT_EQ(logCount(QStringLiteral("escritorio:")), 0);
+    EXPECT_FALSE(state->selectedSlots().isEmpty());
+
+    desk.switchToDesktop(second);
+    advance(0.1);
+    EXPECT_EQ(logCount(QStringLiteral("escritorio: [\"Monitor=DESK-TWO\"]")), 1);
+    EXPECT_TRUE(state->selectedSlots().isEmpty());
+    EXPECT_TRUE(state->library().active().layout(QStringLiteral("SCREEN-A@DESK-TWO-2")));
+}
+
+// A window moved while the overlay is up stays where it is until something
+// lays every window out again.
+class RelayoutTest : public AppStateTest {
+  protected:
+    std::int32_t editor = 0;
+    Rect placed;
+
+    void SetUp() override {
+        editor = launch(QStringLiteral("com.example.editor"), QStringLiteral("a"));
+        seed({{QStringLiteral("com.example.editor")}});
+        launchState();
+        placed = frameOf(editor);
+        state->setMode(AppState::Mode::windows);
+        desk.moveWindow(desk.windowsOf(editor).constFirst(), Rect(300, 300, 500, 400));
+        advance(1);
+    }
+};
+
+TEST_F(RelayoutTest, GapRewrittenWithItsValueChangesNothing) {
+    platform.defaults().set(Keys::gap, 8.0);
+    advance(1);
+    EXPECT_EQ(frameOf(editor), Rect(300, 300, 500, 400));
+    platform.defaults().set(Keys::gap, 20.0);
+    advance(1);
+    EXPECT_EQ(frameOf(editor), Rect(20, 45, 1880, 1015));
+}
+
+TEST_F(RelayoutTest, LeavingTheEditorLaysEverythingOut) {
+    state->setMode(AppState::Mode::grid);
+    EXPECT_EQ(frameOf(editor), Rect(300, 300, 500, 400));
+    state->setMode(AppState::Mode::off);
+    EXPECT_EQ(frameOf(editor), placed);
+    EXPECT_EQ(logCount(QStringLiteral("modo: windows → grid")), 1);
+    EXPECT_EQ(logCount(QStringLiteral("modo: grid → off")), 1);
+}
+
+TEST_F(StartupTest, PermissionTimerStartsTheEngineOnceGranted) {
+    desk.setTrusted(false);
+    launchState();
+    EXPECT_FALSE(state->axTrusted());
+    advance(3);
+    EXPECT_EQ(logCount(QStringLiteral("permiso concedido")), 0);
+    desk.setTrusted(true);
+    advance(1);
+    EXPECT_TRUE(state->axTrusted());
+    EXPECT_EQ(logCount(QStringLiteral("permiso concedido")), 1);
+    EXPECT_EQ(logCount(QStringLiteral("start: vigilando")), 1);
+    advance(5);
+    EXPECT_EQ(logCount(QStringLiteral("permiso concedido")), 1);
+}
+
+TEST_F(StartupTest, LoginItemFailureKeepsTheRealStatus) {
+    launchState();
+    int changes = 0;
+    QObject::connect(state.get(), &AppState::launchAtLoginChanged, [&] { ++changes; });
+    state->setLaunchAtLogin(true);
+    EXPECT_TRUE(state->launchAtLogin());
+    desk.loginItemFails = true;
+    state->setLaunchAtLogin(false);
+    EXPECT_TRUE(state->launchAtLogin());
+    EXPECT_EQ(changes, 1);
+}
+
+}  // namespace
+}  // namespace ordivo::test

@@ -1,0 +1,162 @@
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include "app/defaults_keys.h"
+#include "app/workspace_actions.h"
+#include "app_state_fixture.h"
+
+namespace ordivo::test {
+namespace {
+
+class SwitchTest : public AppStateTest {
+  protected:
+    std::int32_t editor = 0, browser = 0, chat = 0;
+    WorkspaceLibrary seeded;
+
+    void SetUp() override {
+        platform.tools().set(QStringLiteral("/bin/zsh"), QStringLiteral("/bin/sh"));
+        editor = launch(QStringLiteral("com.example.editor"), QStringLiteral("e"));
+        browser = launch(QStringLiteral("com.example.browser"), QStringLiteral("b"));
+        chat = launch(QStringLiteral("com.example.chat"), QStringLiteral("c"));
+        seeded =
+            seed({{QStringLiteral("com.example.editor"), QStringLiteral("com.example.browser")},
+                  {QStringLiteral("com.example.editor"), QStringLiteral("com.example.chat")}});
+        launchState();
+    }
+    const Workspace& second() const { return seeded.items[1]; }
+    bool hidden(std::int32_t pid) const { return desk.application(pid)->hidden; }
+};
+
+TEST_F(SwitchTest, HidesWhatTheTargetDoesNotKeepAndShowsItAgainOnReturn) {
+    state->switchWorkspace(second().id);
+    EXPECT_TRUE(hidden(browser));
+    EXPECT_FALSE(hidden(editor));
+    EXPECT_EQ(logCount(QStringLiteral("espacio: W1 → W2 · escondidas 1 apps")), 1);
+    EXPECT_EQ(state->hiddenOnLeave().value(seeded.items[0].id), QList<std::int32_t>{browser});
+
+    advance(1);
+    state->switchWorkspace(seeded.items[0].id);
+    EXPECT_FALSE(hidden(browser));
+    EXPECT_TRUE(hidden(chat));
+    EXPECT_FALSE(state->hiddenOnLeave().contains(seeded.items[0].id));
+}
+
+TEST_F(SwitchTest, TheActiveWorkspaceOrANumberOutOfRangeDoesNothing) {
+    for (int number : {0, 3, -1}) state->switchWorkspace(number);
+    state->switchWorkspace(seeded.items[0].id);
+    state->switchWorkspace(QUuid::createUuid());
+    EXPECT_EQ(logCount(QStringLiteral("espacio:")), 0);
+    state->switchWorkspace(2);
+    EXPECT_EQ(state->library().activeID, second().id);
+}
+
+// The actions start 0.8 s after the switch, in order, none waiting for another.
+TEST_F(SwitchTest, RunsTheTargetsActionsInOrderWithoutWaiting) {
+    auto action = [](WorkspaceAction::Kind kind, const QString& value) {
+        return WorkspaceAction{QUuid::createUuid(), kind, value};
+    };
+    state->setActions(
+        {action(WorkspaceAction::Kind::command, QStringLiteral("sleep 2; touch hecho")),
+         action(WorkspaceAction::Kind::url, QStringLiteral("uno.example")),
+         action(WorkspaceAction::Kind::url, QStringLiteral("  \n")),
+         action(WorkspaceAction::Kind::url, QStringLiteral("http://dos.example/x"))},
+        second().id);
+    state->switchWorkspace(second().id);
+    advance(0.7);
+    EXPECT_TRUE(desk.openedUrls.isEmpty());
+    QElapsedTimer timer;
+    timer.start();
+    advance(0.2);
+    EXPECT_LT(timer.elapsed(), 1500);
+    EXPECT_EQ(desk.openedUrls, (QList<QUrl>{QUrl(QStringLiteral("https://uno.example")),
+                                            QUrl(QStringLiteral("http://dos.example/x"))}));
+    // Lets the command end, so that nothing of it outlives the test.
+    const QString marker = platform.home() + QStringLiteral("/hecho");
+    QElapsedTimer after;
+    while (timer.elapsed() < 20000 && (!after.isValid() || after.elapsed() < 1000)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        platform.clock().runPending();
+        if (!after.isValid() && QFileInfo::exists(marker)) after.start();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(SwitchTest, DeletingTheActiveWorkspaceSwitchesFirst) {
+    state->deleteWorkspace(seeded.items[0].id);
+    EXPECT_EQ(state->library().items.size(), 1);
+    EXPECT_EQ(state->library().activeID, second().id);
+    EXPECT_EQ(logCount(QStringLiteral("espacio: W1 → W2")), 1);
+    state->deleteWorkspace(second().id);
+    EXPECT_EQ(state->library().items.size(), 1);
+}
+
+TEST_F(AppStateTest, OpensInstalledAppsButNotExcludedOnesAndAsksAgainWithoutAWindow) {
+    sim::InstalledApp windowless;
+    windowless.app.bundleIdentifier = QStringLiteral("com.example.quiet");
+    windowless.app.bundleLocation = QStringLiteral("/apps/quiet");
+    desk.install(windowless);
+    sim::InstalledApp excluded;
+    excluded.app.bundleIdentifier = QStringLiteral("com.example.skip");
+    excluded.app.bundleLocation = QStringLiteral("/apps/skip");
+    desk.install(excluded);
+    platform.defaults().set(Keys::excludedApps, QStringList{QStringLiteral("com.example.skip")});
+    seed({{QStringLiteral("com.example.quiet"), QStringLiteral("com.example.skip")}});
+    launchState();
+    EXPECT_EQ(logCount(QStringLiteral("abro 2 apps de W1 (1 de 1 grids a la vista)")), 1);
+    advance(1);
+    ASSERT_EQ(desk.runningApplications().size(), 2);  // this process and the quiet one
+    // The second request finds it running: no second instance.
+    advance(3);
+    EXPECT_EQ(desk.runningApplications().size(), 2);
+}
+
+// Runs an action and turns the loops until its completion arrives.
+class ActionTest : public AppStateTest {
+  protected:
+    // The plain shell: a user's login shell may take long to start.
+    void SetUp() override {
+        platform.tools().set(QStringLiteral("/bin/zsh"), QStringLiteral("/bin/sh"));
+    }
+
+    std::optional<bool> run(WorkspaceAction::Kind kind, const QString& value) {
+        std::optional<bool> result;
+        WorkspaceActions::run(WorkspaceAction{QUuid::createUuid(), kind, value},
+                              [&](bool ok) { result = ok; });
+        QElapsedTimer timer;
+        timer.start();
+        while (!result && timer.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            platform.clock().runPending();
+        }
+        return result;
+    }
+};
+
+TEST_F(ActionTest, ReportsAndLogsFailures) {
+    EXPECT_EQ(run(WorkspaceAction::Kind::command, QStringLiteral("exit 3")), false);
+    EXPECT_EQ(logCount(QStringLiteral("acción comando: salió con 3")), 1);
+    EXPECT_EQ(run(WorkspaceAction::Kind::command, QStringLiteral(" true \n")), true);
+    EXPECT_EQ(run(WorkspaceAction::Kind::command, QStringLiteral(" \n ")), false);
+    EXPECT_EQ(logLines().size(), 1);
+
+    // No shortcuts tool here: the action cannot start, and says so at once.
+    std::optional<bool> at;
+    WorkspaceActions::run(WorkspaceAction{QUuid::createUuid(), WorkspaceAction::Kind::shortcut,
+                                          QStringLiteral("Foco")},
+                          [&](bool ok) { at = ok; });
+    EXPECT_EQ(at, false);
+    EXPECT_EQ(logCount(QStringLiteral("acción atajo «Foco»: no arrancó (")), 1);
+}
+
+TEST_F(ActionTest, CommandRunsAsOneLineInTheHomeFolder) {
+    EXPECT_EQ(run(WorkspaceAction::Kind::command, QStringLiteral("pwd > sitio.txt")), true);
+    QFile file(platform.home() + QStringLiteral("/sitio.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    EXPECT_EQ(QFileInfo(lines.value(0)).canonicalFilePath(),
+              QFileInfo(platform.home()).canonicalFilePath());
+}
+
+}  // namespace
+}  // namespace ordivo::test
