@@ -84,7 +84,7 @@ class AppStateTest : public ::testing::Test {
     }
 
     Rect frameOf(std::int32_t pid) {
-        return desk.windowSpec(desk.windowsOf(pid).constFirst())->frame;
+        return desk.windowSetup(desk.windowsOf(pid).constFirst())->frame;
     }
 
     static QStringList logLines() {
