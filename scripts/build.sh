@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds into a build folder. Under CI=true the build treats
 # warnings as errors and instruments everything with ASan and UBSan.
-#   scripts/build.sh [build-folder]
+#   scripts/build.sh [build-folder [target...]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,4 +14,7 @@ else
 fi
 
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
-cmake --build "$dir" --parallel "$(nproc)"
+shift || true
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}"
