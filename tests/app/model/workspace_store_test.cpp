@@ -150,10 +150,22 @@ TEST(WorkspaceStore, UnusableFilesFallBackToTheLegacyFileThenToAFreshPrincipal) 
         "defaultID": "AAAAAAAA-0000-4000-8000-000000000001",
         "items": [{"screens": [{"screenKey": "d", "slots": [SLOT]}]}]})";
     auto withSlot = [&](const char* slot) { return QByteArray(slotWith).replace("SLOT", slot); };
+    const QByteArray actionWith = R"({"activeID": "AAAAAAAA-0000-4000-8000-000000000001",
+        "defaultID": "AAAAAAAA-0000-4000-8000-000000000001",
+        "items": [{"name": "Principal", "actions": [ACTION]}]})";
+    auto withAction = [&](const char* action) {
+        return QByteArray(actionWith).replace("ACTION", action);
+    };
     const QList<Case> cases{
         {"unknown companion", fixture("unknown_companion.json")},
         {"layout without slots", fixture("missing_slots.json")},
         {"action without id", fixture("action_without_id.json")},
+        {"action without kind",
+         withAction(R"({"id": "DDDDDDDD-0000-4000-8000-000000000001", "value": "a.es"})")},
+        {"action without value",
+         withAction(R"({"id": "DDDDDDDD-0000-4000-8000-000000000001", "kind": "url"})")},
+        {"unknown action kind", withAction(R"({"id": "DDDDDDDD-0000-4000-8000-000000000001",
+                                              "kind": "script", "value": "a.es"})")},
         {"empty items", fixture("empty_items.json")},
         {"not JSON", "{\"items\": ["},
         {"an array", "[]"},
@@ -190,6 +202,12 @@ TEST(WorkspaceStore, UnusableFilesFallBackToTheLegacyFileThenToAFreshPrincipal) 
             }
         }
     }
+    // The action rows above differ from a readable file only in what they lack.
+    sim::SimPlatform platform;
+    writeFile(WorkspaceStore::filePath(),
+              withAction(R"({"id": "DDDDDDDD-0000-4000-8000-000000000001", "kind": "url",
+                             "value": "a.es"})"));
+    EXPECT_EQ(WorkspaceStore::load().items.value(0).actions.size(), 1);
 }
 
 TEST(WorkspaceStore, WorkspaceWithoutIdGetsANewIdOnEveryRead) {
