@@ -143,6 +143,7 @@ Result run(const QString& path, const QStringList& arguments, double timeoutSeco
     int waitStatus = 0;
     bool ended = false;
     bool timedOut = false;
+    bool lostTrack = false;
 
     while (!ended) {
         pollfd polls[2];
@@ -168,6 +169,7 @@ Result run(const QString& path, const QStringList& arguments, double timeoutSeco
         do {
             r = ::waitpid(pid, &waitStatus, WNOHANG);
         } while (r < 0 && errno == EINTR);
+        if (r < 0) lostTrack = true;  // the status is gone (SIGCHLD ignored elsewhere)
         if (r == pid || r < 0) ended = true;
     }
 
@@ -186,6 +188,8 @@ Result run(const QString& path, const QStringList& arguments, double timeoutSeco
         return {-1, QStringLiteral("“%1” no terminó en %2 s y se detuvo.")
                         .arg(name, QString::number(timeoutSeconds))};
     }
+    // Without the tool's status nothing says it succeeded.
+    if (lostTrack) return {-1, decodeStrict(output)};
     return {statusOf(waitStatus), decodeStrict(output)};
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -100,4 +102,15 @@ TEST_F(ShellTest, ABackgroundChildHoldingThePipeDoesNotKeepTheCallWaiting) {
     EXPECT_LT(t.elapsed(), 3000);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output, QStringLiteral("listo\n"));
+}
+
+TEST_F(ShellTest, AToolWhoseStatusIsLostIsNotReportedAsSuccess) {
+    // With SIGCHLD ignored the kernel reaps the tool itself and its status is gone.
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGCHLD, &ignore, &previous);
+    const Shell::Result r = Shell::run(script(QStringLiteral("ok"), "echo hecho"), {});
+    sigaction(SIGCHLD, &previous, nullptr);
+    EXPECT_EQ(r.status, -1);
 }
