@@ -63,6 +63,23 @@ TEST_F(Strips, ActivatingScrollsJustEnoughAndTheOffsetStaysInRange) {
     EXPECT_EQ(engine().active.value(strip), 2);
 }
 
+TEST_F(Strips, AScrollKeepsTheFrontWindowOnlyWhileItIsFullyInView) {
+    // The first window is 952 points wide: at 0.5 points 951.5 of it show,
+    // at 1.5 points 950.5 (its rounded frame would still be 951 wide).
+    const std::int32_t other = win(wins[1]).pid;
+    const std::int32_t first = win(wins[0]).pid;
+    struct Case {
+        double offset;
+        std::int32_t front;
+    } cases[] = {{0.5, other}, {1.5, first}};
+    for (const Case& c : cases) {
+        desk.activate(other);
+        engine().setStripOffset(strip, c.offset);
+        EXPECT_EQ(desk.frontmostPid(), c.front) << c.offset;
+        EXPECT_EQ(engine().active.value(strip), 0);
+    }
+}
+
 TEST_F(Strips, AParkedWindowNeverLandsOnAMonitorBelow) {
     addScreen(Rect(0, -1080, 1920, 1080), u"Abajo"_s);
     state->refreshScreens();
