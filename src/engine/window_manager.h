@@ -187,7 +187,10 @@ class WindowManager {
   private:
     struct Strip;  // the derived numbers of one strip layout
     Strip stripNumbers(const Screen& screen, const Slot& slot, const QList<Win>& wins) const;
-    bool visibleIn(const Strip& strip, int i, double offset, Rect* visibleFrame) const;
+    // Whether window i shows enough at this offset; its visible frame (made
+    // integral) and the width in view (0 or more, not rounded) on request.
+    bool visibleIn(const Strip& strip, int i, double offset, Rect* visibleFrame,
+                   double* visibleWidth = nullptr) const;
 
     std::optional<Win> focusedWin() const;
     // Brings a window to the front: its application, then the window as

@@ -43,11 +43,13 @@ WindowManager::Strip WindowManager::stripNumbers(const Screen& screen, const Slo
     return s;
 }
 
-bool WindowManager::visibleIn(const Strip& s, int i, double offset, Rect* visibleFrame) const {
+bool WindowManager::visibleIn(const Strip& s, int i, double offset, Rect* visibleFrame,
+                              double* visibleWidth) const {
     const double left = s.rect.minX() + s.positions[i] - offset;
     const double x0 = std::max(s.rect.minX(), left);
     const double v = std::min(s.rect.maxX(), left + s.widths[i]) - x0;
     if (visibleFrame) *visibleFrame = Rect(x0, s.rect.minY(), v, s.rect.height()).integral();
+    if (visibleWidth) *visibleWidth = std::max(0.0, v);
     return v >= std::min(160.0, s.widths[i] - 0.5);
 }
 
@@ -129,10 +131,11 @@ void WindowManager::setStripOffset(const QUuid& slot, double x) {
     const Strip s = stripNumbers(located->screen, located->slot, g->wins);
     const double offset = std::clamp(x, 0.0, s.maxOffset);
     stripOffset.insert(slot, offset);
+    // The width each window has in view, as measured, not its rounded frame.
     QList<double> seen;
     for (int i = 0; i < s.wins.size(); ++i) {
-        Rect frame;
-        seen.append(visibleIn(s, i, offset, &frame) ? frame.width() : 0);
+        double v = 0;
+        seen.append(visibleIn(s, i, offset, nullptr, &v) ? v : 0);
     }
     const QList<Entry> stack = stacks.value(slot);
     const int a = active.value(slot, -1);

@@ -63,6 +63,23 @@ TEST_F(Strips, ActivatingScrollsJustEnoughAndTheOffsetStaysInRange) {
     EXPECT_EQ(engine().active.value(strip), 2);
 }
 
+TEST_F(Strips, AScrollKeepsTheFrontWindowOnlyWhileItIsFullyInView) {
+    // The first window is 952 points wide: at 0.5 points 951.5 of it show,
+    // at 1.5 points 950.5 (its rounded frame would still be 951 wide).
+    const std::int32_t other = win(wins[1]).pid;
+    const std::int32_t first = win(wins[0]).pid;
+    struct Case {
+        double offset;
+        std::int32_t front;
+    } cases[] = {{0.5, other}, {1.5, first}};
+    for (const Case& c : cases) {
+        desk.activate(other);
+        engine().setStripOffset(strip, c.offset);
+        EXPECT_EQ(desk.frontmostPid(), c.front) << c.offset;
+        EXPECT_EQ(engine().active.value(strip), 0);
+    }
+}
+
 TEST_F(Strips, AParkedWindowNeverLandsOnAMonitorBelow) {
     addScreen(Rect(0, -1080, 1920, 1080), u"Abajo"_s);
     state->refreshScreens();
@@ -115,8 +132,11 @@ class Drags : public EngineTest {
         advance(1);
         ASSERT_EQ(frameOf(w), Rect(8, 33, 948, 1039));
     }
-    // Drags the window by its title bar by (dx, dy) in accessibility points.
-    void drag(double dx, double dy, std::uint64_t flags, double dw = 0) {
+    // Drags the window by its title bar by (dx, dy) in accessibility points;
+    // with `released`, the keys change to those before one more step and the
+    // button-up.
+    void drag(double dx, double dy, std::uint64_t flags, double dw = 0,
+              std::optional<std::uint64_t> released = std::nullopt) {
         const Point start{400, 1080 - 40};
         desk.injectMouse(EventType::LeftMouseDown, start, flags);
         advance(0);
@@ -125,6 +145,11 @@ class Drags : public EngineTest {
         const Point end{start.x + dx, start.y - dy};
         desk.injectMouse(EventType::LeftMouseDragged, end, flags);
         advance(0);
+        if (released) {
+            flags = *released;
+            desk.injectMouse(EventType::LeftMouseDragged, end, flags);
+            advance(0);
+        }
         desk.injectMouse(EventType::LeftMouseUp, end, flags);
         advance(0.05);
     }
@@ -150,10 +175,19 @@ TEST_F(Drags, WithoutShiftOrWithAResizeTheWindowSnapsBack) {
     struct Case {
         std::uint64_t flags;
         double dw;
-    } cases[] = {{0, 0}, {ModifierFlag::shift, 3}};
+        std::optional<std::uint64_t> released;
+        AppState::Mode mode;
+    } cases[] = {
+        {0, 0, std::nullopt, AppState::Mode::off},
+        {ModifierFlag::shift, 3, std::nullopt, AppState::Mode::off},
+        {ModifierFlag::shift, 0, 0, AppState::Mode::off},  // Shift let go mid-drag
+        {ModifierFlag::shift, 0, std::nullopt, AppState::Mode::grid},
+    };
     for (const Case& c : cases) {
-        drag(900, 0, c.flags, c.dw);
+        state->setMode(c.mode);
+        drag(900, 0, c.flags, c.dw, c.released);
         EXPECT_FALSE(state->dragPreview());
+        EXPECT_FALSE(state->dropTarget());
         advance(1);
         EXPECT_EQ(engine().slotOf(win(w)), left);
         EXPECT_EQ(frameOf(w), Rect(8, 33, 948, 1039));
