@@ -57,6 +57,27 @@ TEST_F(Claiming, AnApplicationThatNeverAnswersIsWatchedAnywayAfter630Seconds) {
               1);
 }
 
+TEST_F(Claiming, ASecondLaunchNoticeStillClaimsOneSecondLater) {
+    engine().start();
+    const std::int32_t pid = launch(kA);
+    const AXElement w = addWindow(pid, QStringLiteral("uno"));
+    advance(10);
+    ASSERT_TRUE(engine().observers.contains(pid));
+    const int attempts = desk.observerAttempts(pid);
+    // A slot starts waiting for the application without claiming anything itself.
+    const Slot s = slot(Rect(0, 0, 1, 1), {kA});
+    setSlots(0, {s});
+    engine().reconcile();
+    ASSERT_FALSE(engine().slotOf(win(w)));
+    platform.notifications(NotificationCenterKind::Workspace)
+        .post(Notification{WorkspaceNotification::didLaunchApplication, desk.application(pid), {}});
+    advance(0.5);
+    EXPECT_FALSE(engine().slotOf(win(w)));
+    advance(1);
+    EXPECT_EQ(engine().slotOf(win(w)), s.id);
+    EXPECT_EQ(desk.observerAttempts(pid), attempts) << "the observer is not made again";
+}
+
 TEST_F(Claiming, ExactTitlesFirstThenPlacesNoOtherFreeWindowCouldTake) {
     struct Case {
         const char* name;

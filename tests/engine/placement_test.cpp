@@ -113,7 +113,11 @@ TEST_F(Placement, ActiveTabIsRaisedEvenWhenNothingMoves) {
              }()});
     engine().start();
     const AXElement a = addWindow(launch(kA), QStringLiteral("a"));
+    desk.axCalls.clear();
     advance(1);
+    // One window and a reservation: no bar, and nothing to raise.
+    EXPECT_EQ(frameOf(a), Rect(8, 33, 1904, 1039));
+    for (const sim::AXCall& call : desk.axCalls) EXPECT_NE(call.name, QStringLiteral("AXRaise"));
     const AXElement b = addWindow(launch(kB), QStringLiteral("b"));
     advance(1);
     EXPECT_EQ(frameOf(a), Rect(8, 49, 1904, 1023));
@@ -144,6 +148,17 @@ TEST_F(Placement, OrphansTileTheLargestScreenInAThreeByTwoGrid) {
     EXPECT_EQ(frameOf(wins[0]), Rect(8, 33, 630, 516));
     EXPECT_EQ(frameOf(wins[2]), Rect(1282, 33, 630, 516));
     EXPECT_EQ(frameOf(wins[4]), Rect(645, 556, 630, 516));
+}
+
+TEST_F(Placement, OrphansGoToTheFirstOfScreensOfEqualArea) {
+    addScreen(Rect(1920, 0, 1920, 1080), QStringLiteral("Gemelo"));
+    state->refreshScreens();
+    ASSERT_EQ(state->screens().size(), 2);
+    const AXElement w = addWindow(launch(kA), QStringLiteral("x"), Rect(2000, 100, 800, 600));
+    engine().stacks.insert(QUuid::createUuid(), {{kA, win(w), QString()}});
+    engine().layoutOrphans();
+    const Rect first = Screens::toAX(state->screens().first().visibleFrame().insetBy(8, 8));
+    EXPECT_EQ(frameOf(w), first);
 }
 
 TEST_F(Placement, LayoutVisibleLeavesLayoutsOfHiddenDesktopsAlone) {
