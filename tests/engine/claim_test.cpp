@@ -259,6 +259,32 @@ TEST_F(DesktopRule, TheSlotOfTheWindowsDesktopWinsOverAnEarlierHiddenOne) {
     EXPECT_EQ(engine().slotOf(win(w)), onShown);
 }
 
+TEST_F(DesktopRule, TheSlotAwaitingOurTerminalTakesItFromAnyDesktop) {
+    Workspace ws = state->library().active();
+    for (ScreenLayout& layout : ws.screens) {
+        for (Slot& s : layout.slots) {
+            if (s.id != onHidden) continue;
+            s.apps = {kGhosttyBundleID};
+            s.companion = Companion::terminal;
+            s.companionOf = onShown;
+        }
+    }
+    state->save(ws);
+    engine().stacks.clear();
+    engine().reconcile();
+    const std::int32_t pid = launch(kGhosttyBundleID);
+    Terminal::ours().insert(pid, true);
+    sim::WindowSetup setup;
+    setup.desktop = d1;
+    const AXElement w = desk.addWindow(pid, setup);
+    engine().claimIfPending(win(w));
+    EXPECT_FALSE(engine().slotOf(win(w))) << "a slot of a hidden desktop, not awaiting it";
+    engine().expectingTerminal = onHidden;
+    engine().claimIfPending(win(w));
+    EXPECT_EQ(engine().slotOf(win(w)), onHidden);
+    EXPECT_FALSE(engine().expectingTerminal);
+}
+
 namespace {
 
 class TerminalRule : public EngineTest {
