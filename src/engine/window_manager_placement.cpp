@@ -17,12 +17,16 @@ namespace {
 constexpr double kForceGuard = 0.6;
 constexpr double kTolerance = 4;
 
+// The shortest text that reads back as `v`: plain decimals from 1e-4 up to
+// 1e16 (whole numbers keep a ".0"), exponent notation outside that range.
 QString number(double v) {
-    QString text = QString::number(v, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) &&
-        !text.contains(QLatin1Char('n'))) {
-        text += QStringLiteral(".0");
+    const double magnitude = std::abs(v);
+    if (!std::isfinite(v) || (magnitude != 0 && (magnitude < 1e-4 || magnitude >= 1e16))) {
+        return QString::number(v, 'g', QLocale::FloatingPointShortest);
     }
+    QString text = QString::number(v, 'f', QLocale::FloatingPointShortest);
+    if (v == 0 && std::signbit(v)) text = QStringLiteral("-0");
+    if (!text.contains(QLatin1Char('.'))) text += QStringLiteral(".0");
     return text;
 }
 

@@ -57,6 +57,27 @@ TEST_F(Claiming, AnApplicationThatNeverAnswersIsWatchedAnywayAfter630Seconds) {
               1);
 }
 
+TEST_F(Claiming, ASecondLaunchNoticeStillClaimsOneSecondLater) {
+    engine().start();
+    const std::int32_t pid = launch(kA);
+    const AXElement w = addWindow(pid, QStringLiteral("uno"));
+    advance(10);
+    ASSERT_TRUE(engine().observers.contains(pid));
+    const int attempts = desk.observerAttempts(pid);
+    // A slot starts waiting for the application without claiming anything itself.
+    const Slot s = slot(Rect(0, 0, 1, 1), {kA});
+    setSlots(0, {s});
+    engine().reconcile();
+    ASSERT_FALSE(engine().slotOf(win(w)));
+    platform.notifications(NotificationCenterKind::Workspace)
+        .post(Notification{WorkspaceNotification::didLaunchApplication, desk.application(pid), {}});
+    advance(0.5);
+    EXPECT_FALSE(engine().slotOf(win(w)));
+    advance(1);
+    EXPECT_EQ(engine().slotOf(win(w)), s.id);
+    EXPECT_EQ(desk.observerAttempts(pid), attempts) << "the observer is not made again";
+}
+
 TEST_F(Claiming, ExactTitlesFirstThenPlacesNoOtherFreeWindowCouldTake) {
     struct Case {
         const char* name;
@@ -236,6 +257,32 @@ TEST_F(DesktopRule, TheSlotOfTheWindowsDesktopWinsOverAnEarlierHiddenOne) {
     const AXElement w = desk.addWindow(pid, setup);
     engine().claimIfPending(win(w));
     EXPECT_EQ(engine().slotOf(win(w)), onShown);
+}
+
+TEST_F(DesktopRule, TheSlotAwaitingOurTerminalTakesItFromAnyDesktop) {
+    Workspace ws = state->library().active();
+    for (ScreenLayout& layout : ws.screens) {
+        for (Slot& s : layout.slots) {
+            if (s.id != onHidden) continue;
+            s.apps = {kGhosttyBundleID};
+            s.companion = Companion::terminal;
+            s.companionOf = onShown;
+        }
+    }
+    state->save(ws);
+    engine().stacks.clear();
+    engine().reconcile();
+    const std::int32_t pid = launch(kGhosttyBundleID);
+    Terminal::ours().insert(pid, true);
+    sim::WindowSetup setup;
+    setup.desktop = d1;
+    const AXElement w = desk.addWindow(pid, setup);
+    engine().claimIfPending(win(w));
+    EXPECT_FALSE(engine().slotOf(win(w))) << "a slot of a hidden desktop, not awaiting it";
+    engine().expectingTerminal = onHidden;
+    engine().claimIfPending(win(w));
+    EXPECT_EQ(engine().slotOf(win(w)), onHidden);
+    EXPECT_FALSE(engine().expectingTerminal);
 }
 
 namespace {

@@ -113,7 +113,11 @@ TEST_F(Placement, ActiveTabIsRaisedEvenWhenNothingMoves) {
              }()});
     engine().start();
     const AXElement a = addWindow(launch(kA), QStringLiteral("a"));
+    desk.axCalls.clear();
     advance(1);
+    // One window and a reservation: no bar, and nothing to raise.
+    EXPECT_EQ(frameOf(a), Rect(8, 33, 1904, 1039));
+    for (const sim::AXCall& call : desk.axCalls) EXPECT_NE(call.name, QStringLiteral("AXRaise"));
     const AXElement b = addWindow(launch(kB), QStringLiteral("b"));
     advance(1);
     EXPECT_EQ(frameOf(a), Rect(8, 49, 1904, 1023));
@@ -146,6 +150,17 @@ TEST_F(Placement, OrphansTileTheLargestScreenInAThreeByTwoGrid) {
     EXPECT_EQ(frameOf(wins[4]), Rect(645, 556, 630, 516));
 }
 
+TEST_F(Placement, OrphansGoToTheFirstOfScreensOfEqualArea) {
+    addScreen(Rect(1920, 0, 1920, 1080), QStringLiteral("Gemelo"));
+    state->refreshScreens();
+    ASSERT_EQ(state->screens().size(), 2);
+    const AXElement w = addWindow(launch(kA), QStringLiteral("x"), Rect(2000, 100, 800, 600));
+    engine().stacks.insert(QUuid::createUuid(), {{kA, win(w), QString()}});
+    engine().layoutOrphans();
+    const Rect first = Screens::toAX(state->screens().first().visibleFrame().insetBy(8, 8));
+    EXPECT_EQ(frameOf(w), first);
+}
+
 TEST_F(Placement, LayoutVisibleLeavesLayoutsOfHiddenDesktopsAlone) {
     // Two desktops on one display: the slot belongs to the one not shown.
     const std::uint32_t display = desk.screens().first().number.value();
@@ -171,4 +186,83 @@ TEST_F(Placement, LayoutVisibleLeavesLayoutsOfHiddenDesktopsAlone) {
     engine().layoutAll();
     EXPECT_EQ(frameOf(w), Rect(8, 33, 1904, 1039));
     (void)second;
+}
+
+TEST(Describe, WritesEachNumberShortestWithAFractionalDigit) {
+    struct Case {
+        Rect rect;
+        const char* text;
+    } cases[] = {
+        {Rect(8, 33, 1904, 1039), "(8.0, 33.0, 1904.0, 1039.0)"},
+        {Rect(-1920, 0.5, 100000, 2560), "(-1920.0, 0.5, 100000.0, 2560.0)"},
+        {Rect(0.0001, 1234567, 0.1 + 0.2, 1e16), "(0.0001, 1234567.0, 0.30000000000000004, 1e+16)"},
+        {Rect(-0.0, 0.00001, 0, 0), "(-0.0, 1e-05, 0.0, 0.0)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WindowManager::describe(c.rect), QString::fromUtf8(c.text));
+    }
+}
+
+TEST_F(Placement, AMovedWindowIsPutBackUnlessSomethingHoldsIt) {
+    engine().start();
+    const AXElement w = addWindow(launch(kA), QStringLiteral("uno"));
+    advance(1);
+    const Rect home(8, 33, 1904, 1039);
+    ASSERT_EQ(frameOf(w), home);
+    struct Case {
+        const char* name;
+        std::function<void()> hold;
+        std::function<void()> release;
+        bool putBack;
+    } cases[] = {
+        {"nothing holds it", [] {}, [] {}, true},
+        {"a mouse button is down",
+         [&] {
+             desk.injectMouse(EventType::RightMouseDown, Point{5, 5});
+         },
+         [&] {
+             desk.injectMouse(EventType::RightMouseUp, Point{5, 5});
+         },
+         false},
+        {"the left button went down on a window", [&] { engine().mouseDownWin = win(w); },
+         [&] { engine().mouseDownWin.reset(); }, false},
+        {"the grid editor is open", [&] { state->setMode(AppState::Mode::grid); },
+         [&] { state->setMode(AppState::Mode::off); }, false},
+        {"the engine set it 0.7 s ago",
+         [&] { engine().lastForced.insert(w.hash(), platform.clock().now() - 0.7); }, [] {}, false},
+        {"the engine set it 0.9 s ago",
+         [&] { engine().lastForced.insert(w.hash(), platform.clock().now() - 0.9); }, [] {}, true},
+    };
+    for (const Case& c : cases) {
+        c.hold();
+        advance(0);
+        desk.moveWindow(w, Rect(300, 300, 800, 600));
+        advance(0.1);
+        EXPECT_EQ(frameOf(w), c.putBack ? home : Rect(300, 300, 800, 600)) << c.name;
+        c.release();
+        advance(1);
+        desk.moveWindow(w, home);
+        advance(1);
+    }
+}
+
+TEST_F(Placement, AFocusedWindowBecomesItsSlotsActiveTab) {
+    setSlots(0, {[&] {
+                 Slot s = slot(Rect(0, 0, 1, 1), {kA, kB});
+                 s.id = full;
+                 return s;
+             }()});
+    engine().start();
+    addWindow(launch(kA), QStringLiteral("a"));
+    advance(1);
+    const AXElement b = addWindow(launch(kB), QStringLiteral("b"));
+    advance(1);
+    ASSERT_EQ(engine().active.value(full), 0);
+    int changes = 0;
+    engine().onChange = [&] { ++changes; };
+    engine().focusChanged(win(b));
+    EXPECT_EQ(engine().active.value(full), 1);
+    EXPECT_EQ(changes, 1);
+    engine().focusChanged(win(b));
+    EXPECT_EQ(changes, 1) << "already the active tab";
 }

@@ -108,6 +108,7 @@ TEST_F(Reservations, ACancelledLogoutClearsThePowerOffFlag) {
     centre.post(u"com.apple.logoutCancelled"_s);
     advance(0);
     EXPECT_FALSE(engine().poweringOff);
+    EXPECT_EQ(logCount(u"com.apple.logoutInitiated: las casillas siguen esperando sus apps"_s), 1);
     EXPECT_EQ(logCount(u"reinicio cancelado"_s), 1);
 }
 
