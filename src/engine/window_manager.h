@@ -135,6 +135,9 @@ class WindowManager {
     void unpark(const QList<Win>& wins, const Screen& screen);
     void removeWin(const Win& win, const QUuid& slot);
     void fixActive(const QUuid& slot);
+    // Drops the entries of a slot's stack that match, keeping the front
+    // window in front when it stays, then points `active` at a live entry.
+    void removeEntries(const QUuid& slot, const std::function<bool(const Entry&)>& matches);
     QList<GridNavigation::Candidate> targets(std::optional<QUuid> excluding) const;
 
     // --- Commands and queries (window_manager_commands.cpp).

@@ -98,24 +98,14 @@ void WindowManager::release(const QString& app) {
 
 void WindowManager::remove(const QString& app, const QUuid& slot) {
     if (!stacks.contains(slot)) return;
-    QList<Entry>& stack = stacks[slot];
+    const QList<Entry>& stack = stacks[slot];
     const auto ofApp = [&](const Entry& e) { return e.bundle == app; };
     if (!std::any_of(stack.cbegin(), stack.cend(), ofApp)) return;
     QList<Win> leaving;
     for (const Entry& e : stack) {
         if (e.win && e.bundle == app) leaving.append(*e.win);
     }
-    std::optional<Win> front;
-    const int a = active.value(slot, -1);
-    if (active.contains(slot) && a >= 0 && a < stack.size()) front = stack[a].win;
-    stack.removeIf(ofApp);
-    const int index = front ? indexOf(stack, *front) : -1;
-    if (index >= 0) {
-        active.insert(slot, index);
-    } else {
-        active.remove(slot);
-    }
-    fixActive(slot);
+    removeEntries(slot, ofApp);
     syncApps(slot);
     layout(slot, true);
     if (const std::optional<Located> located = locate(slot)) unpark(leaving, located->screen);
@@ -143,6 +133,22 @@ void WindowManager::removeWin(const Win& win, const QUuid& slot) {
     fixActive(slot);
     syncApps(slot);
     layout(slot, true);
+}
+
+void WindowManager::removeEntries(const QUuid& slot,
+                                  const std::function<bool(const Entry&)>& matches) {
+    QList<Entry>& stack = stacks[slot];
+    std::optional<Win> front;
+    const int a = active.value(slot, -1);
+    if (active.contains(slot) && a >= 0 && a < stack.size()) front = stack[a].win;
+    stack.removeIf(matches);
+    const int index = front ? indexOf(stack, *front) : -1;
+    if (index >= 0) {
+        active.insert(slot, index);
+    } else {
+        active.remove(slot);
+    }
+    fixActive(slot);
 }
 
 void WindowManager::fixActive(const QUuid& slot) {

@@ -78,19 +78,9 @@ void WindowManager::forgetReservations(const QString& bundle, const QUuid& keep)
     const auto waiting = [&](const Entry& e) { return !e.win && e.bundle == bundle; };
     for (const QUuid& slot : stacks.keys()) {
         if (slot == keep) continue;
-        QList<Entry>& stack = stacks[slot];
+        const QList<Entry>& stack = stacks[slot];
         if (!std::any_of(stack.cbegin(), stack.cend(), waiting)) continue;
-        std::optional<Win> front;
-        const int a = active.value(slot, -1);
-        if (active.contains(slot) && a >= 0 && a < stack.size()) front = stack[a].win;
-        stack.removeIf(waiting);
-        const int index = front ? indexOf(stack, *front) : -1;
-        if (index >= 0) {
-            active.insert(slot, index);
-        } else {
-            active.remove(slot);
-        }
-        fixActive(slot);
+        removeEntries(slot, waiting);
         syncApps(slot);
     }
 }
