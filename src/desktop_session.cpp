@@ -1,5 +1,6 @@
 #include "desktop_session.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -26,6 +27,15 @@ bool DesktopSession::open(const QString& scenario) {
     options.userFolders = true;
     options.realTime = true;
     platform_ = std::make_unique<sim::SimPlatform>(options);
+    // The quit of the application is its end, announced at once: the loop
+    // does not turn again after aboutToQuit.
+    relay_ = std::make_unique<QObject>();
+    NotificationCenter& center = platform_->notifications(NotificationCenterKind::Application);
+    QObject::connect(
+        QCoreApplication::instance(), &QCoreApplication::aboutToQuit, relay_.get(), [&center] {
+            center.post(Notification{ApplicationNotification::willTerminate, std::nullopt, {}},
+                        true);
+        });
 
     QFile file(scenario);
     if (!file.open(QIODevice::ReadOnly)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -25,6 +26,8 @@ class DesktopSession {
 
   private:
     std::unique_ptr<sim::SimPlatform> platform_;
+    // Holds the connection that announces the end of the application.
+    std::unique_ptr<QObject> relay_;
 };
 
 }  // namespace ordivo

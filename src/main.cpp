@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/entry/ordivo_app.h"
+#include "app/entry/quit_signals.h"
 #include "desktop_session.h"
 
 int main(int argc, char* argv[]) {
@@ -10,6 +11,10 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(ORDIVO_VERSION));
     // The application lives in the menu bar; closing a window ends nothing.
     QApplication::setQuitOnLastWindowClosed(false);
+    // A logout's SIGTERM, or ^C, quits through the loop like any other quit.
+    ordivo::QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &ordivo::QuitSignals::received, &app,
+                     [] { QApplication::quit(); });
 
     const QStringList arguments = QApplication::arguments();
     ordivo::DesktopSession session;

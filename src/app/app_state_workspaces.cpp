@@ -109,7 +109,9 @@ void AppState::switchWorkspace(const QUuid& id) {
                   .arg(hide.size()));
 
     for (std::int32_t pid : hiddenOnLeave_.take(target.id)) setHidden(pid, false);
-    openApps(library_.active());
+    // The target as it was found, without the layouts just made for the
+    // current screens: its log line counts the layouts it had.
+    openApps(target);
     engine.stacks.clear();
     engine.active.clear();
     engine.reconcile();

@@ -7,6 +7,7 @@ target_sources(ordivo PRIVATE
   app/neighbours.h
   app/workspace_actions.cpp app/workspace_actions.h
   app/entry/ordivo_app.cpp app/entry/ordivo_app.h
+  app/entry/quit_signals.cpp app/entry/quit_signals.h
   app/ax.cpp app/ax.h
   app/screens.cpp app/screens.h
   app/spaces.cpp app/spaces.h

@@ -135,6 +135,25 @@ TEST_F(StartupTest, DesktopChangeActsOnlyWhenALayoutKeyChanged) {
     EXPECT_TRUE(state->library().active().layout(QStringLiteral("SCREEN-A@DESK-TWO-2")));
 }
 
+// A desktop that cannot be read keeps its last known id; a screen attached
+// meanwhile gets a layout under its bare key.
+TEST_F(StartupTest, AnUnreadableDesktopKeepsItsLastId) {
+    launchState();
+    desk.setRawDisplaySpaces(QVariantList{});
+    sim::ScreenSetup other;
+    other.name = QStringLiteral("Otro");
+    other.uuid = QStringLiteral("SCREEN-B");
+    other.frame = Rect(1920, 0, 1280, 800);
+    desk.addScreen(other);
+    advance(5);
+
+    ASSERT_EQ(state->screens().size(), 2);
+    EXPECT_EQ(state->screens()[0].layoutKey(), layoutKey());
+    EXPECT_EQ(state->screens()[1].layoutKey(), QStringLiteral("SCREEN-B"));
+    EXPECT_TRUE(state->library().active().layout(QStringLiteral("SCREEN-B")).has_value());
+    EXPECT_EQ(state->library().active().screens.size(), 2);
+}
+
 // A window moved while the overlay is up stays where it is until something
 // lays every window out again.
 class RelayoutTest : public AppStateTest {

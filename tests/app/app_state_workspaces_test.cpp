@@ -91,6 +91,28 @@ TEST_F(SwitchTest, DeletingTheActiveWorkspaceSwitchesFirst) {
     EXPECT_EQ(state->library().items.size(), 1);
 }
 
+// A workspace laid out only for a monitor that is not attached opens nothing
+// when entered; its log line counts the layouts it had, not the one the
+// switch makes for the attached monitor.
+TEST_F(AppStateTest, EnteringAWorkspaceOfAnotherMonitorOpensNothing) {
+    sim::InstalledApp chat;
+    chat.app.bundleIdentifier = QStringLiteral("com.example.chat");
+    chat.app.bundleLocation = QStringLiteral("/apps/chat");
+    desk.install(chat);
+    WorkspaceLibrary library =
+        seed({{QStringLiteral("com.example.editor")}, {QStringLiteral("com.example.chat")}});
+    library.items[1].screens[0].screenKey = QStringLiteral("SCREEN-B@DESK-B-1");
+    WorkspaceStore::save(library);
+    launchState();
+    const int before = desk.runningApplications().size();
+
+    state->switchWorkspace(library.items[1].id);
+    EXPECT_EQ(logCount(QStringLiteral("abro 0 apps de W2 (0 de 1 grids a la vista)")), 1);
+    EXPECT_EQ(state->library().active().screens.size(), 2);
+    advance(1);
+    EXPECT_EQ(desk.runningApplications().size(), before);
+}
+
 TEST_F(AppStateTest, OpensInstalledAppsButNotExcludedOnesAndAsksAgainWithoutAWindow) {
     sim::InstalledApp windowless;
     windowless.app.bundleIdentifier = QStringLiteral("com.example.quiet");

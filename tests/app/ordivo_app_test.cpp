@@ -1,5 +1,11 @@
 #include "app/entry/ordivo_app.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <csignal>
+
+#include "app/entry/quit_signals.h"
+
 #include "app_state_fixture.h"
 
 namespace ordivo::test {
@@ -34,6 +40,31 @@ TEST_F(AppStateTest, PreviewWindowAndLabel) {
     desk.setTrusted(true);
     advance(1);
     EXPECT_EQ(plain.currentSymbol(), QStringLiteral("square.grid.3x2.fill"));
+}
+
+// SIGTERM and SIGINT reach the main loop instead of ending the process, each
+// once; afterwards the handlers in place before are back.
+TEST(QuitSignalsTest, TermAndIntArriveOnTheMainLoop) {
+    struct sigaction before {};
+    ::sigaction(SIGTERM, nullptr, &before);
+    {
+        QuitSignals quit;
+        ASSERT_TRUE(quit.installed());
+        QList<int> received;
+        QObject::connect(&quit, &QuitSignals::received,
+                         [&](int signal) { received.append(signal); });
+        ::raise(SIGTERM);
+        ::raise(SIGINT);
+        QElapsedTimer timer;
+        timer.start();
+        while (received.size() < 2 && timer.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        EXPECT_EQ(received, (QList<int>{SIGTERM, SIGINT}));
+    }
+    struct sigaction after {};
+    ::sigaction(SIGTERM, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
 }  // namespace

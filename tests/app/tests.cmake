@@ -6,3 +6,7 @@ ordivo_add_test(app_state_tests
   app/app_state_layout_test.cpp
   app/ordivo_app_test.cpp
 )
+
+# The program itself: a SIGTERM ends it through the ordinary quit.
+add_test(NAME ordivo_quits_on_sigterm
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/app/quit_on_sigterm_test.sh $<TARGET_FILE:ordivo_app>)
