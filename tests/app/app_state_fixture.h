@@ -11,6 +11,7 @@
 #include "app/model/workspace_store.h"
 #include "engine/window_manager.h"
 #include "platform/sim/sim_platform.h"
+#include "support/log_lines.h"
 
 namespace ordivo::test {
 
@@ -85,22 +86,6 @@ class AppStateTest : public ::testing::Test {
 
     Rect frameOf(std::int32_t pid) {
         return desk.windowSetup(desk.windowsOf(pid).constFirst())->frame;
-    }
-
-    static QStringList logLines() {
-        QFile file(Log::filePath());
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        QStringList out;
-        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-            if (!line.isEmpty()) out.append(line.mid(line.indexOf(QLatin1Char(' ')) + 1));
-        }
-        return out;
-    }
-
-    static int logCount(const QString& fragment) {
-        int n = 0;
-        for (const QString& line : logLines()) n += line.contains(fragment) ? 1 : 0;
-        return n;
     }
 };
 

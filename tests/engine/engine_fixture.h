@@ -11,6 +11,7 @@
 #include "engine/terminal.h"
 #include "engine/window_manager.h"
 #include "platform/sim/sim_platform.h"
+#include "support/log_lines.h"
 
 namespace ordivo::test {
 
@@ -89,23 +90,6 @@ class EngineTest : public ::testing::Test {
     Rect frameOf(const AXElement& element) { return desk.windowSetup(element)->frame; }
 
     void advance(double seconds) { platform.clock().advance(seconds); }
-
-    // The log's messages, without their time stamps.
-    static QStringList logLines() {
-        QFile file(Log::filePath());
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        QStringList out;
-        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-            if (!line.isEmpty()) out.append(line.mid(line.indexOf(QLatin1Char(' ')) + 1));
-        }
-        return out;
-    }
-
-    static int logCount(const QString& fragment) {
-        int n = 0;
-        for (const QString& line : logLines()) n += line.contains(fragment) ? 1 : 0;
-        return n;
-    }
 
     // Bundle and window (or "-") of each place of a slot's stack.
     QStringList stackOf(const QUuid& slot) {
