@@ -1,30 +1,59 @@
 #include "app/entry/ordivo_app.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include "app/app_state.h"
 #include "app/neighbours.h"
+#include "style/backgrounds.h"
+#include "style/look.h"
+#include "style/ordivo_icon.h"
 #include "style/symbols.h"
+#include "style/theme.h"
 
 namespace ordivo {
 
 namespace {
 
-// A visible stand-in for a view another feature provides.
+// A visible stand-in for a view another feature provides, drawn in the
+// application's own glass so it reads as part of the product.
+class Placeholder final : public QWidget {
+  public:
+    Placeholder(const QString& title, const QString& text) {
+        setWindowTitle(title);
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(28, 28, 28, 28);
+        layout->setSpacing(14);
+        layout->addStretch();
+        layout->addWidget(new OrdivoIcon(44, this), 0, Qt::AlignHCenter);
+        auto* label = new QLabel(text, this);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        label->setFont(Theme::font(13, QFont::DemiBold));
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, Theme::Ink::secondary());
+        label->setPalette(palette);
+        layout->addWidget(label);
+        layout->addStretch();
+        setMinimumSize(340, 220);
+        Look::shared().watch(this);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(rect(), Theme::black(1));
+        BgGlass{Shape::roundedRect(0), std::nullopt, false}.paint(painter, QRectF(rect()));
+    }
+};
+
 QWidget* placeholder(const QString& title, const QString& text) {
-    auto* window = new QWidget();
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->setWindowTitle(title);
-    auto* layout = new QVBoxLayout(window);
-    auto* label = new QLabel(text, window);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    window->resize(320, 200);
-    return window;
+    return new Placeholder(title, text);
 }
 
 // TODO(subsystem 4): the menu panel, with the application state in its
