@@ -41,15 +41,23 @@ QColor tertiary() {
 void Animation::apply(QVariantAnimation& animation) const {
     animation.setDuration(durationMs);
     animation.setEasingCurve(curve);
-    animation.setLoopCount(loopCount);
-    if (autoreverses) {
-        QObject::connect(&animation, &QAbstractAnimation::currentLoopChanged, &animation,
-                         [a = &animation](int) {
-                             a->setDirection(a->direction() == QAbstractAnimation::Forward
-                                                 ? QAbstractAnimation::Backward
-                                                 : QAbstractAnimation::Forward);
-                         });
+    if (!autoreverses) {
+        animation.setLoopCount(loopCount);
+        return;
     }
+    // Qt keeps all loops on one time line and derives the loop from the
+    // total time, so a direction flipped at a loop boundary only bounces on
+    // that boundary. Each run is played on its own instead, and the next one
+    // starts from where it ended, the other way round.
+    animation.setLoopCount(1);
+    QObject::connect(&animation, &QAbstractAnimation::finished, &animation,
+                     [a = &animation, runs = loopCount]() mutable {
+                         if (runs > 0 && --runs == 0) return;
+                         a->setDirection(a->direction() == QAbstractAnimation::Forward
+                                             ? QAbstractAnimation::Backward
+                                             : QAbstractAnimation::Forward);
+                         a->start();
+                     });
 }
 
 namespace Motion {

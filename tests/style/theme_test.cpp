@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QVariantAnimation>
+#include <cmath>
+#include <vector>
 
 using namespace ordivo;
 
@@ -71,4 +74,27 @@ TEST(ThemeTest, BreatheRunsForeverReversingEachTime) {
     animation.setCurrentTime(2600 + 10);
     EXPECT_EQ(animation.direction(), QAbstractAnimation::Backward) << "the second run goes back";
     animation.stop();
+
+    // Run by the animation timer (shortened), the value glides up and down
+    // without ever snapping from one end to the other.
+    Theme::Animation quick = breathe;
+    quick.durationMs = 120;
+    QVariantAnimation timed;
+    quick.apply(timed);
+    timed.setStartValue(0.0);
+    timed.setEndValue(1.0);
+    std::vector<double> values;
+    QObject::connect(&timed, &QVariantAnimation::valueChanged,
+                     [&](const QVariant& v) { values.push_back(v.toDouble()); });
+    timed.start();
+    QTest::qWait(450);
+    EXPECT_EQ(timed.state(), QAbstractAnimation::Running) << "it never stops by itself";
+    timed.stop();
+    ASSERT_GT(values.size(), 10u);
+    int turns = 0;
+    for (size_t i = 1; i < values.size(); ++i) {
+        EXPECT_LT(std::abs(values[i] - values[i - 1]), 0.5) << "step " << i;
+        if (i >= 2 && (values[i] - values[i - 1]) * (values[i - 1] - values[i - 2]) < 0) ++turns;
+    }
+    EXPECT_GE(turns, 2) << "up, down and up again";
 }
