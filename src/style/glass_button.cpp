@@ -147,7 +147,9 @@ void GlassButton::leaveEvent(QEvent* event) {
 void GlassButton::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) {
         body_.setEnabled(isEnabled());
-        if (!isEnabled()) animateTo(hoverAnimation_, 0);
+        // Enabled again under a pointer that entered while it was enabled:
+        // the hover look comes back.
+        animateTo(hoverAnimation_, body_.hovering() ? 1 : 0);
         syncGlow();
         update();
     }

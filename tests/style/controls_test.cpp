@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEnterEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -8,6 +11,7 @@
 #include "style/glass_segmented.h"
 #include "style/mini_grid.h"
 #include "style/section_label.h"
+#include "style/theme.h"
 
 using namespace ordivo;
 
@@ -91,4 +95,30 @@ TEST(GlassButtonTest, ClicksAndNames) {
     listo.setEnabled(false);
     QTest::mouseClick(&listo, Qt::LeftButton);
     EXPECT_EQ(clicked.count(), 1);
+}
+
+TEST(GlassButtonTest, GlowFollowsHoverAndEnabledState) {
+    sim::SimPlatform platform;
+    GlassButton listo({true}, QStringLiteral("Listo"));
+    listo.resize(listo.sizeHint());
+    auto* glow = qobject_cast<QGraphicsDropShadowEffect*>(listo.graphicsEffect());
+    ASSERT_NE(glow, nullptr);
+    const qreal small = glow->blurRadius();
+    const auto settle = [] { QTest::qWait(Theme::Motion::snappy().durationMs + 100); };
+
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(&listo, &enter);
+    settle();
+    const qreal large = glow->blurRadius();
+    EXPECT_NEAR(large / small, 14.0 / 8.0, 1e-6) << "hovering widens the glow";
+    EXPECT_NEAR(glow->color().alphaF(), 0.7, 1e-3);
+
+    listo.setEnabled(false);
+    settle();
+    EXPECT_NEAR(glow->blurRadius(), small, 1e-6) << "a disabled button keeps the small glow";
+    EXPECT_NEAR(glow->color().alphaF(), 0.4, 1e-3);
+
+    listo.setEnabled(true);
+    settle();
+    EXPECT_NEAR(glow->blurRadius(), large, 1e-6) << "enabled again under the pointer";
 }
