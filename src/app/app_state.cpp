@@ -120,69 +120,67 @@ double AppState::gap() const {
     return Platform::current().defaults().get(Keys::gap);
 }
 
+namespace {
+
+// The controller in `slot`, made on first use and kept from then on.
+template <typename T, typename... Args>
+T& madeOnce(std::unique_ptr<T>& slot, Args&... args) {
+    if (!slot) slot = std::make_unique<T>(args...);
+    return *slot;
+}
+
+}  // namespace
+
 WindowManager& AppState::windows() {
-    if (!windows_) windows_ = std::make_unique<WindowManager>(*this);
-    return *windows_;
+    return madeOnce(windows_, *this);
 }
 
 OverlayController& AppState::overlays() {
-    if (!overlays_) overlays_ = std::make_unique<OverlayController>(*this);
-    return *overlays_;
+    return madeOnce(overlays_, *this);
 }
 
 TabBarController& AppState::tabBars() {
-    if (!tabBars_) tabBars_ = std::make_unique<TabBarController>(*this);
-    return *tabBars_;
+    return madeOnce(tabBars_, *this);
 }
 
 CompanionController& AppState::companions() {
-    if (!companions_) companions_ = std::make_unique<CompanionController>(*this);
-    return *companions_;
+    return madeOnce(companions_, *this);
 }
 
 StripController& AppState::strips() {
-    if (!strips_) strips_ = std::make_unique<StripController>(*this);
-    return *strips_;
+    return madeOnce(strips_, *this);
 }
 
 FocusBorderController& AppState::focusBorder() {
-    if (!focusBorder_) focusBorder_ = std::make_unique<FocusBorderController>(*this);
-    return *focusBorder_;
+    return madeOnce(focusBorder_, *this);
 }
 
 PaletteController& AppState::palette() {
-    if (!palette_) palette_ = std::make_unique<PaletteController>(*this);
-    return *palette_;
+    return madeOnce(palette_, *this);
 }
 
 WindowCatalog& AppState::catalog() {
-    if (!catalog_) catalog_ = std::make_unique<WindowCatalog>(*this);
-    return *catalog_;
+    return madeOnce(catalog_, *this);
 }
 
 DrawerController& AppState::drawer() {
-    if (!drawer_) drawer_ = std::make_unique<DrawerController>(*this);
-    return *drawer_;
+    return madeOnce(drawer_, *this);
 }
 
 ClipDeckController& AppState::clipDeck() {
-    if (!clipDeck_) clipDeck_ = std::make_unique<ClipDeckController>(*this);
-    return *clipDeck_;
+    return madeOnce(clipDeck_, *this);
 }
 
 LumbraDropController& AppState::lumbraDrop() {
-    if (!lumbraDrop_) lumbraDrop_ = std::make_unique<LumbraDropController>();
-    return *lumbraDrop_;
+    return madeOnce(lumbraDrop_);
 }
 
 ConvertRingController& AppState::convertRing() {
-    if (!convertRing_) convertRing_ = std::make_unique<ConvertRingController>();
-    return *convertRing_;
+    return madeOnce(convertRing_);
 }
 
 SwitcherController& AppState::switcher() {
-    if (!switcher_) switcher_ = std::make_unique<SwitcherController>(*this);
-    return *switcher_;
+    return madeOnce(switcher_, *this);
 }
 
 void AppState::setLaunchAtLogin(bool on) {
