@@ -1,11 +1,13 @@
 #include <QApplication>
 
 #include "app/app_state.h"
+#include "app/entry/headless.h"
 #include "app/entry/ordivo_app.h"
 #include "app/entry/quit_signals.h"
 #include "desktop_session.h"
 
 int main(int argc, char* argv[]) {
+    ordivo::fallBackToOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ordivo"));
     QApplication::setApplicationVersion(QStringLiteral(ORDIVO_VERSION));

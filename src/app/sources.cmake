@@ -6,6 +6,7 @@ target_sources(ordivo PRIVATE
   app/controllers.h
   app/neighbours.h
   app/workspace_actions.cpp app/workspace_actions.h
+  app/entry/headless.cpp app/entry/headless.h
   app/entry/ordivo_app.cpp app/entry/ordivo_app.h
   app/entry/quit_signals.cpp app/entry/quit_signals.h
   app/ax.cpp app/ax.h
