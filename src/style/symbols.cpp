@@ -2,8 +2,12 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QtDebug>
 #include <algorithm>
 
@@ -11,7 +15,13 @@ namespace ordivo::Symbols {
 
 namespace {
 
-// Symbol names → glyphs of the Material Icons font. Sorted by name.
+constexpr Face kDesign = Face::designIcons;
+constexpr Face kMaterial = Face::material;
+constexpr Drawn kOutline = Drawn::outline;
+
+// Symbol names → glyphs of the icon fonts. Sorted by name. A symbol and its
+// ".fill" form never share a picture: the filled glyph's outline stands in
+// for the outline form no font has.
 const std::vector<Glyph> kTable = {
     {"airplane", "flight", 0xe539},
     {"app", "crop_square", 0xe3c6},
@@ -36,14 +46,14 @@ const std::vector<Glyph> kTable = {
     {"checkmark", "check", 0xe5ca},
     {"checkmark.circle", "check_circle_outline", 0xe92d},
     {"checkmark.circle.fill", "check_circle", 0xe86c},
-    {"checkmark.seal", "verified", 0xef76},
+    {"checkmark.seal", "verified", 0xef76, 0, kMaterial, kOutline},
     {"checkmark.seal.fill", "verified", 0xef76},
     {"chevron.left", "chevron_left", 0xe5cb},
     {"chevron.right", "chevron_right", 0xe5cc},
     {"circle", "radio_button_unchecked", 0xe836},
     {"display", "monitor", 0xef5b},
     {"doc.on.doc", "content_copy", 0xe14d},
-    {"doc.richtext", "article", 0xef42},
+    {"doc.richtext", "file-document", 0xf219, 0, kDesign},
     {"ellipsis", "more_horiz", 0xe5d3},
     {"exclamationmark.circle.fill", "error", 0xe000},
     {"exclamationmark.triangle", "warning_amber", 0xf083},
@@ -56,7 +66,7 @@ const std::vector<Glyph> kTable = {
     {"hourglass", "hourglass_empty", 0xe88b},
     {"icloud.fill", "cloud", 0xe2bd},
     {"internaldrive", "storage", 0xe1db},
-    {"keyboard", "keyboard_alt", 0xf028},
+    {"keyboard", "keyboard", 0xe312, 0, kMaterial, kOutline},
     {"keyboard.fill", "keyboard", 0xe312},
     {"link", "link", 0xe157},
     {"list.clipboard", "content_paste", 0xe14f},
@@ -75,8 +85,8 @@ const std::vector<Glyph> kTable = {
     {"phone", "call", 0xe0b0},
     {"photo", "image", 0xe3f4},
     {"photo.on.rectangle", "photo_library", 0xe413},
-    {"photo.on.rectangle.angled", "collections", 0xe3b6},
-    {"pin", "push_pin", 0xf10d},
+    {"photo.on.rectangle.angled", "burst_mode", 0xe43c},
+    {"pin", "push_pin", 0xf10d, 0, kMaterial, kOutline},
     {"pin.fill", "push_pin", 0xf10d},
     {"play.fill", "play_arrow", 0xe037},
     {"plus", "add", 0xe145},
@@ -98,7 +108,7 @@ const std::vector<Glyph> kTable = {
     {"speaker.slash", "volume_off", 0xe04f},
     {"speaker.wave.3.fill", "volume_up", 0xe050},
     {"square.and.pencil", "edit_note", 0xe745},
-    {"square.grid.3x2", "view_module", 0xe8f0},
+    {"square.grid.3x2", "calendar_view_month", 0xefe7},
     {"square.grid.3x2.fill", "view_module", 0xe8f0},
     {"square.split.2x2", "grid_view", 0xe9b0},
     {"star", "star_border", 0xe83a},
@@ -122,18 +132,84 @@ const Glyph kFallback = {"", "help_outline", 0xe8fd};
 // the point size they stand as tall as capitals and descenders of that text.
 constexpr qreal kGlyphScale = 1.25;
 
-QString loadedFamily() {
-    static const QString family = [] {
-        const int id = QFontDatabase::addApplicationFont(fontPath());
-        const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        if (id < 0 || families.isEmpty()) {
-            qWarning("Symbols: icon font %s not loaded; symbols draw as placeholders",
-                     qUtf8Printable(fontPath()));
-            return QString();
+QString loadFont(const QString& path) {
+    const int id = QFontDatabase::addApplicationFont(path);
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (id < 0 || families.isEmpty()) {
+        qWarning("Symbols: icon font %s not loaded; its symbols draw as placeholders",
+                 qUtf8Printable(path));
+        return QString();
+    }
+    return families.front();
+}
+
+QString loadedFamily(Face face) {
+    static const QString material = loadFont(fontPath(Face::material));
+    static const QString design = loadFont(fontPath(Face::designIcons));
+    return face == Face::material ? material : design;
+}
+
+// Shapes are made once per glyph at this pixel size and scaled to each use;
+// without hinting a glyph scales exactly.
+constexpr qreal kReferencePixels = 240;
+
+// The outline form of a filled shape: a band along its outer edges as thick
+// as the strokes of the fonts' outline glyphs (2 of their 24 units), with the
+// marks cut out of it (the tick of a seal, the keys of a keyboard) filled, as
+// outline glyphs draw them.
+QPainterPath outlineOf(const QPainterPath& filled) {
+    const QList<QPolygonF> contours = filled.toSubpathPolygons();
+    QPainterPath outer, marks;
+    outer.setFillRule(Qt::WindingFill);
+    marks.setFillRule(Qt::WindingFill);
+    for (int i = 0; i < contours.size(); ++i) {
+        bool inside = false;
+        for (int j = 0; j < contours.size() && !inside; ++j) {
+            inside = j != i && contours[j].boundingRect().contains(contours[i].boundingRect()) &&
+                     contours[j].containsPoint(contours[i].front(), Qt::OddEvenFill);
         }
-        return families.front();
-    }();
-    return family;
+        (inside ? marks : outer).addPolygon(contours[i]);
+    }
+    QPainterPathStroker stroker;
+    stroker.setWidth(2 * kReferencePixels * 2 / 24);
+    stroker.setJoinStyle(Qt::MiterJoin);
+    return outer.intersected(stroker.createStroke(outer)).united(marks);
+}
+
+// The glyph's shape at the reference size, centred on the origin as text of
+// it would be centred in its square, and turned.
+QPainterPath makeShape(const Glyph& g) {
+    QFont f(loadedFamily(g.face));
+    f.setPixelSize(int(kReferencePixels));
+    f.setHintingPreference(QFont::PreferNoHinting);
+    const QFontMetricsF metrics(f);
+    const QString text(QChar(g.codepoint));
+    QPainterPath shape;
+    shape.addText(-metrics.horizontalAdvance(text) / 2, (metrics.ascent() - metrics.descent()) / 2,
+                  f, text);
+    shape.setFillRule(Qt::WindingFill);
+    shape = QTransform().rotate(g.rotation).map(shape);
+    return g.drawn == Drawn::outline ? outlineOf(shape) : shape;
+}
+
+const QPainterPath& shapeOf(const Glyph& g) {
+    // Painting happens on the main thread; images may be made elsewhere.
+    static QMutex mutex;
+    static QHash<QByteArray, QPainterPath> shapes;
+    const QMutexLocker lock(&mutex);
+    const QByteArray key(g.name);
+    auto it = shapes.find(key);
+    if (it == shapes.end()) it = shapes.insert(key, makeShape(g));
+    return *it;
+}
+
+int pixelSize(qreal points) {
+    return std::max(1, int(std::lround(points * kGlyphScale)));
+}
+
+QRectF squareIn(const QRectF& box, qreal points) {
+    const qreal s = side(points);
+    return QRectF(box.center().x() - s / 2, box.center().y() - s / 2, s, s);
 }
 
 void paintPlaceholder(QPainter& painter, const QRectF& square, const QColor& color) {
@@ -164,18 +240,22 @@ const Glyph& fallback() {
     return kFallback;
 }
 
-QString fontPath() {
-    return QStringLiteral(
-        "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
+QString fontPath(Face face) {
+    return face == Face::material ? QStringLiteral(
+                                        "/usr/share/fonts/truetype/material-design-icons-iconfont/"
+                                        "MaterialIcons-Regular.ttf")
+                                  : QStringLiteral(
+                                        "/usr/share/fonts/truetype/materialdesignicons-webfont/"
+                                        "materialdesignicons-webfont.ttf");
 }
 
-bool fontAvailable() {
-    return !loadedFamily().isEmpty();
+bool fontAvailable(Face face) {
+    return !loadedFamily(face).isEmpty();
 }
 
-QFont font(qreal points) {
-    QFont f(loadedFamily());
-    f.setPixelSize(std::max(1, int(std::lround(points * kGlyphScale))));
+QFont font(qreal points, Face face) {
+    QFont f(loadedFamily(face));
+    f.setPixelSize(pixelSize(points));
     f.setHintingPreference(QFont::PreferNoHinting);
     return f;
 }
@@ -184,25 +264,40 @@ qreal side(qreal points) {
     return std::ceil(points * kGlyphScale);
 }
 
+QPainterPath path(const QRectF& box, const QString& name, qreal points) {
+    const Glyph g = glyph(name).value_or(kFallback);
+    if (!fontAvailable(g.face)) return QPainterPath();
+    const qreal scale = pixelSize(points) / kReferencePixels;
+    const QPointF centre = squareIn(box, points).center();
+    return QTransform::fromTranslate(centre.x(), centre.y()).scale(scale, scale).map(shapeOf(g));
+}
+
 void paint(QPainter& painter, const QRectF& box, const QString& name, qreal points,
            const QColor& color) {
-    const qreal s = side(points);
-    const QRectF square(box.center().x() - s / 2, box.center().y() - s / 2, s, s);
+    const QPainterPath shape = path(box, name, points);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    if (!fontAvailable()) {
-        paintPlaceholder(painter, square, color);
-        painter.restore();
+    if (shape.isEmpty()) {
+        paintPlaceholder(painter, squareIn(box, points), color);
+    } else {
+        painter.fillPath(shape, color);
+    }
+    painter.restore();
+}
+
+void paintContoured(QPainter& painter, const QRectF& box, const QString& name, qreal points,
+                    const QColor& fill, const QColor& contour) {
+    const QPainterPath shape = path(box, name, points);
+    if (shape.isEmpty()) {
+        paint(painter, box, name, points, fill);
         return;
     }
-    const Glyph g = glyph(name).value_or(kFallback);
-    painter.translate(square.center());
-    painter.rotate(g.rotation);
-    painter.setFont(font(points));
-    painter.setPen(color);
-    const QRectF local(-s / 2, -s / 2, s, s);
-    painter.drawText(local, Qt::AlignCenter, QString(QChar(g.codepoint)));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Half of the contour lies under the fill: what shows is a thin rim.
+    painter.strokePath(shape, QPen(contour, std::max(1.5, side(points) / 9), Qt::SolidLine,
+                                   Qt::RoundCap, Qt::RoundJoin));
+    painter.fillPath(shape, fill);
     painter.restore();
 }
 

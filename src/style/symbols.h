@@ -10,10 +10,19 @@
 #include <vector>
 
 class QPainter;
+class QPainterPath;
 
 namespace ordivo::Symbols {
 
-// One system symbol name and the glyph of the icon font that stands for it,
+// The icon fonts symbols come from: Material Icons, and Material Design
+// Icons for forms the first lacks.
+enum class Face { material, designIcons };
+
+// How a glyph is drawn: as the font has it, or as the outline of its filled
+// shape, where neither font has the outline form of a filled symbol.
+enum class Drawn { asIs, outline };
+
+// One system symbol name and the glyph of an icon font that stands for it,
 // turned by a quarter or half turn where the font only has the other
 // orientation.
 struct Glyph {
@@ -21,6 +30,8 @@ struct Glyph {
     const char* fontName;  // the icon font's own name for the glyph
     char16_t codepoint;
     int rotation = 0;  // degrees, clockwise
+    Face face = Face::material;
+    Drawn drawn = Drawn::asIs;
 };
 
 // Every symbol name the application's views use, in name order.
@@ -31,16 +42,23 @@ std::optional<Glyph> glyph(const QString& name);
 // so the gap is visible rather than blank.
 const Glyph& fallback();
 
-// The icon font: loaded once from its installed file. When it is missing
-// every symbol draws as a dashed placeholder box.
-QString fontPath();
-bool fontAvailable();
+// The icon fonts: each loaded once from its installed file. When one is
+// missing its symbols draw as a dashed placeholder box.
+QString fontPath(Face face = Face::material);
+bool fontAvailable(Face face = Face::material);
 // The font at which a symbol matches text of the same point size.
-QFont font(qreal points);
+QFont font(qreal points, Face face = Face::material);
 
+// The symbol's shape centred in the box, filled with the winding rule; empty
+// when its font is missing.
+QPainterPath path(const QRectF& box, const QString& name, qreal points);
 // Draws the symbol centred in the box.
 void paint(QPainter& painter, const QRectF& box, const QString& name, qreal points,
            const QColor& color);
+// The same with a contour around every edge, so the symbol reads on any
+// background: on a light one the contour, on a dark one the fill.
+void paintContoured(QPainter& painter, const QRectF& box, const QString& name, qreal points,
+                    const QColor& fill, const QColor& contour);
 // The side of the square a symbol of that size occupies.
 qreal side(qreal points);
 // The symbol on a transparent square image of `side(points)` logical pixels.

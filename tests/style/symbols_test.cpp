@@ -4,7 +4,10 @@
 
 #include <QFontMetrics>
 #include <QRawFont>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 using namespace ordivo;
 
@@ -15,6 +18,28 @@ int visiblePixels(const QImage& image) {
         for (int x = 0; x < image.width(); ++x) count += qAlpha(image.pixel(x, y)) > 64;
     }
     return count;
+}
+
+// Pixels where one image is clearly ink and the other clearly not.
+int clearlyDifferentPixels(const QImage& a, const QImage& b) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x)
+            count += std::abs(qAlpha(a.pixel(x, y)) - qAlpha(b.pixel(x, y))) > 128;
+    }
+    return count;
+}
+
+// A symbol and its filled form (N and N.fill), and the pairs of one family
+// whose difference carries a state.
+std::vector<std::pair<QString, QString>> symbolPairs() {
+    std::vector<std::pair<QString, QString>> pairs;
+    for (const auto& glyph : Symbols::table()) {
+        const QString name = QString::fromLatin1(glyph.name);
+        if (Symbols::glyph(name + QStringLiteral(".fill")))
+            pairs.emplace_back(name, name + QStringLiteral(".fill"));
+    }
+    return pairs;
 }
 }  // namespace
 
@@ -35,16 +60,20 @@ TEST(SymbolsTest, TableIsSortedUniqueAndKnowsTheNamesViewsUse) {
     EXPECT_FALSE(Symbols::glyph(QString()));
 }
 
-TEST(SymbolsTest, EveryGlyphIsInTheInstalledFont) {
-    ASSERT_TRUE(Symbols::fontAvailable())
-        << "install the icon font: " << Symbols::fontPath().toStdString();
-    const QRawFont raw = QRawFont::fromFont(Symbols::font(24));
-    ASSERT_TRUE(raw.isValid());
+TEST(SymbolsTest, EveryGlyphIsInItsInstalledFont) {
+    for (const Symbols::Face face : {Symbols::Face::material, Symbols::Face::designIcons}) {
+        ASSERT_TRUE(Symbols::fontAvailable(face))
+            << "install the icon font: " << Symbols::fontPath(face).toStdString();
+    }
+    const QRawFont material = QRawFont::fromFont(Symbols::font(24, Symbols::Face::material));
+    const QRawFont design = QRawFont::fromFont(Symbols::font(24, Symbols::Face::designIcons));
+    ASSERT_TRUE(material.isValid() && design.isValid());
     for (const auto& glyph : Symbols::table()) {
+        const QRawFont& raw = glyph.face == Symbols::Face::material ? material : design;
         EXPECT_TRUE(raw.supportsCharacter(QChar(glyph.codepoint)))
             << glyph.name << " → " << glyph.fontName;
     }
-    EXPECT_TRUE(raw.supportsCharacter(QChar(Symbols::fallback().codepoint)));
+    EXPECT_TRUE(material.supportsCharacter(QChar(Symbols::fallback().codepoint)));
 }
 
 TEST(SymbolsTest, ImagesShowAGlyphAndUnknownNamesAVisibleFallback) {
@@ -56,4 +85,37 @@ TEST(SymbolsTest, ImagesShowAGlyphAndUnknownNamesAVisibleFallback) {
     EXPECT_NE(known, unknown);
     EXPECT_EQ(unknown, Symbols::image(QStringLiteral("also.unknown"), 14, Qt::white));
     EXPECT_FALSE(Symbols::icon(QStringLiteral("app.dashed")).isNull());
+}
+
+// A symbol and its filled form read apart at menu-bar sizes: a clear share of
+// their ink differs, not a pixel or two of antialiasing.
+TEST(SymbolsTest, EachPairReadsApartAtMenuBarSizes) {
+    const auto pairs = symbolPairs();
+    ASSERT_GE(pairs.size(), 8u);
+    for (const auto& [outline, filled] : pairs) {
+        for (int pixels : {16, 18, 22}) {
+            const qreal points = pixels / 1.25;  // glyphs stand 1.25 times the point size
+            const QImage a = Symbols::image(outline, points, Qt::white);
+            const QImage b = Symbols::image(filled, points, Qt::white);
+            const int ink = std::max(visiblePixels(a), visiblePixels(b));
+            const int differing = clearlyDifferentPixels(a, b);
+            EXPECT_GE(differing, std::max(10, ink / 8))
+                << outline.toStdString() << " / " << filled.toStdString() << " at " << pixels
+                << " px: " << differing << " of " << ink << " ink pixels differ";
+        }
+    }
+}
+
+// No two names of the table draw the same picture.
+TEST(SymbolsTest, NoTwoNamesShareAPicture) {
+    const auto& table = Symbols::table();
+    std::vector<QImage> images;
+    for (const auto& glyph : table)
+        images.push_back(Symbols::image(QString::fromLatin1(glyph.name), 16, Qt::white));
+    for (size_t i = 0; i < table.size(); ++i) {
+        for (size_t j = i + 1; j < table.size(); ++j) {
+            EXPECT_GE(clearlyDifferentPixels(images[i], images[j]), 12)
+                << table[i].name << " and " << table[j].name;
+        }
+    }
 }
