@@ -9,6 +9,7 @@ target_sources(ordivo PRIVATE
   app/entry/headless.cpp app/entry/headless.h
   app/entry/ordivo_app.cpp app/entry/ordivo_app.h
   app/entry/quit_signals.cpp app/entry/quit_signals.h
+  app/entry/status_item.cpp app/entry/status_item.h
   app/ax.cpp app/ax.h
   app/screens.cpp app/screens.h
   app/spaces.cpp app/spaces.h

@@ -1,10 +1,18 @@
 #include "app/entry/ordivo_app.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QTimer>
 #include <csignal>
 
 #include "app/entry/quit_signals.h"
+#include "app/entry/status_item.h"
 
 #include "app_state_fixture.h"
 
@@ -40,6 +48,70 @@ TEST_F(AppStateTest, PreviewWindowAndLabel) {
     desk.setTrusted(true);
     advance(1);
     EXPECT_EQ(plain.currentSymbol(), QStringLiteral("square.grid.3x2.fill"));
+}
+
+QList<QWidget*> visibleWindows() {
+    QList<QWidget*> shown;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->isWindow()) shown.append(w);
+    }
+    return shown;
+}
+
+// Without a system tray (the offscreen platform has none, as Xvfb and many
+// desktops do not) the item is a panel at the top right of the main screen,
+// which opens the menu panel and offers settings and quitting.
+TEST_F(AppStateTest, WithoutATrayThePanelIsTheWayIn) {
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    desk.setTrusted(false);
+    launchState();
+    OrdivoApp entry(*state, {QStringLiteral("ordivo")});
+    const QList<QWidget*> shown = visibleWindows();
+    ASSERT_EQ(shown.size(), 1) << "one window shows at launch: the status item";
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(shown.front()->geometry().topRight(), area.topRight() + QPoint(-6, 6));
+    EXPECT_TRUE(shown.front()->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(logCount(QStringLiteral("elemento de estado: no hay bandeja del sistema")), 1);
+
+    StatusPanel* panel = entry.statusPanel();
+    ASSERT_EQ(panel, shown.front());
+    EXPECT_EQ(panel->label().symbol, QStringLiteral("square.grid.3x2"));
+    desk.setTrusted(true);
+    advance(1);
+    EXPECT_EQ(panel->label().symbol, QStringLiteral("square.grid.3x2.fill"));
+
+    QWidget* face = panel->contentView()->rootView();
+    QTest::mouseClick(face, Qt::LeftButton);
+    ASSERT_TRUE(entry.menuPanel()->isVisible());
+    EXPECT_TRUE(area.contains(entry.menuPanel()->geometry()));
+    QTest::mouseClick(face, Qt::LeftButton);
+    EXPECT_FALSE(entry.menuPanel()->isVisible());
+
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(4, 4),
+                                 face->mapToGlobal(QPoint(4, 4)));
+    QCoreApplication::sendEvent(face, &rightClick);
+    QMenu* menu = entry.itemMenu();
+    EXPECT_TRUE(menu->isVisible());
+    QStringList texts;
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator()) texts.append(action->text());
+    }
+    ASSERT_EQ(texts, (QStringList{QStringLiteral("Ajustes…"), QStringLiteral("Salir")}));
+    menu->hide();
+    menu->actions().front()->trigger();
+    EXPECT_TRUE(entry.settingsWindow()->isVisible());
+
+    // "Salir" ends the application's loop the ordinary way.
+    bool quitting = false;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { quitting = true; });
+    QTimer::singleShot(0, menu, [menu] { menu->actions().back()->trigger(); });
+    // Only a guard against hanging for ever when the quit never comes.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(60000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(quitting);
 }
 
 // SIGTERM and SIGINT reach the main loop instead of ending the process, each

@@ -5,7 +5,10 @@ ordivo_add_test(app_state_tests
   app/app_state_workspaces_test.cpp
   app/app_state_layout_test.cpp
   app/ordivo_app_test.cpp
+  app/status_item_test.cpp
 )
+find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
+target_link_libraries(app_state_tests PRIVATE Qt6::Test)
 
 # The program itself: a SIGTERM ends it through the ordinary quit.
 add_test(NAME ordivo_quits_on_sigterm

@@ -1,12 +1,19 @@
 #include "app/entry/ordivo_app.h"
 
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include "app/app_state.h"
+#include "app/entry/status_item.h"
+#include "app/log.h"
 #include "app/neighbours.h"
 #include "style/backgrounds.h"
 #include "style/look.h"
@@ -67,21 +74,23 @@ QWidget* makeSettingsView() {
     return placeholder(QStringLiteral("Ajustes"), QStringLiteral("Ajustes (pendiente)"));
 }
 
+QIcon statusIcon(const QString& symbol) {
+    QIcon icon;
+    for (int pixels : {16, 22, 24, 32, 48, 64})
+        icon.addPixmap(QPixmap::fromImage(statusImage(symbol, pixels)));
+    return icon;
+}
+
 }  // namespace
 
 OrdivoApp::OrdivoApp(AppState& state, const QStringList& arguments) : state_(state) {
     menuPanel_ = makeMenuPanel(QStringLiteral("Ordivo"));
     menuPanel_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    menuPanel_->adjustSize();
     settings_ = makeSettingsView();
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        tray_ = std::make_unique<QSystemTrayIcon>();
-        connect(tray_.get(), &QSystemTrayIcon::activated, this,
-                [this](QSystemTrayIcon::ActivationReason reason) {
-                    if (reason == QSystemTrayIcon::Trigger) toggleMenuPanel();
-                });
-    }
+    makeItemMenu();
+    makeStatusItem();
     updateLabel();
-    if (tray_) tray_->show();
     connect(&state_, &AppState::axTrustedChanged, this, &OrdivoApp::updateLabel);
     // TODO(subsystem 10): recompute the label when the focus coach's block
     // or its remaining time changes.
@@ -92,6 +101,37 @@ OrdivoApp::OrdivoApp(AppState& state, const QStringList& arguments) : state_(sta
         preview_->adjustSize();
         preview_->show();
     }
+}
+
+void OrdivoApp::makeItemMenu() {
+    itemMenu_ = std::make_unique<QMenu>();
+    connect(itemMenu_->addAction(QStringLiteral("Ajustes…")), &QAction::triggered, this,
+            &OrdivoApp::showSettings);
+    itemMenu_->addSeparator();
+    // The ordinary quit: the loop ends and everything tied to the end runs.
+    connect(itemMenu_->addAction(QStringLiteral("Salir")), &QAction::triggered, this,
+            [] { QApplication::quit(); });
+}
+
+void OrdivoApp::makeStatusItem() {
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray_ = std::make_unique<QSystemTrayIcon>();
+        tray_->setContextMenu(itemMenu_.get());
+        connect(tray_.get(), &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) {
+                    if (reason == QSystemTrayIcon::Trigger) toggleMenuPanel();
+                });
+        tray_->show();
+        Log::info(QStringLiteral("elemento de estado: icono en la bandeja del sistema"));
+        return;
+    }
+    statusPanel_ = std::make_unique<StatusPanel>();
+    connect(statusPanel_.get(), &StatusPanel::clicked, this, &OrdivoApp::toggleMenuPanel);
+    connect(statusPanel_.get(), &StatusPanel::menuRequested, this,
+            [this](const QPoint& at) { itemMenu_->popup(at); });
+    Log::info(QStringLiteral(
+        "elemento de estado: no hay bandeja del sistema; panel arriba a la derecha de la "
+        "pantalla principal"));
 }
 
 OrdivoApp::~OrdivoApp() {
@@ -115,9 +155,13 @@ QString OrdivoApp::labelText() {
 
 void OrdivoApp::updateLabel() {
     symbol_ = labelSymbol(state_.axTrusted());
-    if (!tray_) return;
-    tray_->setIcon(Symbols::icon(symbol_));
     const QString text = labelText();
+    if (statusPanel_) {
+        statusPanel_->setLabel({symbol_, text});
+        statusPanel_->orderFrontRegardless();
+    }
+    if (!tray_) return;
+    tray_->setIcon(statusIcon(symbol_));
     tray_->setToolTip(text.isEmpty() ? QStringLiteral("Ordivo")
                                      : QStringLiteral("Ordivo · ") + text);
 }
@@ -127,16 +171,23 @@ void OrdivoApp::showSettings() {
     settings_->raise();
 }
 
+QRect OrdivoApp::itemGeometry() const {
+    if (statusPanel_) return statusPanel_->geometry();
+    const QRect item = tray_ ? tray_->geometry() : QRect();
+    // Some trays do not tell where their icons are: the pointer that just
+    // clicked one is there.
+    return item.isValid() ? item : QRect(QCursor::pos(), QSize(1, 1));
+}
+
 void OrdivoApp::toggleMenuPanel() {
     if (menuPanel_->isVisible()) {
         menuPanel_->hide();
         return;
     }
-    if (tray_) {
-        const QRect item = tray_->geometry();
-        if (item.isValid())
-            menuPanel_->move(item.center().x() - menuPanel_->width() / 2, item.bottom());
-    }
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas.append(screen->availableGeometry());
+    menuPanel_->setGeometry(menuPanelPlacement(itemGeometry(), menuPanel_->size(), areas));
     menuPanel_->show();
 }
 

@@ -6,17 +6,22 @@
 #include <QStringList>
 #include <memory>
 
-class QSystemTrayIcon;
 #include <QWidget>
+
+class QMenu;
+class QSystemTrayIcon;
 
 namespace ordivo {
 
 class AppState;
+class StatusPanel;
 
-// The application's ways in: the menu-bar item (a tray icon where the
-// desktop has a tray) whose content is the menu panel, the settings window,
-// and the "Vista previa" window that shows the menu panel as an ordinary
-// window when the program is started with "--preview".
+// The application's ways in: the menu-bar item whose content is the menu
+// panel, the settings window, and the "Vista previa" window that shows the
+// menu panel as an ordinary window when the program is started with
+// "--preview". The item is a tray icon where the desktop has a tray, and
+// otherwise a small panel at the top right of the main screen; either has a
+// menu with "Ajustes…" and "Salir", so there is always a way in and out.
 class OrdivoApp final : public QObject {
     Q_OBJECT
   public:
@@ -33,6 +38,10 @@ class OrdivoApp final : public QObject {
     AppState& state() const { return state_; }
     // None where the desktop has no tray.
     QSystemTrayIcon* trayItem() const { return tray_.get(); }
+    // The item where the desktop has no tray; none otherwise.
+    StatusPanel* statusPanel() const { return statusPanel_.get(); }
+    // The item's own menu: "Ajustes…" and "Salir".
+    QMenu* itemMenu() const { return itemMenu_.get(); }
     QWidget* menuPanel() const { return menuPanel_; }
     QWidget* settingsWindow() const { return settings_; }
     // None unless asked for at launch.
@@ -44,10 +53,15 @@ class OrdivoApp final : public QObject {
     void toggleMenuPanel();
 
   private:
+    void makeItemMenu();
+    void makeStatusItem();
     void updateLabel();
+    QRect itemGeometry() const;
 
     AppState& state_;
+    std::unique_ptr<QMenu> itemMenu_;
     std::unique_ptr<QSystemTrayIcon> tray_;
+    std::unique_ptr<StatusPanel> statusPanel_;
     QPointer<QWidget> menuPanel_;
     QPointer<QWidget> settings_;
     QPointer<QWidget> preview_;

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include "app/panels/floating_panel.h"
+
+namespace ordivo {
+
+// Where the menu panel opens for a status item at `anchor`, all in Qt's
+// global coordinates (y down). The panel goes on the screen whose available
+// area lies nearest the anchor, centred under the item, or above it when the
+// item sits in the lower half of that screen (a bottom panel), and is kept
+// wholly inside that available area.
+QRect menuPanelPlacement(const QRect& anchor, const QSize& panel,
+                         const QList<QRect>& availableAreas);
+
+// The frame of the status panel at the right end of the top edge of an
+// available area (Qt coordinates).
+QRect statusPanelPlacement(const QSize& panel, const QRect& availableArea);
+
+// What the status item shows: the symbol and, beside it, an optional text.
+struct StatusLabel {
+    QString symbol;
+    QString text;
+    bool operator==(const StatusLabel&) const = default;
+};
+
+// The status item as a small panel that stays above other windows at the top
+// right of the main screen, for desktops without a system tray. A left click
+// asks for the menu panel, a right click for the item's menu.
+class StatusPanel final : public FloatingPanel {
+    Q_OBJECT
+  public:
+    StatusPanel();
+
+    void setLabel(const StatusLabel& label);
+    StatusLabel label() const { return label_; }
+    // Back to the top right of the main screen, e.g. after the screens changed.
+    void place();
+
+  Q_SIGNALS:
+    void clicked();
+    void menuRequested(const QPoint& globalPos);
+
+  private:
+    StatusLabel label_;
+};
+
+// The status symbol on a transparent image, white with a dark contour so it
+// reads on light and dark panels alike.
+QImage statusImage(const QString& symbol, int pixels, qreal devicePixelRatio = 1);
+
+}  // namespace ordivo
