@@ -236,6 +236,16 @@ std::optional<Glyph> glyph(const QString& name) {
     return *it;
 }
 
+std::vector<std::pair<QString, QString>> filledPairs() {
+    std::vector<std::pair<QString, QString>> pairs;
+    for (const Glyph& g : kTable) {
+        const QString name = QString::fromLatin1(g.name);
+        const QString filled = name + QStringLiteral(".fill");
+        if (glyph(filled)) pairs.emplace_back(name, filled);
+    }
+    return pairs;
+}
+
 const Glyph& fallback() {
     return kFallback;
 }
@@ -282,22 +292,6 @@ void paint(QPainter& painter, const QRectF& box, const QString& name, qreal poin
     } else {
         painter.fillPath(shape, color);
     }
-    painter.restore();
-}
-
-void paintContoured(QPainter& painter, const QRectF& box, const QString& name, qreal points,
-                    const QColor& fill, const QColor& contour) {
-    const QPainterPath shape = path(box, name, points);
-    if (shape.isEmpty()) {
-        paint(painter, box, name, points, fill);
-        return;
-    }
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    // Half of the contour lies under the fill: what shows is a thin rim.
-    painter.strokePath(shape, QPen(contour, std::max(1.5, side(points) / 9), Qt::SolidLine,
-                                   Qt::RoundCap, Qt::RoundJoin));
-    painter.fillPath(shape, fill);
     painter.restore();
 }
 

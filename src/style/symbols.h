@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QString>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -38,6 +39,9 @@ struct Glyph {
 const std::vector<Glyph>& table();
 // The glyph of a name; none when the table does not know it.
 std::optional<Glyph> glyph(const QString& name);
+// Every name N of the table whose filled form N.fill is in it too, with that
+// form: the pairs whose difference carries a state.
+std::vector<std::pair<QString, QString>> filledPairs();
 // What a name the table does not know shows: a question mark in a circle,
 // so the gap is visible rather than blank.
 const Glyph& fallback();
@@ -55,10 +59,6 @@ QPainterPath path(const QRectF& box, const QString& name, qreal points);
 // Draws the symbol centred in the box.
 void paint(QPainter& painter, const QRectF& box, const QString& name, qreal points,
            const QColor& color);
-// The same with a contour around every edge, so the symbol reads on any
-// background: on a light one the contour, on a dark one the fill.
-void paintContoured(QPainter& painter, const QRectF& box, const QString& name, qreal points,
-                    const QColor& fill, const QColor& contour);
 // The side of the square a symbol of that size occupies.
 qreal side(qreal points);
 // The symbol on a transparent square image of `side(points)` logical pixels.

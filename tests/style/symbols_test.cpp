@@ -30,17 +30,6 @@ int clearlyDifferentPixels(const QImage& a, const QImage& b) {
     return count;
 }
 
-// A symbol and its filled form (N and N.fill), and the pairs of one family
-// whose difference carries a state.
-std::vector<std::pair<QString, QString>> symbolPairs() {
-    std::vector<std::pair<QString, QString>> pairs;
-    for (const auto& glyph : Symbols::table()) {
-        const QString name = QString::fromLatin1(glyph.name);
-        if (Symbols::glyph(name + QStringLiteral(".fill")))
-            pairs.emplace_back(name, name + QStringLiteral(".fill"));
-    }
-    return pairs;
-}
 }  // namespace
 
 TEST(SymbolsTest, TableIsSortedUniqueAndKnowsTheNamesViewsUse) {
@@ -90,7 +79,7 @@ TEST(SymbolsTest, ImagesShowAGlyphAndUnknownNamesAVisibleFallback) {
 // A symbol and its filled form read apart at menu-bar sizes: a clear share of
 // their ink differs, not a pixel or two of antialiasing.
 TEST(SymbolsTest, EachPairReadsApartAtMenuBarSizes) {
-    const auto pairs = symbolPairs();
+    const auto pairs = Symbols::filledPairs();
     ASSERT_GE(pairs.size(), 8u);
     for (const auto& [outline, filled] : pairs) {
         for (int pixels : {16, 18, 22}) {

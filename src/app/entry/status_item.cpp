@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
 #include <QScreen>
 #include <algorithm>
 #include <limits>
@@ -65,8 +67,7 @@ class StatusView final : public QWidget {
             const StatusLabel label = panel_->label();
             const qreal side = Symbols::side(kSymbolPoints);
             const QRectF symbolBox(kPadding, (height() - side) / 2, side, side);
-            Symbols::paintContoured(p, symbolBox, label.symbol, kSymbolPoints,
-                                    Theme::Ink::primary(), Theme::black(0.7));
+            Symbols::paint(p, symbolBox, label.symbol, kSymbolPoints, Theme::Ink::primary());
             if (label.text.isEmpty()) return;
             p.setFont(textFont());
             p.setPen(Theme::Ink::primary());
@@ -149,6 +150,12 @@ void StatusPanel::place() {
     if (!screen) return;
     const QRect frame = statusPanelPlacement(panelSize(label_), screen->availableGeometry());
     setFrame(ScreenSpace::fromQt(frame));
+    // Without a compositor the see-through corners would show black: the
+    // window itself takes the capsule's shape.
+    QPainterPath capsule;
+    capsule.addRoundedRect(QRectF(0, 0, frame.width(), frame.height()), frame.height() / 2.0,
+                           frame.height() / 2.0);
+    setMask(QRegion(capsule.toFillPolygon().toPolygon()));
 }
 
 QImage statusImage(const QString& symbol, int pixels, qreal devicePixelRatio) {
@@ -156,9 +163,16 @@ QImage statusImage(const QString& symbol, int pixels, qreal devicePixelRatio) {
     image.setDevicePixelRatio(devicePixelRatio);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    const qreal points = pixels / Symbols::side(1) * 0.9;
-    Symbols::paintContoured(p, QRectF(0, 0, pixels, pixels), symbol, points, Theme::Ink::primary(),
-                            Theme::black(0.75));
+    p.setRenderHint(QPainter::Antialiasing);
+    // The tray does not say what colour its bar is: the symbol brings its own
+    // dark tile, so white reads on light and dark bars alike, and the filled
+    // and outline forms stay as they are on the panel.
+    const QRectF tile = QRectF(0, 0, pixels, pixels).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(Theme::white(0.22), 1));
+    p.setBrush(Theme::black(0.78));
+    p.drawRoundedRect(tile, pixels * 0.24, pixels * 0.24);
+    // Symbols stand 1.25 times their point size.
+    Symbols::paint(p, tile, symbol, pixels * 0.74 / 1.25, Theme::Ink::primary());
     return image;
 }
 

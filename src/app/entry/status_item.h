@@ -50,8 +50,8 @@ class StatusPanel final : public FloatingPanel {
     StatusLabel label_;
 };
 
-// The status symbol on a transparent image, white with a dark contour so it
-// reads on light and dark panels alike.
+// The tray icon: the status symbol in white on a small dark tile, legible on
+// light and dark bars alike.
 QImage statusImage(const QString& symbol, int pixels, qreal devicePixelRatio = 1);
 
 }  // namespace ordivo
