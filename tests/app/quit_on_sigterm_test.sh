@@ -3,14 +3,26 @@
 # quits through its event loop: it exits with 0, and the engine writes its
 # slots back at the end, so a workspace file removed while it ran is there
 # again afterwards.
+#
+# With --no-display it is started with no display at all (neither DISPLAY
+# nor WAYLAND_DISPLAY, and no platform of the user's choosing): it must start
+# all the same, saying once on stderr that there is no display.
 set -u
 program="$1"
+mode="${2:-}"
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 HOME="$home" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" \
-  XDG_CONFIG_HOME="$home/config" QT_QPA_PLATFORM=offscreen
-export HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CONFIG_HOME QT_QPA_PLATFORM
+  XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run"
+export HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CONFIG_HOME XDG_RUNTIME_DIR
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset ORDIVO_SCENARIO ORDIVO_SNAPSHOT
+if [ "$mode" = "--no-display" ]; then
+  unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+else
+  QT_QPA_PLATFORM=offscreen
+  export QT_QPA_PLATFORM
+fi
 file="$XDG_DATA_HOME/Ordivo/espacios.json"
 log="$XDG_STATE_HOME/Ordivo/ordivo.log"
 
@@ -18,13 +30,16 @@ log="$XDG_STATE_HOME/Ordivo/ordivo.log"
 pid=$!
 waited=0
 while [ "$waited" -lt 300 ] && ! grep -q " arranca " "$log" 2>/dev/null; do
+  if ! kill -0 "$pid" 2>/dev/null; then break; fi
   sleep 0.1
   waited=$((waited + 1))
 done
 if ! grep -q " arranca " "$log" 2>/dev/null; then
   echo "no start-up line in the log"
   cat "$home/stderr"
-  kill -KILL "$pid"
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid"
+  echo "exit status $?"
   exit 1
 fi
 sleep 1
@@ -39,5 +54,9 @@ if [ "$status" -ne 0 ]; then
 fi
 if [ ! -f "$file" ]; then
   echo "the workspace file was not written back at the end"
+  exit 1
+fi
+if [ "$mode" = "--no-display" ] && [ "$(grep -c "no display" "$home/stderr")" -ne 1 ]; then
+  echo "stderr does not say once that there is no display"
   exit 1
 fi

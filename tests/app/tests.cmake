@@ -15,4 +15,5 @@ add_test(NAME ordivo_quits_on_sigterm
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/app/quit_on_sigterm_test.sh $<TARGET_FILE:ordivo_app>)
 # Without any display it starts all the same, on the offscreen platform.
 add_test(NAME ordivo_starts_without_display
-  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/app/start_without_display_test.sh $<TARGET_FILE:ordivo_app>)
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/app/quit_on_sigterm_test.sh $<TARGET_FILE:ordivo_app>
+          --no-display)
