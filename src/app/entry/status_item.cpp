@@ -146,8 +146,11 @@ void StatusPanel::setLabel(const StatusLabel& label) {
 }
 
 void StatusPanel::place() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return;
+    // A new resolution or a panel of the desktop moves the top right corner.
+    connect(screen, &QScreen::availableGeometryChanged, this, &StatusPanel::place,
+            Qt::UniqueConnection);
     const QRect frame = statusPanelPlacement(panelSize(label_), screen->availableGeometry());
     setFrame(ScreenSpace::fromQt(frame));
     // Without a compositor the see-through corners would show black: the
