@@ -10,6 +10,7 @@ packages=(
   clang-format
   fonts-noto-core
   fonts-material-design-icons-iconfont
+  libxcb1-dev libxcb-xfixes0-dev
 )
 
 missing=()

@@ -66,14 +66,14 @@ PictureCache::Key glassKey(const char* layer, const BgGlass& glass, const QRectF
 }  // namespace
 
 void BgGlass::paintBehind(QPainter& painter, const QRectF& rect) const {
-    const Base layer = base(Look::shared().glass(), Theme::opaqueGlass());
+    const Base layer = base(Look::shared().glass(), Theme::opaqueBase());
     const auto [first, second] = shadows();
     QRectF area = rect.adjusted(-1, -1, 1, 1);
     for (const ShadowLayer& s : {first, second}) {
         if (s.color.alpha() > 0) area |= shadowBounds(rect, s.blur, s.offset);
     }
     PictureCache::Key key = glassKey("glass-behind", *this, rect);
-    key.add(shadow ? 1 : 0).add(layer.gradientOpacity).add(layer.tintOpacity);
+    key.add(shadow ? 1 : 0).add(layer.gradientOpacity).add(layer.tintOpacity).add(layer.material);
     PictureCache::drawPainted(painter, area, key, [&](QPainter& p) {
         const QPainterPath path = shape.path(rect);
         p.setRenderHint(QPainter::Antialiasing);
