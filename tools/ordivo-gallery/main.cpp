@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRadialGradient>
+#include <QScreen>
 #include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -246,6 +247,13 @@ int main(int argc, char* argv[]) {
     parser.process(app);
 
     sim::SimPlatform platform;  // a private home: the user's settings stay untouched
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // Panels are placed against the platform's first display: the one
+        // they are shown on, for a gallery run on a real display.
+        sim::ScreenSetup setup;
+        setup.frame = Rect(0, 0, screen->geometry().width(), screen->geometry().height());
+        platform.desktop().addScreen(setup);
+    }
     if (parser.isSet(QStringLiteral("accent")))
         Look::shared().setAccentID(parser.value(QStringLiteral("accent")));
     if (parser.isSet(QStringLiteral("glass")))
