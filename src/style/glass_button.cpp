@@ -52,21 +52,21 @@ QRectF GlowEffect::boundingRectFor(const QRectF& rect) const {
 }
 
 void GlowEffect::draw(QPainter* painter) {
-    const double base = painter->opacity() * opacity_;
+    const double outer = painter->opacity();
+    const double base = outer * opacity_;
     for (const auto& [glow, weight] :
          {std::pair{resting_, 1 - hover_}, std::pair{hovering_, hover_}}) {
         if (weight <= 0) continue;
         painter->setOpacity(base * weight);
         paintShadow(*painter, shape_, glow.color, glow.radius, QPointF());
     }
-    painter->setOpacity(base / opacity_);
+    painter->setOpacity(outer);
     drawSource(painter);
 }
 
 std::optional<GlassButtonBody::Glow> GlassButtonBody::glow() const {
     if (!style_.prominent) return std::nullopt;
-    if (hovering()) return Glow{0.7, 14};
-    return Glow{0.4, 8};
+    return hovering() ? hoverGlow : restingGlow;
 }
 
 GlassButton::GlassButton(GlassButtonStyle style, const QString& text, const QString& symbol,
@@ -155,8 +155,11 @@ void GlassButton::syncGlow() {
     // The glow follows the animated hover and press; a disabled button
     // stays small.
     const QColor glow = Look::shared().palette().glow;
-    const GlowEffect::Glow resting{Theme::withOpacity(glow, 0.4), 8 * kGlowSpread};
-    const GlowEffect::Glow hovering{Theme::withOpacity(glow, 0.7), 14 * kGlowSpread};
+    const auto end = [&](GlassButtonBody::Glow g) {
+        return GlowEffect::Glow{Theme::withOpacity(glow, g.opacity), g.radius * kGlowSpread};
+    };
+    const GlowEffect::Glow resting = end(GlassButtonBody::restingGlow);
+    const GlowEffect::Glow hovering = end(GlassButtonBody::hoverGlow);
     glowEffect_->setGlow(resting, hovering, body_.enabled() ? hover_ : 0, capsulePath(),
                          body_.opacity());
 }

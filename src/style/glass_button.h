@@ -46,6 +46,8 @@ class GlassButtonBody {
         double opacity;
         double radius;
     };
+    static constexpr Glow restingGlow{0.4, 8};
+    static constexpr Glow hoverGlow{0.7, 14};
     // Prominent buttons glow in the palette's glow colour; plain ones do not.
     std::optional<Glow> glow() const;
     // Plain buttons: white fill and border opacities.
