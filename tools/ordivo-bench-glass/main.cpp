@@ -62,6 +62,7 @@ class Glass : public QWidget {
 
 struct Figures {
     double first = 0;
+    double median = 0;  // steadier than the mean on a busy machine
     double mean = 0;
     double worst = 0;
 };
@@ -79,21 +80,24 @@ Figures measure(double first, int frames, const std::function<void()>& paint,
                 const std::function<void(int)>& between = {}) {
     Figures f;
     f.first = first;
-    double total = 0;
+    std::vector<double> times;
     for (int i = 0; i < frames; ++i) {
         if (between) between(i);
-        const double ms = millisecondsOf(paint);
-        total += ms;
-        f.worst = std::max(f.worst, ms);
+        times.push_back(millisecondsOf(paint));
     }
-    f.mean = frames > 0 ? total / frames : 0;
+    if (times.empty()) return f;
+    for (double ms : times) f.mean += ms / double(times.size());
+    std::sort(times.begin(), times.end());
+    f.median = times[times.size() / 2];
+    f.worst = times.back();
     return f;
 }
 
 void report(QTextStream& out, const QString& what, const Figures& f) {
-    out << QStringLiteral("%1  first %2 ms  repaint mean %3 ms  worst %4 ms\n")
+    out << QStringLiteral("%1  first %2 ms  repaint median %3 ms  mean %4 ms  worst %5 ms\n")
                .arg(what, -34)
                .arg(f.first, 7, 'f', 2)
+               .arg(f.median, 7, 'f', 2)
                .arg(f.mean, 7, 'f', 2)
                .arg(f.worst, 7, 'f', 2);
     out.flush();
