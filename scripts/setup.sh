@@ -11,6 +11,7 @@ packages=(
   fonts-noto-core
   fonts-material-design-icons-iconfont
   fonts-materialdesignicons-webfont
+  libxcb1-dev libxcb-xfixes0-dev
 )
 
 missing=()

@@ -80,6 +80,7 @@ RealPlatform::RealPlatform() {
     loginItem_ = std::make_unique<AutostartLoginItem>(
         paths_->configHome() + QStringLiteral("/autostart"),
         QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString());
+    compositor_ = makeSystemCompositor();
     relaySystemSignals();
 }
 

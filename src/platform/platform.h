@@ -5,6 +5,7 @@
 
 #include "platform/accessibility.h"
 #include "platform/applications.h"
+#include "platform/compositor.h"
 #include "platform/defaults.h"
 #include "platform/desktops.h"
 #include "platform/displays.h"
@@ -54,6 +55,7 @@ class Platform {
     ScreenCapture& screenCapture() const { return *screenCapture_; }
     SystemPreferences& systemPreferences() const { return *systemPreferences_; }
     LoginItem& loginItem() const { return *loginItem_; }
+    Compositor& compositor() const { return *compositor_; }
 
   protected:
     Platform() = default;
@@ -79,6 +81,7 @@ class Platform {
     std::unique_ptr<ScreenCapture> screenCapture_;
     std::unique_ptr<SystemPreferences> systemPreferences_;
     std::unique_ptr<LoginItem> loginItem_;
+    std::unique_ptr<Compositor> compositor_;
 
     void makeDefaults();
     // The three notification centres on the loop; needs `loop_`.

@@ -1,6 +1,12 @@
+# The compositing manager's presence is asked of X11 over xcb.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ORDIVO_XCB_COMPOSITOR REQUIRED IMPORTED_TARGET xcb xcb-xfixes)
+target_link_libraries(ordivo_platform PRIVATE PkgConfig::ORDIVO_XCB_COMPOSITOR)
+
 target_sources(ordivo_platform PRIVATE
   platform/accessibility.cpp platform/accessibility.h
   platform/applications.h
+  platform/compositor.cpp platform/compositor.h
   platform/desktops.h
   platform/displays.h
   platform/hotkeys.h

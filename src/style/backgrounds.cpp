@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "style/look.h"
+#include "style/picture_cache.h"
 #include "style/theme.h"
 
 namespace ordivo {
@@ -51,47 +52,68 @@ QGradientStops BgGlass::rimStops() const {
     return {{0.0, white(0.36)}, {0.35, middle}, {0.75, white(0.08)}, {1.0, white(0.04)}};
 }
 
-void BgGlass::paintBehind(QPainter& painter, const QRectF& rect) const {
-    const QPainterPath path = shape.path(rect);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const auto [first, second] = shadows();
-    paintShadow(painter, path, first.color, first.blur, first.offset);
-    paintShadow(painter, path, second.color, second.blur, second.offset);
+namespace {
 
-    const Base layer = base(Look::shared().glass(), Theme::opaqueGlass());
-    if (layer.material) {
-        // The window system has no frosted material to lend us: its tint
-        // over whatever shows through the translucent window stands for it.
-        painter.fillPath(path, srgb(0.05, 0.06, 0.10, layer.tintOpacity));
+// What every picture of a glass layer depends on besides the look: the
+// shape at its size and the tint.
+PictureCache::Key glassKey(const char* layer, const BgGlass& glass, const QRectF& rect) {
+    PictureCache::Key key(layer);
+    key.add(double(glass.shape.kind)).add(glass.shape.radius).add(rect.size());
+    key.add(glass.accentTint.value_or(QColor()));
+    return key;
+}
+
+}  // namespace
+
+void BgGlass::paintBehind(QPainter& painter, const QRectF& rect) const {
+    const Base layer = base(Look::shared().glass(), Theme::opaqueBase());
+    const auto [first, second] = shadows();
+    QRectF area = rect.adjusted(-1, -1, 1, 1);
+    for (const ShadowLayer& s : {first, second}) {
+        if (s.color.alpha() > 0) area |= shadowBounds(rect, s.blur, s.offset);
     }
-    QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
-    gradient.setStops(glassBaseStops(layer.gradientOpacity));
-    painter.fillPath(path, gradient);
-    painter.restore();
+    PictureCache::Key key = glassKey("glass-behind", *this, rect);
+    key.add(shadow ? 1 : 0).add(layer.gradientOpacity).add(layer.tintOpacity).add(layer.material);
+    PictureCache::drawPainted(painter, area, key, [&](QPainter& p) {
+        const QPainterPath path = shape.path(rect);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintShadow(p, path, first.color, first.blur, first.offset);
+        paintShadow(p, path, second.color, second.blur, second.offset);
+        if (layer.material) {
+            // The window system has no frosted material to lend us: its tint
+            // over whatever shows through the translucent window stands for it.
+            p.fillPath(path, srgb(0.05, 0.06, 0.10, layer.tintOpacity));
+        }
+        QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
+        gradient.setStops(glassBaseStops(layer.gradientOpacity));
+        p.fillPath(path, gradient);
+    });
 }
 
 void BgGlass::paintOver(QPainter& painter, const QRectF& rect) const {
-    const QPainterPath path = shape.path(rect);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (accentTint) {
-        QRadialGradient glow(rect.topLeft(), 220);
-        glow.setFocalRadius(2);
-        glow.setColorAt(0, Theme::withOpacity(*accentTint, 0.2));
-        glow.setColorAt(0.5, Theme::withOpacity(*accentTint, 0.04));
-        glow.setColorAt(1, Qt::transparent);
-        painter.fillPath(path, glow);
-    }
-    QLinearGradient sheen(rect.topLeft(), rect.bottomLeft());
-    sheen.setStops(
-        {{0.0, white(0.16)}, {0.3, white(0.04)}, {0.6, Qt::transparent}, {1.0, Qt::transparent}});
-    painter.fillPath(path, sheen);
+    const QRectF area = rect.adjusted(-1, -1, 1, 1);
+    PictureCache::drawPainted(painter, area, glassKey("glass-over", *this, rect), [&](QPainter& p) {
+        const QPainterPath path = shape.path(rect);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (accentTint) {
+            QRadialGradient glow(rect.topLeft(), 220);
+            glow.setFocalRadius(2);
+            glow.setColorAt(0, Theme::withOpacity(*accentTint, 0.2));
+            glow.setColorAt(0.5, Theme::withOpacity(*accentTint, 0.04));
+            glow.setColorAt(1, Qt::transparent);
+            p.fillPath(path, glow);
+        }
+        QLinearGradient sheen(rect.topLeft(), rect.bottomLeft());
+        sheen.setStops({{0.0, white(0.16)},
+                        {0.3, white(0.04)},
+                        {0.6, Qt::transparent},
+                        {1.0, Qt::transparent}});
+        p.fillPath(path, sheen);
 
-    QLinearGradient rim(rect.topLeft(), rect.bottomRight());
-    rim.setStops(rimStops());
-    strokePath(painter, path, rim, 1.2);
-    painter.restore();
+        QLinearGradient rim(rect.topLeft(), rect.bottomRight());
+        rim.setStops(rimStops());
+        strokePath(p, path, rim, 1.2);
+    });
 }
 
 void BgGlass::paint(QPainter& painter, const QRectF& rect,

@@ -1,7 +1,6 @@
 #include "style/glass_button.h"
 
 #include <QEnterEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -18,16 +17,56 @@ double mix(double a, double b, double t) {
     return a + (b - a) * t;
 }
 
-// Qt's drop shadow blur reads its radius about twice as tight as the glow
-// radius is meant; doubling it gives the same spread.
-constexpr double kEffectBlurScale = 2.0;
+// Only the part of a glow outside the bright capsule shows: at the nominal
+// blur it reads as a rim. Half as wide again reads as the glow it is meant to be.
+constexpr double kGlowSpread = 1.5;
 
 }  // namespace
 
+void GlowEffect::setGlow(const Glow& resting, const Glow& hovering, double hover,
+                         const QPainterPath& shape, double opacity) {
+    const bool reach = resting.radius != resting_.radius || hovering.radius != hovering_.radius ||
+                       shape.boundingRect() != shape_.boundingRect();
+    resting_ = resting;
+    hovering_ = hovering;
+    hover_ = std::clamp(hover, 0.0, 1.0);
+    shape_ = shape;
+    opacity_ = opacity;
+    if (reach) updateBoundingRect();
+    update();
+}
+
+QColor GlowEffect::color() const {
+    QColor c = hover_ < 0.5 ? resting_.color : hovering_.color;
+    c.setAlphaF(float(mix(resting_.color.alphaF(), hovering_.color.alphaF(), hover_)));
+    return c;
+}
+
+qreal GlowEffect::blurRadius() const {
+    return mix(resting_.radius, hovering_.radius, hover_);
+}
+
+QRectF GlowEffect::boundingRectFor(const QRectF& rect) const {
+    const qreal reach = std::max(resting_.radius, hovering_.radius);
+    return rect | shadowBounds(shape_.boundingRect(), reach, QPointF());
+}
+
+void GlowEffect::draw(QPainter* painter) {
+    const double outer = painter->opacity();
+    const double base = outer * opacity_;
+    for (const auto& [glow, weight] :
+         {std::pair{resting_, 1 - hover_}, std::pair{hovering_, hover_}}) {
+        if (weight <= 0) continue;
+        painter->setOpacity(base * weight);
+        paintShadow(*painter, shape_, glow.color, glow.radius, QPointF());
+    }
+    painter->setOpacity(outer);
+    drawSource(painter);
+}
+
 std::optional<GlassButtonBody::Glow> GlassButtonBody::glow() const {
     if (!style_.prominent) return std::nullopt;
-    if (hovering()) return Glow{0.7, 14};
-    return Glow{0.4, 8};
+    return hovering() ? hoverGlow : restingGlow;
 }
 
 GlassButton::GlassButton(GlassButtonStyle style, const QString& text, const QString& symbol,
@@ -51,6 +90,7 @@ GlassButton::GlassButton(GlassButtonStyle style, const QString& text, const QStr
     });
     connect(pressAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         press_ = v.toDouble();
+        syncGlow();
         update();
     });
     connect(this, &QAbstractButton::pressed, this, [this] {
@@ -103,23 +143,35 @@ void GlassButton::animateTo(QVariantAnimation* animation, double target) {
 }
 
 void GlassButton::syncGlow() {
-    const auto glow = body_.glow();
-    if (!glow) {
+    if (!body_.style().prominent) {
         if (glowEffect_) setGraphicsEffect(nullptr);  // deletes it
         glowEffect_ = nullptr;
         return;
     }
     if (!glowEffect_) {
-        glowEffect_ = new QGraphicsDropShadowEffect(this);
-        glowEffect_->setOffset(0, 0);
+        glowEffect_ = new GlowEffect(this);
         setGraphicsEffect(glowEffect_);
     }
-    // The glow follows the animated hover; a disabled button stays small.
-    const double t = body_.enabled() ? hover_ : 0;
-    QColor color = Look::shared().palette().glow;
-    color.setAlphaF(float(mix(0.4, 0.7, t)));
-    glowEffect_->setColor(color);
-    glowEffect_->setBlurRadius(mix(8, 14, t) * kEffectBlurScale);
+    // The glow follows the animated hover and press; a disabled button
+    // stays small.
+    const QColor glow = Look::shared().palette().glow;
+    const auto end = [&](GlassButtonBody::Glow g) {
+        return GlowEffect::Glow{Theme::withOpacity(glow, g.opacity), g.radius * kGlowSpread};
+    };
+    const GlowEffect::Glow resting = end(GlassButtonBody::restingGlow);
+    const GlowEffect::Glow hovering = end(GlassButtonBody::hoverGlow);
+    glowEffect_->setGlow(resting, hovering, body_.enabled() ? hover_ : 0, capsulePath(),
+                         body_.opacity());
+}
+
+QPainterPath GlassButton::capsulePath() const {
+    const QRectF bounds = QRectF(rect());
+    const double scale = mix(1.0, 0.96, press_);
+    QTransform t;
+    t.translate(bounds.center().x(), bounds.center().y());
+    t.scale(scale, scale);
+    t.translate(-bounds.center().x(), -bounds.center().y());
+    return t.map(Shape::capsule().path(bounds));
 }
 
 void GlassButton::syncAccessibleName() {
@@ -154,6 +206,11 @@ void GlassButton::changeEvent(QEvent* event) {
         update();
     }
     QPushButton::changeEvent(event);
+}
+
+void GlassButton::resizeEvent(QResizeEvent* event) {
+    syncGlow();
+    QPushButton::resizeEvent(event);
 }
 
 void GlassButton::paintEvent(QPaintEvent*) {

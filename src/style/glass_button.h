@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QColor>
+#include <QGraphicsEffect>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QString>
 
-class QGraphicsDropShadowEffect;
 class QVariantAnimation;
 
 namespace ordivo {
@@ -44,6 +46,8 @@ class GlassButtonBody {
         double opacity;
         double radius;
     };
+    static constexpr Glow restingGlow{0.4, 8};
+    static constexpr Glow hoverGlow{0.7, 14};
     // Prominent buttons glow in the palette's glow colour; plain ones do not.
     std::optional<Glow> glow() const;
     // Plain buttons: white fill and border opacities.
@@ -55,6 +59,38 @@ class GlassButtonBody {
     bool hovering_ = false;
     bool pressed_ = false;
     bool enabled_ = true;
+};
+
+// The glow around a prominent button: a soft shadow of its capsule with no
+// offset, blended from the resting glow to the hover glow as the hover look
+// comes in. Both glows are blurred once (see PictureCache), so a frame of the
+// hover animation costs two copies instead of a blur.
+class GlowEffect : public QGraphicsEffect {
+    Q_OBJECT
+  public:
+    struct Glow {
+        QColor color;  // with its opacity
+        qreal radius = 0;
+    };
+    using QGraphicsEffect::QGraphicsEffect;
+
+    // `hover` 0..1 is how far the look stands towards `hovering`; `shape` is
+    // the outline in the widget's coordinates; `opacity` dims the whole.
+    void setGlow(const Glow& resting, const Glow& hovering, double hover, const QPainterPath& shape,
+                 double opacity);
+    // The glow it shows now, between the two ends.
+    QColor color() const;
+    qreal blurRadius() const;
+
+  protected:
+    QRectF boundingRectFor(const QRectF& rect) const override;
+    void draw(QPainter* painter) override;
+
+  private:
+    Glow resting_, hovering_;
+    double hover_ = 0;
+    double opacity_ = 1;
+    QPainterPath shape_;
 };
 
 // A push button drawn by GlassButtonBody: a capsule with a symbol and/or a
@@ -82,11 +118,14 @@ class GlassButton : public QPushButton {
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
 
   private:
     void animateTo(QVariantAnimation* animation, double target);
     void syncGlow();
+    // The capsule as drawn now (smaller while pressed).
+    QPainterPath capsulePath() const;
     void syncAccessibleName();
 
     GlassButtonBody body_;
@@ -95,7 +134,7 @@ class GlassButton : public QPushButton {
     double press_ = 0;  // 0 → 1 as the press look comes in
     QVariantAnimation* hoverAnimation_;
     QVariantAnimation* pressAnimation_;
-    QGraphicsDropShadowEffect* glowEffect_ = nullptr;
+    GlowEffect* glowEffect_ = nullptr;
 };
 
 }  // namespace ordivo

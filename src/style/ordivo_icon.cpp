@@ -1,5 +1,6 @@
 #include "style/ordivo_icon.h"
 
+#include <QCache>
 #include <QGraphicsDropShadowEffect>
 #include <QImageReader>
 #include <QPainter>
@@ -27,15 +28,39 @@ QSize OrdivoIcon::sizeHint() const {
     return QSize(side, side);
 }
 
+namespace {
+
+// The artwork decoded at each pixel size it was asked for: the SVG is read
+// and rendered once per size, not at every paint.
+struct Decoded {
+    QCache<int, QImage> images{16};
+    int count = 0;
+};
+
+Decoded& decoded() {
+    static Decoded d;
+    return d;
+}
+
+}  // namespace
+
 QImage OrdivoIcon::artwork(qreal size, qreal devicePixelRatio) {
-    QImageReader reader(QStringLiteral(":/ordivo/ordivo.svg"));
     const int pixels = std::max(1, int(std::lround(size * devicePixelRatio)));
-    // Rendered straight at the target size: sharper than scaling a bitmap.
-    reader.setScaledSize(QSize(pixels, pixels));
-    QImage image = reader.read();
-    if (image.isNull()) return image;
-    image.setDevicePixelRatio(devicePixelRatio);
+    Decoded& d = decoded();
+    if (!d.images.contains(pixels)) {
+        QImageReader reader(QStringLiteral(":/ordivo/ordivo.svg"));
+        // Rendered straight at the target size: sharper than scaling a bitmap.
+        reader.setScaledSize(QSize(pixels, pixels));
+        d.images.insert(pixels, new QImage(reader.read()));
+        ++d.count;
+    }
+    QImage image = *d.images.object(pixels);
+    if (!image.isNull()) image.setDevicePixelRatio(devicePixelRatio);
     return image;
+}
+
+int OrdivoIcon::decodeCount() {
+    return decoded().count;
 }
 
 void OrdivoIcon::syncShadow() {

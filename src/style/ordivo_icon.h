@@ -18,6 +18,8 @@ class OrdivoIcon : public QWidget {
     // The artwork at exactly size × size logical pixels; a null image when
     // the artwork cannot be read.
     static QImage artwork(qreal size, qreal devicePixelRatio = 1);
+    // How many times the artwork was decoded (once per pixel size).
+    static int decodeCount();
 
     QSize sizeHint() const override;
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "style/picture_cache.h"
+
 namespace ordivo {
 
 namespace {
@@ -107,39 +109,43 @@ void gaussianBlur(std::vector<uint8_t>& plane, int w, int h, qreal sigma) {
 
 }  // namespace
 
+QRectF shadowBounds(const QRectF& shape, qreal blurRadius, QPointF offset) {
+    const qreal pad = std::ceil(blurRadius / 2 * 3) + 1;
+    return shape.adjusted(-pad, -pad, pad, pad).translated(offset);
+}
+
 void paintShadow(QPainter& painter, const QPainterPath& path, const QColor& color, qreal blurRadius,
                  QPointF offset) {
     if (color.alpha() == 0 || path.isEmpty()) return;
-    const qreal sigma = blurRadius / 2;
-    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const qreal pad = std::ceil(sigma * 3) + 1;
-    const QRectF area = path.boundingRect().adjusted(-pad, -pad, pad, pad);
-    const int w = std::max(1, int(std::ceil(area.width() * dpr)));
-    const int h = std::max(1, int(std::ceil(area.height() * dpr)));
+    const QRectF area = shadowBounds(path.boundingRect(), blurRadius, offset);
+    PictureCache::Key key("shadow");
+    key.add(path).add(color).add(blurRadius);
+    PictureCache::draw(painter, area, PictureCache::Kind::Shadow, key,
+                       [&](const PictureCache::Raster& raster) {
+                           const int w = raster.size.width(), h = raster.size.height();
+                           QImage mask(w, h, QImage::Format_Alpha8);
+                           mask.fill(0);
+                           {
+                               QPainter p(&mask);
+                               p.setRenderHint(QPainter::Antialiasing);
+                               p.setTransform(raster.toPicture);
+                               p.translate(offset);
+                               p.fillPath(path, Qt::black);
+                           }
+                           std::vector<uint8_t> plane(size_t(w) * size_t(h));
+                           for (int y = 0; y < h; ++y)
+                               std::copy_n(mask.constScanLine(y), w, plane.begin() + y * w);
+                           gaussianBlur(plane, w, h, blurRadius / 2 * raster.scale);
+                           for (int y = 0; y < h; ++y)
+                               std::copy_n(plane.begin() + y * w, w, mask.scanLine(y));
 
-    QImage mask(w, h, QImage::Format_Alpha8);
-    mask.fill(0);
-    {
-        QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(dpr, dpr);
-        p.translate(-area.topLeft());
-        p.fillPath(path, Qt::black);
-    }
-    std::vector<uint8_t> plane(size_t(w) * size_t(h));
-    for (int y = 0; y < h; ++y) std::copy_n(mask.constScanLine(y), w, plane.begin() + y * w);
-    gaussianBlur(plane, w, h, sigma * dpr);
-    for (int y = 0; y < h; ++y) std::copy_n(plane.begin() + y * w, w, mask.scanLine(y));
-
-    QImage shadow(w, h, QImage::Format_ARGB32_Premultiplied);
-    shadow.fill(color);
-    {
-        QPainter p(&shadow);
-        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        p.drawImage(0, 0, mask);
-    }
-    shadow.setDevicePixelRatio(dpr);
-    painter.drawImage(area.topLeft() + offset, shadow);
+                           QImage shadow(w, h, QImage::Format_ARGB32_Premultiplied);
+                           shadow.fill(color);
+                           QPainter p(&shadow);
+                           p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                           p.drawImage(0, 0, mask);
+                           return shadow;
+                       });
 }
 
 void strokePath(QPainter& painter, const QPainterPath& path, const QBrush& brush, qreal width) {

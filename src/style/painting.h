@@ -31,9 +31,14 @@ struct Shape {
 QPainterPath continuousRoundedRect(const QRectF& rect, qreal radius);
 
 // A soft shadow of the filled path: its colour, a Gaussian blur of the given
-// radius (read as twice the standard deviation) and an offset (y down).
+// radius (read as twice the standard deviation) and an offset (y down). The
+// blurred picture is kept (see PictureCache): the same shape, colour and blur
+// at the same device scale is blurred once.
 void paintShadow(QPainter& painter, const QPainterPath& path, const QColor& color, qreal blurRadius,
                  QPointF offset);
+
+// The rectangle a shadow of that blur and offset covers around a shape's bounds.
+QRectF shadowBounds(const QRectF& shape, qreal blurRadius, QPointF offset);
 
 // Strokes the path with a brush and a width, anti-aliased, default caps and joins.
 void strokePath(QPainter& painter, const QPainterPath& path, const QBrush& brush, qreal width);

@@ -7,6 +7,7 @@ target_sources(ordivo PRIVATE
   style/mini_grid.cpp style/mini_grid.h
   style/ordivo_icon.cpp style/ordivo_icon.h
   style/painting.cpp style/painting.h
+  style/picture_cache.cpp style/picture_cache.h
   style/section_label.cpp style/section_label.h
   style/symbols.cpp style/symbols.h
   style/theme.cpp style/theme.h

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/platform.h"
+
 namespace ordivo::Theme {
 
 QColor warning() {
@@ -141,6 +143,10 @@ bool opaqueGlass() {
         return opaqueGlassFrom(qgetenv("ORDIVO_OPAQUE_GLASS"));
     }();
     return opaque;
+}
+
+bool opaqueBase() {
+    return opaqueGlass() || !Platform::current().compositor().composited();
 }
 
 QLinearGradient accentGradient(const QRectF& rect, const Look::Palette& palette) {

@@ -59,6 +59,10 @@ double springSettleTime(double response, double dampingFraction, double toleranc
 bool opaqueGlass();
 // The rule: set, and exactly "1".
 bool opaqueGlassFrom(const std::optional<QByteArray>& environmentValue);
+// What glass lays under its content now: the opaque base when the switch
+// above asks for it, and also while no compositing manager blends translucent
+// windows with the desktop (their see-through pixels would show black).
+bool opaqueBase();
 
 // The accent gradient of the current palette (glow, accent, edge, evenly
 // spaced) from the top-left corner of the rectangle to its bottom-right one.

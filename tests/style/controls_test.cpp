@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QEnterEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -101,7 +100,7 @@ TEST(GlassButtonTest, GlowFollowsHoverAndEnabledState) {
     sim::SimPlatform platform;
     GlassButton listo({true}, QStringLiteral("Listo"));
     listo.resize(listo.sizeHint());
-    auto* glow = qobject_cast<QGraphicsDropShadowEffect*>(listo.graphicsEffect());
+    auto* glow = qobject_cast<GlowEffect*>(listo.graphicsEffect());
     ASSERT_NE(glow, nullptr);
     const qreal small = glow->blurRadius();
     const auto settle = [] { QTest::qWait(Theme::Motion::snappy().durationMs + 100); };

@@ -4,6 +4,7 @@ ordivo_add_test(style_tests
   style/backgrounds_test.cpp
   style/controls_test.cpp
   style/look_test.cpp
+  style/picture_cache_test.cpp
   style/segmented_test.cpp
   style/symbols_test.cpp
   style/theme_test.cpp

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRadialGradient>
+#include <QScreen>
 #include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -178,6 +179,10 @@ void addOptions(QCommandLineParser& parser) {
         {QStringLiteral("accent"), QStringLiteral("Accent palette id."), QStringLiteral("id")});
     parser.addOption(
         {QStringLiteral("glass"), QStringLiteral("Glass opacity."), QStringLiteral("value")});
+    parser.addOption({QStringLiteral("compositor"),
+                      QStringLiteral("Whether a compositing manager blends translucent windows: "
+                                     "yes (the default), no, or system (ask the window system)."),
+                      QStringLiteral("answer"), QStringLiteral("yes")});
     parser.addOption({QStringLiteral("list"), QStringLiteral("List the views and their states.")});
     parser.addOption(
         {QStringLiteral("no-opaque"), QStringLiteral("Skip the copy with opaque glass.")});
@@ -222,11 +227,14 @@ void writeShots(const QString& dir, const std::vector<Shot>& shots) {
         images.push_back(take(shot));
         images.back().save(dir + QLatin1Char('/') + fileName(shot));
     }
-    const QString title = QStringLiteral("Ordivo gallery · accent %1 · glass %2 · %3")
+    const QString title = QStringLiteral("Ordivo gallery · accent %1 · glass %2 · %3%4")
                               .arg(Look::shared().accentID())
                               .arg(Look::shared().glass())
                               .arg(Theme::opaqueGlass() ? QStringLiteral("opaque glass")
-                                                        : QStringLiteral("translucent glass"));
+                                                        : QStringLiteral("translucent glass"))
+                              .arg(Platform::current().compositor().composited()
+                                       ? QString()
+                                       : QStringLiteral(" · no compositing manager"));
     writeIndex(dir, shots, images, title);
 }
 
@@ -241,10 +249,21 @@ int main(int argc, char* argv[]) {
     parser.process(app);
 
     sim::SimPlatform platform;  // a private home: the user's settings stay untouched
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // Panels are placed against the platform's first display: the one
+        // they are shown on, for a gallery run on a real display.
+        sim::ScreenSetup setup;
+        setup.frame = Rect(0, 0, screen->geometry().width(), screen->geometry().height());
+        platform.desktop().addScreen(setup);
+    }
     if (parser.isSet(QStringLiteral("accent")))
         Look::shared().setAccentID(parser.value(QStringLiteral("accent")));
     if (parser.isSet(QStringLiteral("glass")))
         Look::shared().setGlass(parser.value(QStringLiteral("glass")).toDouble());
+    const QString compositor = parser.value(QStringLiteral("compositor"));
+    platform.compositing().setComposited(compositor == QLatin1String("system")
+                                             ? makeSystemCompositor()->composited()
+                                             : compositor != QLatin1String("no"));
 
     const std::vector<gallery::View> views = catalogue();
     QTextStream out(stdout);

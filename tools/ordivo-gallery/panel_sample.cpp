@@ -17,15 +17,19 @@ namespace ordivo::gallery {
 namespace {
 
 // Room for the bar's shadow inside the panel: the sides and the bottom leave
-// the blur space to fade out.
+// the blur space to fade out. The panel takes it away where nothing blends
+// translucent windows with the desktop.
 constexpr int kSide = 28, kTop = 10, kBottom = 46;
+const QMargins kShadowRoom(kSide, kTop, kSide, kBottom);
+// Between the capsule's edge and the controls.
+const QMargins kInside(12 + 6, 10, 12, 10);
 
 class Bar : public QWidget {
   public:
     explicit Bar(bool grid) {
         Look::shared().watch(this);
         auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(kSide + 12 + 6, kTop + 10, kSide + 12, kBottom + 10);
+        layout->setContentsMargins(kShadowRoom + kInside);
         layout->setSpacing(10);
         // Spacer items take no layout spacing beside them: add it by hand.
         layout->addSpacing(22 + 8 + screenNameWidth() + 10);
@@ -70,11 +74,19 @@ class Bar : public QWidget {
     GlassSegmented* picker_ = nullptr;
 
   protected:
+    void resizeEvent(QResizeEvent* event) override {
+        layout()->setContentsMargins(room() + kInside);
+        QWidget::resizeEvent(event);
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF capsule = QRectF(rect()).adjusted(kSide, kTop, -kSide, -kBottom);
-        BgGlass{Shape::capsule(), Look::shared().palette().accent, true}.paint(p, capsule, [&] {
+        const QMargins shadowRoom = room();
+        const QRectF capsule = QRectF(rect().marginsRemoved(shadowRoom));
+        const BgGlass glass{Shape::capsule(), Look::shared().palette().accent,
+                            !shadowRoom.isNull()};
+        glass.paint(p, capsule, [&] {
             const QRectF symbol(capsule.left() + 18, capsule.top(), 22, capsule.height());
             Symbols::paint(p, symbol, QStringLiteral("display"), 13, Look::shared().palette().glow);
             p.setFont(Theme::font(13, QFont::DemiBold));
@@ -92,6 +104,12 @@ class Bar : public QWidget {
     }
 
   private:
+    // The room the panel leaves for the shadow now.
+    QMargins room() const {
+        const auto* panel = qobject_cast<const FloatingPanel*>(window());
+        return panel ? panel->shadowMargins() : kShadowRoom;
+    }
+
     static QString screenName() { return QStringLiteral("Monitor integrado"); }
     static int screenNameWidth() {
         return int(QFontMetricsF(Theme::font(13, QFont::DemiBold))
@@ -109,6 +127,7 @@ FloatingPanel* makePanelSample(const QString& state) {
     auto* panel = new FloatingPanel(Rect(100, 40, size.width(), size.height()),
                                     QStringLiteral("Barra Monitor integrado"), 4,
                                     FloatingPanel::allDesktopsBehavior);
+    panel->setShadowMargins(kShadowRoom);
     panel->setContentView(new FirstMouseHostingView(bar));
     if (state.endsWith(QLatin1String("hovered"))) hover(bar->done_);
     return panel;

@@ -1,5 +1,6 @@
 #include "app/panels/floating_panel.h"
 
+#include <QBitmap>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QWindow>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "app/panels/screen_space.h"
+#include "platform/platform.h"
 
 namespace ordivo {
 
@@ -45,6 +47,9 @@ FloatingPanel::FloatingPanel(const Rect& contentRect, const QString& title, int 
     setAutoFillBackground(false);
     applyWindowFlags();
     setWindowTitle(title);
+    Compositor& compositor = Platform::current().compositor();
+    composited_ = compositor.composited();
+    connect(&compositor, &Compositor::changed, this, &FloatingPanel::applyCompositing);
     setGeometry(ScreenSpace::toQt(contentRect));
     // The native window exists from the start so its flags and the click
     // watch below are in place before the first show.
@@ -93,16 +98,57 @@ void FloatingPanel::setContentView(FirstMouseHostingView* host) {
 }
 
 Rect FloatingPanel::frame() const {
-    return ScreenSpace::fromQt(geometry());
+    return ScreenSpace::fromQt(geometry().marginsAdded(cut()));
 }
 
 void FloatingPanel::setFrame(const Rect& screenFrame, bool display) {
-    setGeometry(ScreenSpace::toQt(screenFrame));
+    setGeometry(ScreenSpace::toQt(screenFrame).marginsRemoved(cut()));
     if (display) update();
+}
+
+void FloatingPanel::setShadowMargins(const QMargins& margins) {
+    if (margins == margins_) return;
+    const Rect kept = frame();
+    margins_ = margins;
+    setFrame(kept);
+}
+
+void FloatingPanel::applyCompositing(bool composited) {
+    if (composited != composited_) {
+        const Rect kept = frame();
+        composited_ = composited;
+        setFrame(kept);
+    }
+    updateShape();
+    // Glass inside repaints in the look that now fits.
+    update();
+}
+
+void FloatingPanel::updateShape() {
+    if (composited_ || !isVisible()) {
+        clearMask();
+        return;
+    }
+    // Without a compositor nothing shows through: the window takes the
+    // outline of what its content paints, so round ends and corners show
+    // the desktop instead of black.
+    QImage painted(size(), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+    setMask(QBitmap::fromImage(painted.createAlphaMask()));
 }
 
 void FloatingPanel::resizeEvent(QResizeEvent*) {
     if (host_) host_->setGeometry(rect());
+    if (!composited_) updateShape();
+}
+
+void FloatingPanel::showEvent(QShowEvent* event) {
+    // A compositing manager may have started or stopped since the last look.
+    Compositor& compositor = Platform::current().compositor();
+    compositor.refresh();
+    applyCompositing(compositor.composited());
+    QWidget::showEvent(event);
 }
 
 void FloatingPanel::setIgnoresMouseEvents(bool ignores) {

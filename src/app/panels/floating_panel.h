@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -78,6 +79,17 @@ class FloatingPanel : public QWidget {
     Rect frame() const;
     void setFrame(const Rect& screenFrame, bool display = true);
 
+    // Room inside the frame that the content leaves around itself for its
+    // shadow. It only shows where a compositing manager blends the panel
+    // with the desktop; without one it would be a black band, so the window
+    // is cut down to the frame without it, shaped to what the content
+    // paints, and the content gets no room (it reads `shadowMargins`). The
+    // compositor is asked again whenever the panel is shown, and followed
+    // while the window system announces changes.
+    void setShadowMargins(const QMargins& margins);
+    // The room the content has for its shadow now.
+    QMargins shadowMargins() const { return composited_ ? margins_ : QMargins(); }
+
     // Click-through: the pointer reaches whatever lies below the panel.
     void setIgnoresMouseEvents(bool ignores);
     bool ignoresMouseEvents() const { return ignoresMouse_; }
@@ -96,18 +108,25 @@ class FloatingPanel : public QWidget {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void applyWindowFlags();
     void focusWindowChanged(QWindow* focus);
     void raiseHigherLevels();
     bool wantsKeyboardAt(const QPoint& pos) const;
+    // The part of the frame the window leaves out now.
+    QMargins cut() const { return composited_ ? QMargins() : margins_; }
+    void applyCompositing(bool composited);
+    void updateShape();
 
     int level_;
     unsigned behavior_;
     bool ignoresMouse_ = false;
     bool wantsKey_ = false;
     FirstMouseHostingView* host_ = nullptr;
+    QMargins margins_;
+    bool composited_ = true;
     QPointer<QWindow> lastOtherFocus_;
 };
 

@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <cmath>
 
+#include "platform/platform.h"
+
 namespace ordivo::ScreenSpace {
 
 QRect toQt(const Rect& screenRect, const QRect& firstScreen) {
@@ -25,8 +27,17 @@ Rect fromQt(const QRect& qtRect, const QRect& firstScreen) {
 }
 
 QRect firstScreenGeometry() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry() : QRect();
+    // The engine places windows against the platform's displays, so panels
+    // flip against the same first display, whatever size Qt thinks its own
+    // screen is. Qt's coordinates are the window system's; there the first
+    // display sits where Qt puts its primary screen, which every backend
+    // lists first.
+    const QList<DisplayInfo> displays = Platform::current().displays().screens();
+    if (displays.isEmpty()) return QRect();
+    const Rect first = displays.first().frame;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QPoint origin = primary ? primary->geometry().topLeft() : QPoint();
+    return QRect(origin, QSize(int(std::lround(first.width())), int(std::lround(first.height()))));
 }
 
 QRect toQt(const Rect& screenRect) {

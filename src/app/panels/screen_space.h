@@ -14,9 +14,11 @@ namespace ordivo::ScreenSpace {
 QRect toQt(const Rect& screenRect, const QRect& firstScreen);
 Rect fromQt(const QRect& qtRect, const QRect& firstScreen);
 
-// The same against the primary screen Qt reports now.
+// The same against the first of the platform's displays now (the one the
+// engine places windows against).
 QRect toQt(const Rect& screenRect);
 Rect fromQt(const QRect& qtRect);
+// That display in Qt's coordinates; empty when the platform lists none.
 QRect firstScreenGeometry();
 
 }  // namespace ordivo::ScreenSpace

@@ -48,6 +48,7 @@ SimPlatform::SimPlatform(const Options& options) {
     screenCapture_ = std::make_unique<SimScreenCapture>(d);
     systemPreferences_ = std::make_unique<SimPreferences>(d);
     loginItem_ = std::make_unique<SimLoginItem>(d);
+    compositor_ = std::make_unique<FixedCompositor>();
     scope_ = std::make_unique<PlatformScope>(*this);
 }
 

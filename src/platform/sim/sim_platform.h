@@ -35,6 +35,8 @@ class SimPlatform final : public Platform {
     // The simulated desktop, for tests and scenarios to script.
     Desktop& desktop() const { return *desktop_; }
     QString home() const { return paths().home(); }
+    // Whether a compositing manager runs (yes at first), for tests to switch.
+    FixedCompositor& compositing() const { return static_cast<FixedCompositor&>(compositor()); }
 
   private:
     std::unique_ptr<QTemporaryDir> tempHome_;

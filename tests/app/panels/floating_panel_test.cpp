@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -33,6 +35,26 @@ TEST(ScreenSpaceTest, FlipsAgainstTheFirstScreen) {
     // A first screen that does not sit at the origin of Qt's desktop.
     EXPECT_EQ(ScreenSpace::toQt(Rect(0, 0, 10, 10), QRect(100, 50, 800, 600)),
               QRect(100, 640, 10, 10));
+}
+
+TEST(ScreenSpaceTest, FlipsAgainstThePlatformsFirstDisplay) {
+    // The engine places windows against the platform's displays; panels must
+    // land where it does even when Qt's own screen is another size.
+    sim::SimPlatform platform;
+    sim::ScreenSetup laptop;
+    laptop.frame = Rect(0, 0, 1440, 900);
+    platform.desktop().addScreen(laptop);
+    sim::ScreenSetup side;
+    side.frame = Rect(1440, 0, 1920, 1080);
+    platform.desktop().addScreen(side);
+    ASSERT_NE(QGuiApplication::primaryScreen()->geometry().height(), 900);
+
+    EXPECT_EQ(ScreenSpace::toQt(Rect(0, 850, 1440, 50)), QRect(0, 0, 1440, 50));
+    EXPECT_EQ(ScreenSpace::fromQt(QRect(1440, -180, 1920, 1080)), Rect(1440, 0, 1920, 1080));
+    FloatingPanel panel(Rect(100, 800, 300, 100), QStringLiteral("Barra"), 4,
+                        FloatingPanel::allDesktopsBehavior);
+    EXPECT_EQ(panel.geometry(), QRect(100, 0, 300, 100));
+    EXPECT_EQ(panel.frame(), Rect(100, 800, 300, 100));
 }
 
 namespace {

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QTest>
+
+#include "app/panels/floating_panel.h"
+#include "app/panels/screen_space.h"
+#include "platform/sim/sim_platform.h"
+#include "style/backgrounds.h"
+#include "style/theme.h"
+
+using namespace ordivo;
+
+namespace {
+
+const QMargins kRoom(30, 10, 30, 48);
+
+// A glass capsule that leaves its panel's shadow room around it.
+class Bar : public QWidget {
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        const auto* panel = qobject_cast<FloatingPanel*>(window());
+        const QMargins room = panel ? panel->shadowMargins() : kRoom;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        BgGlass{Shape::capsule(), std::nullopt, !room.isNull()}.paint(
+            p, QRectF(rect().marginsRemoved(room)));
+    }
+};
+
+struct CompositingTest : ::testing::Test {
+    sim::SimPlatform platform;
+    const Rect frame{100, 200, 460, 112};  // the bar and its shadow room
+    FloatingPanel panel{frame, QStringLiteral("Barra"), 4, FloatingPanel::allDesktopsBehavior};
+
+    CompositingTest() {
+        panel.setContentView(new FirstMouseHostingView(new Bar));
+        panel.setShadowMargins(kRoom);
+    }
+    // The centre alpha of the glass as it paints now.
+    static int glassAlpha() {
+        QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        BgGlass{Shape::roundedRect(4), std::nullopt, false}.paint(p, QRectF(0, 0, 40, 40));
+        p.end();
+        return qAlpha(image.pixel(20, 30));
+    }
+};
+
+}  // namespace
+
+TEST_F(CompositingTest, WithoutACompositorTheShadowRoomGoesAndTheGlassTurnsOpaque) {
+    const QRect whole = ScreenSpace::toQt(frame);
+    EXPECT_EQ(panel.geometry(), whole);
+    EXPECT_EQ(panel.shadowMargins(), kRoom);
+    EXPECT_FALSE(Theme::opaqueBase());
+    const int translucent = glassAlpha();
+
+    platform.compositing().setComposited(false);
+    EXPECT_EQ(panel.geometry(), whole.marginsRemoved(kRoom)) << "no black shadow margin";
+    EXPECT_EQ(panel.frame(), frame) << "the owner's frame is kept";
+    EXPECT_EQ(panel.shadowMargins(), QMargins());
+    EXPECT_TRUE(Theme::opaqueBase());
+    EXPECT_GE(glassAlpha(), 234) << "the opaque base (0.92 and more)";
+    EXPECT_LT(translucent, 200);
+
+    panel.setFrame(Rect(0, 0, 300, 100));
+    EXPECT_EQ(panel.frame(), Rect(0, 0, 300, 100));
+
+    platform.compositing().setComposited(true);
+    EXPECT_EQ(panel.geometry(), ScreenSpace::toQt(Rect(0, 0, 300, 100)));
+    EXPECT_EQ(panel.shadowMargins(), kRoom);
+}
+
+TEST_F(CompositingTest, WithoutACompositorTheShownPanelIsCutToItsGlass) {
+    platform.compositing().setComposited(false);
+    panel.orderFrontRegardless();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    const QRegion mask = panel.mask();
+    const QRect bar = panel.rect();
+    EXPECT_TRUE(mask.contains(bar.center()));
+    EXPECT_TRUE(mask.contains(QPoint(bar.center().x(), 1)));
+    // The capsule's round ends leave the corners to the desktop below.
+    EXPECT_FALSE(mask.contains(QPoint(1, 1)));
+    EXPECT_FALSE(mask.contains(QPoint(bar.right() - 1, bar.bottom() - 1)));
+
+    platform.compositing().setComposited(true);
+    EXPECT_TRUE(panel.mask().isEmpty()) << "translucent again: nothing cut";
+}
+
+TEST(SystemCompositorTest, QtsOffscreenPlatformBlendsNothing) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+    EXPECT_FALSE(makeSystemCompositor()->composited());
+}
