@@ -99,9 +99,11 @@ TEST_F(Placement, GuardKeepsARefusingWindowFromBeingSetAgainWithinSixTenths) {
     const int first = positionWrites(w);
     EXPECT_GT(first, 0);
     engine().layout(full, true);
+    advance(0);
     EXPECT_EQ(positionWrites(w), first);  // 0.05 s later
     advance(0.6);
     engine().layout(full, true);
+    advance(0);
     EXPECT_GT(positionWrites(w), first);  // 0.65 s later
 }
 
@@ -127,6 +129,7 @@ TEST_F(Placement, ActiveTabIsRaisedEvenWhenNothingMoves) {
     desk.raiseWindow(b);
     desk.axCalls.clear();
     engine().layout(full, true);
+    advance(0);
     ASSERT_EQ(desk.axCalls.size(), 1);
     EXPECT_EQ(desk.axCalls.first().name, QStringLiteral("AXRaise"));
     EXPECT_EQ(desk.axCalls.first().element, a);
@@ -145,6 +148,7 @@ TEST_F(Placement, OrphansTileTheLargestScreenInAThreeByTwoGrid) {
     // A slot that the active workspace does not hold.
     engine().stacks.insert(QUuid::createUuid(), stack);
     engine().layoutOrphans();
+    advance(0);
     EXPECT_EQ(frameOf(wins[0]), Rect(8, 33, 630, 516));
     EXPECT_EQ(frameOf(wins[2]), Rect(1282, 33, 630, 516));
     EXPECT_EQ(frameOf(wins[4]), Rect(645, 556, 630, 516));
@@ -157,6 +161,7 @@ TEST_F(Placement, OrphansGoToTheFirstOfScreensOfEqualArea) {
     const AXElement w = addWindow(launch(kA), QStringLiteral("x"), Rect(2000, 100, 800, 600));
     engine().stacks.insert(QUuid::createUuid(), {{kA, win(w), QString()}});
     engine().layoutOrphans();
+    advance(0);
     const Rect first = Screens::toAX(state->screens().first().visibleFrame().insetBy(8, 8));
     EXPECT_EQ(frameOf(w), first);
 }
@@ -182,8 +187,10 @@ TEST_F(Placement, LayoutVisibleLeavesLayoutsOfHiddenDesktopsAlone) {
     const AXElement w = addWindow(launch(kA), QStringLiteral("x"));
     engine().stacks[s.id][0].win = win(w);
     engine().layoutVisible();
+    advance(0);
     EXPECT_EQ(frameOf(w), Rect(100, 100, 800, 600));
     engine().layoutAll();
+    advance(0);
     EXPECT_EQ(frameOf(w), Rect(8, 33, 1904, 1039));
     (void)second;
 }

@@ -161,6 +161,7 @@ TEST_F(EngineTest, SyncAppsGivesAStripPlaceWithoutWidthTheScreensDefault) {
         setSlots(i, {s});
         engine().reconcile();
         engine().syncApps(s.id);
+        advance(0);
         const QString key = state->screens().at(i).layoutKey();
         const Slot saved = state->library().active().layout(key)->slots.first();
         EXPECT_EQ(saved.widths, QList<double>({0.5, expected[i]}));
