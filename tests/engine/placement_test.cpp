@@ -1,5 +1,7 @@
 // Placing grid slots: the content rectangle and its bars, the 4-point
-// tolerance, the 0.6 s guard, the raise of the active tab, orphans.
+// tolerance, the 0.6 s guard, the raise of the active tab, orphans; and what
+// the engine keeps about windows and itself: delayed work that outlives a
+// dropped engine, a failed watch logged once, the records of a closed window.
 #include "engine_fixture.h"
 
 using namespace ordivo;
@@ -272,4 +274,54 @@ TEST_F(Placement, AFocusedWindowBecomesItsSlotsActiveTab) {
     EXPECT_EQ(changes, 1);
     engine().focusChanged(win(b));
     EXPECT_EQ(changes, 1) << "already the active tab";
+}
+
+TEST_F(Placement, ADroppedEngineLeavesNoDelayedWorkBehind) {
+    engine().start();
+    // Every kind of delayed work: the start and launch sweeps, an
+    // application that answers late, a window that is not standard yet, a
+    // closed window, a quit application, a drop.
+    sim::AppSetup late;
+    late.bundleIdentifier = kB;
+    late.answersFromAttempt = 3;
+    const std::int32_t other = desk.launch(late);
+    const std::int32_t a = launch(kA);
+    const AXElement uno = addWindow(a, QStringLiteral("uno"));
+    sim::WindowSetup dialog;
+    dialog.title = QStringLiteral("diálogo");
+    dialog.subrole = QStringLiteral("AXDialog");
+    desk.addWindow(a, dialog);
+    advance(0.5);
+    desk.injectMouse(EventType::LeftMouseDown, Point{400, 1040});
+    desk.injectMouse(EventType::LeftMouseUp, Point{400, 1040});
+    desk.closeWindow(uno);
+    desk.terminate(other);
+    advance(0);
+    state.reset();
+    advance(120);
+    SUCCEED();
+}
+
+TEST_F(Placement, AWindowThatCannotBeWatchedIsLoggedOnce) {
+    // A second place that keeps waiting: every sweep offers the window again.
+    setSlots(0, {slot(Rect(0, 0, 1, 1), {kA, kA},
+                      QStringList{QStringLiteral("uno"), QStringLiteral("dos")})});
+    engine().start();
+    sim::WindowSetup setup;
+    setup.title = QStringLiteral("uno");
+    setup.observable = false;
+    desk.addWindow(launch(kA), setup);
+    advance(61);
+    EXPECT_EQ(logCount(QStringLiteral("watchWindow uno: falló")), 1);
+}
+
+TEST_F(Placement, AClosedWindowLeavesNoRecordBehind) {
+    engine().start();
+    const AXElement uno = addWindow(launch(kA), QStringLiteral("uno"));
+    advance(1);
+    ASSERT_TRUE(engine().lastForced.contains(uno.hash()));
+    desk.closeWindow(uno);
+    advance(1);
+    EXPECT_FALSE(engine().lastForced.contains(uno.hash()));
+    EXPECT_FALSE(engine().originalFrames.contains(uno.hash()));
 }

@@ -2,7 +2,6 @@
 ordivo_add_test(engine_tests
   engine/claim_test.cpp
   engine/commands_test.cpp
-  engine/lifetime_test.cpp
   engine/placement_test.cpp
   engine/reserve_test.cpp
   engine/strip_drag_test.cpp
