@@ -121,16 +121,22 @@ void WindowManager::arrange() {
     const QHash<QUuid, bool> dirty = std::exchange(dirty_, {});
     const bool orphans = std::exchange(orphansDirty_, false);
     const QList<Win> fronts = std::exchange(fronts_, {});
+    bool scrolled = false;
     if (!dirty.isEmpty()) {
         const Pass pass{Screens::current()};
         // The stacks' own order, as placing slot after slot always had.
         for (auto it = stacks.cbegin(); it != stacks.cend(); ++it) {
             const auto mark = dirty.constFind(it.key());
-            if (mark != dirty.cend()) placeSlot(it.key(), *mark, pass);
+            if (mark == dirty.cend()) continue;
+            const double offset = stripOffset.value(it.key(), 0);
+            placeSlot(it.key(), *mark, pass);
+            scrolled = scrolled || stripOffset.value(it.key(), 0) != offset;
         }
     }
     if (orphans) placeOrphans();
     for (const Win& win : fronts) bringToFront(win);
+    // The strip bars were told of the change before the strip scrolled.
+    if (scrolled) onChange();
 }
 
 void WindowManager::placeSlot(const QUuid& slot, bool animated, const Pass& pass) {
