@@ -40,6 +40,8 @@ bool WindowManager::Win::operator==(const Win& other) const {
 WindowManager::WindowManager(AppState& owner) : state(owner) {}
 
 WindowManager::~WindowManager() {
+    // What the stacks became this turn still reaches the workspace.
+    writeBack();
     // The engine outlives every event in the application; a test that drops
     // it early must not leave handlers or delayed work pointing at it.
     Platform& platform = Platform::current();
