@@ -47,6 +47,8 @@ AppState::~AppState() {
     if (convertMonitor_) platform.input().removeMonitor(convertMonitor_);
     // The engine refers back to this state; it goes first.
     windows_.reset();
+    // A change made this turn is not lost with the state.
+    flushSave();
     if (g_shared == this) g_shared = nullptr;
 }
 
@@ -79,6 +81,14 @@ void AppState::setMode(Mode mode) {
     focusBorder().refresh();
     // Leaving the editor puts every window back into its slot.
     if (mode == Mode::off) windows().layoutAll();
+}
+
+const Workspace& AppState::activeWorkspace() const {
+    static const Workspace none;
+    for (const Workspace& w : library_.items) {
+        if (w.id == library_.activeID) return w;
+    }
+    return library_.items.isEmpty() ? none : library_.items.constFirst();
 }
 
 void AppState::setLibrary(const WorkspaceLibrary& library) {

@@ -70,6 +70,9 @@ class AppState final : public QObject {
 
     const WorkspaceLibrary& library() const { return library_; }
     void setLibrary(const WorkspaceLibrary& library);
+    // The active workspace as stored, without a copy (see
+    // `WorkspaceLibrary::active`); valid until the library changes.
+    const Workspace& activeWorkspace() const;
 
     const QList<Screen>& screens() const { return screens_; }
     void setScreens(const QList<Screen>& screens);
@@ -148,8 +151,11 @@ class AppState final : public QObject {
     void fillSlot(Companion kind, const QUuid& slot);
     void closeCompanion(const QUuid& slot);
     // Applies `change` to the slot with this id in every layout of the active
-    // workspace that holds it, then saves (also when no slot matched).
+    // workspace that holds it, then saves (also when no slot matched). The
+    // file is written once per main-loop turn, however many slots changed.
     void updateSlot(const QUuid& slot, const std::function<void(Slot&)>& change);
+    // Writes a save that is still waiting for the end of the turn.
+    void flushSave();
     void setExcluded(const QString& bundle, bool excluded);
     void removeApp(const QString& bundle, const QUuid& slot, const QUuid& workspace);
     void pruneStaleLayouts(const QUuid& workspace);
@@ -187,6 +193,8 @@ class AppState final : public QObject {
     WorkspaceLibrary library_;
     QHash<QUuid, QList<std::int32_t>> hiddenOnLeave_;
     TimerHandle screensSettle_;
+    // The write of the library waiting for the end of the turn.
+    TimerHandle pendingSave_;
     double wokeAt_;  // main-loop seconds; the distant past until a wake
     QList<Screen> screens_;
     std::optional<QUuid> dropTarget_;

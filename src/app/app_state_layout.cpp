@@ -36,6 +36,13 @@ void AppState::save(const Workspace& workspace) {
     WorkspaceLibrary next = library_;
     next.update(workspace);
     setLibrary(next);
+    pendingSave_.cancel();
+    WorkspaceStore::save(library_);
+}
+
+void AppState::flushSave() {
+    if (!pendingSave_.active()) return;
+    pendingSave_.cancel();
     WorkspaceStore::save(library_);
 }
 
@@ -179,7 +186,14 @@ void AppState::updateSlot(const QUuid& slot, const std::function<void(Slot&)>& c
             if (s.id == slot) change(s);
         }
     }
-    save(copy);
+    WorkspaceLibrary next = library_;
+    next.update(copy);
+    setLibrary(next);
+    if (pendingSave_.active()) return;
+    pendingSave_ = Platform::current().loop().after(0, [this] {
+        pendingSave_ = TimerHandle();
+        WorkspaceStore::save(library_);
+    });
 }
 
 void AppState::setExcluded(const QString& bundle, bool excluded) {

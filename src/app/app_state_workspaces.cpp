@@ -238,6 +238,7 @@ void AppState::deleteWorkspace(const QUuid& id) {
 }
 
 void AppState::writeLibrary() {
+    pendingSave_.cancel();
     WorkspaceStore::save(library_);
 }
 

@@ -9,6 +9,7 @@ target_sources(ordivo PRIVATE
   engine/window_manager_placement.cpp
   engine/window_manager_reconcile.cpp
   engine/window_manager_reserve.cpp
+  engine/window_manager_stacks.cpp
   engine/window_manager_strip.cpp
   engine/window_manager_strip_nav.cpp
 )

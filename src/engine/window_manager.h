@@ -14,9 +14,11 @@
 #include "app/model/grid_navigation.h"
 #include "app/model/workspace_model.h"
 #include "app/screens.h"
+#include "app/spaces.h"
 #include "platform/accessibility.h"
 #include "platform/applications.h"
 #include "platform/input.h"
+#include "platform/main_loop.h"
 #include "platform/notifications.h"
 
 namespace ordivo {
@@ -45,6 +47,73 @@ class WindowManager {
         QString bundle;
         std::optional<Win> win;
         QString title;
+    };
+
+    // The stacks of the slots, with an index from window to slot kept in step
+    // with every change, so that finding a window's slot is a look-up.
+    // Reads as a map; changes go through the members below. `operator[]`
+    // hands out a stack to change in place and re-indexes that slot when the
+    // expression that used it ends.
+    class Stacks {
+      public:
+        using Map = QMap<QUuid, QList<Entry>>;
+        class Edit {
+          public:
+            Edit(Stacks& owner, const QUuid& slot);
+            ~Edit();
+            Edit(const Edit&) = delete;
+            Edit& operator=(const Edit&) = delete;
+            Entry& operator[](qsizetype i) { return (*list_)[i]; }
+            QList<Entry>& list() { return *list_; }
+
+          private:
+            Stacks& owner_;
+            QUuid slot_;
+            QList<Entry>* list_;
+        };
+
+        QList<Entry> value(const QUuid& slot) const { return map_.value(slot); }
+        // The stack of a slot; an empty one when the slot has none.
+        const QList<Entry>& at(const QUuid& slot) const;
+        bool contains(const QUuid& slot) const { return map_.contains(slot); }
+        qsizetype size() const { return map_.size(); }
+        bool isEmpty() const { return map_.isEmpty(); }
+        QList<QUuid> keys() const { return map_.keys(); }
+        QUuid firstKey() const { return map_.firstKey(); }
+        Map::const_iterator cbegin() const { return map_.cbegin(); }
+        Map::const_iterator cend() const { return map_.cend(); }
+        Map::const_iterator begin() const { return map_.cbegin(); }
+        Map::const_iterator end() const { return map_.cend(); }
+        Map::const_iterator constFind(const QUuid& slot) const { return map_.constFind(slot); }
+        const Map& map() const { return map_; }
+
+        void insert(const QUuid& slot, const QList<Entry>& stack);
+        void remove(const QUuid& slot);
+        void clear();
+        void assign(const Map& map);
+        // Puts a window into (or, with none, takes it out of) one place.
+        void setWin(const QUuid& slot, qsizetype index, const std::optional<Win>& win);
+        Edit operator[](const QUuid& slot) { return Edit(*this, slot); }
+
+        // The slot whose stack holds the window (window equality above).
+        std::optional<QUuid> slotOf(const Win& win) const;
+        // The slot holding a window with this very element.
+        std::optional<QUuid> slotOfElement(const AXElement& element) const;
+        // Whether some stack, or this slot's, waits for the application.
+        bool waitsFor(const QString& bundle) const { return waiting_.contains(bundle); }
+        bool waitsFor(const QString& bundle, const QUuid& slot) const;
+
+      private:
+        void unindex(const QUuid& slot);
+        void reindex(const QUuid& slot);
+        Map map_;
+        QHash<std::uint32_t, QUuid> byNumber_;
+        // Every placed window by element, with the window itself, for the
+        // windows whose number is unknown on either side.
+        QHash<AXElement, std::pair<QUuid, Win>> byElement_;
+        // Reservations per application and slot.
+        QHash<QString, QHash<QUuid, int>> waiting_;
+        void countWaiting(const QString& bundle, const QUuid& slot, int delta);
     };
 
     struct Located {
@@ -81,7 +150,7 @@ class WindowManager {
     // --- State. Window-keyed maps use the element's hash as key.
     QHash<QUuid, double> stripOffset;
     QHash<std::size_t, double> stripWidths;
-    QMap<QUuid, QList<Entry>> stacks;
+    Stacks stacks;
     QHash<QUuid, int> active;
     std::function<void()> onChange = [] {};
     AppState& state;
@@ -90,16 +159,25 @@ class WindowManager {
     std::optional<Win> mouseDownWin;
     std::optional<Rect> mouseDownFrame;
     QHash<std::size_t, double> lastForced;  // main-loop seconds
+    // What the engine last asked of a window and what the window took: the
+    // rectangle, when the window took it (within the tolerance). A pass
+    // skips reading a window whose target is that rectangle again.
+    QHash<std::size_t, Rect> lastAsked;
+    QHash<std::size_t, Rect> lastTaken;
     QHash<std::size_t, Rect> originalFrames;
     bool poweringOff = false;
     std::optional<QUuid> expectingTerminal;
 
-    // --- Placement (window_manager_placement.cpp).
+    // --- Placement (window_manager_placement.cpp). The stacks change first;
+    // `layout` and its siblings only mark what must be placed again, and one
+    // arrange pass per main-loop turn places each marked slot once.
     Rect contentFrame(const Screen& screen, const Slot& slot, int tabs) const;
     void layout(const QUuid& slot, bool animated);
     void layoutAll();
     void layoutVisible();
     void layoutOrphans();
+    // Runs the pending arrange pass now, when one is due.
+    void arrange();
     std::optional<QString> layoutKey(const QUuid& slot) const;
     // The desktop rule: whether a slot may take this window.
     bool belongs(const Win& win, const QUuid& slot) const;
@@ -124,7 +202,10 @@ class WindowManager {
     void windowDestroyed(const AXElement& element, std::int32_t pid);
     void appTerminated(std::int32_t pid, const std::optional<QString>& bundle);
     void forgetReservations(const QString& bundle, const QUuid& keep);
+    // Marks the slot for writing back; the arrange pass writes it.
     void syncApps(const QUuid& slot);
+    // Writes back the marked slots now.
+    void writeBack();
 
     // --- Reconciling and adopting (window_manager_reconcile.cpp).
     void reconcile();
@@ -153,9 +234,10 @@ class WindowManager {
     void swapFocused(GridNavigation::Direction direction);
 
     // --- Strips (window_manager_strip.cpp, window_manager_strip_nav.cpp).
-    void layoutStrip(const Screen& screen, const Slot& slot, const QList<Win>& wins, bool animated);
+    void layoutStrip(const Screen& screen, const Slot& slot, const QList<Win>& wins, bool animated,
+                     const QList<Screen>& allScreens);
     void placeStrip(const Screen& screen, const Rect& rect, const QList<Win>& wins,
-                    const QList<double>& widths, double offset);
+                    const QList<double>& widths, double offset, const QList<Screen>& allScreens);
     int liveIndex(const QUuid& slot, const QList<Win>& wins) const;
     double width(const Win& win, const Screen& screen) const;
     std::optional<StripGeometry> stripGeometry(const QUuid& slot) const;
@@ -189,6 +271,23 @@ class WindowManager {
 
   private:
     struct Strip;  // the derived numbers of one strip layout
+    // What one arrange pass reads once: every screen of the system, for
+    // parking below them.
+    struct Pass {
+        QList<Screen> allScreens;
+    };
+    void schedulePass();
+    void placeSlot(const QUuid& slot, bool animated, const Pass& pass);
+    void placeOrphans();
+    void writeBackNow(const QUuid& slot);
+    // The desktop snapshot, taken once per main-loop turn.
+    const Spaces::Snapshot& snapshot() const;
+    // Runs `work` after a delay, or on the next turn, unless the engine is
+    // gone by then.
+    TimerHandle later(double seconds, std::function<void()> work);
+    void soon(std::function<void()> work);
+    // Forgets what was asked of a window, so the next pass reads it again.
+    void forgetAsked(std::size_t key);
     Strip stripNumbers(const Screen& screen, const Slot& slot, const QList<Win>& wins) const;
     // Whether window i shows enough at this offset; its visible frame (made
     // integral) and the width in view (0 or more, not rounded) on request.
@@ -200,6 +299,8 @@ class WindowManager {
     // main, then a raise. Failures are ignored.
     void bringToFront(const Win& win);
     void placeGridWindow(const Win& win, const Rect& target);
+    // Whether the window already took this rectangle when last asked.
+    bool tookAlready(const Win& win, const Rect& target) const;
     void claim(const Win& win, const QUuid& slot, int index);
     bool oursTerminal(const Win& win) const;
     bool fitsTerminalRule(const Win& win, const QUuid& slot) const;
@@ -212,6 +313,20 @@ class WindowManager {
 
     QList<std::pair<NotificationCenterKind, NotificationCenter::Token>> subscriptions_;
     std::uint64_t mouseMonitor_ = 0;
+    // Delayed work holds this weakly: gone with the engine, it does not run.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    QList<TimerHandle> timers_;
+    // The marks of the arrange pass: slots to place (animated unless one
+    // mark asked otherwise), slots to write back, orphans, windows to bring
+    // to the front once placed.
+    bool passPosted_ = false;
+    QHash<QUuid, bool> dirty_;
+    QSet<QUuid> writeBack_;
+    bool orphansDirty_ = false;
+    QList<Win> fronts_;
+    mutable std::optional<Spaces::Snapshot> snapshot_;
+    // Windows whose notifications could not be subscribed: logged once.
+    QSet<std::size_t> watchFailed_;
 };
 
 }  // namespace ordivo

@@ -24,11 +24,11 @@ bool WindowManager::fitsTerminalRule(const Win& win, const QUuid& slot) const {
 }
 
 void WindowManager::claimIfPending(const Win& win) {
-    if (slotOf(win) || excluded(win.bundle)) return;
+    if (slotOf(win) || excluded(win.bundle) || !stacks.waitsFor(win.bundle)) return;
     auto waits = [&](const Entry& e) { return !e.win && e.bundle == win.bundle; };
     QList<QUuid> order;
     for (auto it = stacks.cbegin(); it != stacks.cend(); ++it) {
-        if (!std::any_of(it->cbegin(), it->cend(), waits)) continue;
+        if (!stacks.waitsFor(win.bundle, it.key())) continue;
         if (it.key() == expectingTerminal) {
             order.prepend(it.key());
         } else {
@@ -38,22 +38,30 @@ void WindowManager::claimIfPending(const Win& win) {
     if (order.isEmpty()) return;
 
     const QString title = titleOf(win.el);
-    QSet<QString> otherFree;
-    for (const AXElement& other : AX::windows(win.pid)) {
-        if (other == win.el || slotOf(makeWin(other, win.pid))) continue;
-        otherFree.insert(titleOf(other));
-    }
+    // The titles of the application's other free windows, read only when
+    // the loose pass needs them.
+    std::optional<QSet<QString>> otherFree;
+    const auto freeTitles = [&]() -> const QSet<QString>& {
+        if (!otherFree) {
+            otherFree.emplace();
+            for (const AXElement& other : AX::windows(win.pid)) {
+                if (other == win.el || slotOf(makeWin(other, win.pid))) continue;
+                otherFree->insert(titleOf(other));
+            }
+        }
+        return *otherFree;
+    };
     const bool ghostty = isGhostty(win.bundle);
     for (const bool exact : {true, false}) {
         for (const QUuid& slot : order) {
             if (!(ghostty && slot == expectingTerminal) && !belongs(win, slot)) continue;
             if (ghostty && !fitsTerminalRule(win, slot)) continue;
-            const QList<Entry> stack = stacks.value(slot);
+            const QList<Entry>& stack = stacks.at(slot);
             for (int i = 0; i < stack.size(); ++i) {
                 if (!waits(stack[i])) continue;
                 const QString& wanted = stack[i].title;
                 const bool fits = exact ? (!wanted.isEmpty() && wanted == title)
-                                        : (wanted.isEmpty() || !otherFree.contains(wanted));
+                                        : (wanted.isEmpty() || !freeTitles().contains(wanted));
                 if (!fits) continue;
                 claim(win, slot, i);
                 return;
@@ -62,7 +70,7 @@ void WindowManager::claimIfPending(const Win& win) {
     }
     std::optional<QString> desktop;
     if (const auto number = ax().windowNumber(win.el)) {
-        desktop = Spaces::layoutKey(*number, Spaces::snapshot());
+        desktop = Spaces::layoutKey(*number, snapshot());
     }
     Log::info(QStringLiteral("%1 «%2»: su casilla la espera pero no la tomó (escritorio %3)")
                   .arg(win.bundle, title, desktop.value_or(QStringLiteral("?"))));
@@ -70,7 +78,10 @@ void WindowManager::claimIfPending(const Win& win) {
 
 void WindowManager::claim(const Win& win, const QUuid& slot, int index) {
     remember(win, std::nullopt);
-    stacks[slot][index].win = win;
+    // The stored widths line up with the stack once its pending write-back
+    // is in.
+    if (writeBack_.contains(slot)) writeBackNow(slot);
+    stacks.setWin(slot, index, win);
     if (const std::optional<Located> located = locate(slot)) {
         const std::optional<QList<double>>& widths = located->slot.widths;
         if (widths && index < widths->size()) stripWidths.insert(win.el.hash(), widths->at(index));
@@ -84,12 +95,7 @@ void WindowManager::claim(const Win& win, const QUuid& slot, int index) {
 void WindowManager::claimPending(const RunningApplication& app) {
     const auto running = Platform::current().apps().byPid(app.pid);
     if (app.terminated || !running) return;
-    const QString bundle = running->bundleIdentifier;
-    bool waited = false;
-    for (const QList<Entry>& stack : std::as_const(stacks)) {
-        for (const Entry& e : stack) waited = waited || (!e.win && e.bundle == bundle);
-    }
-    if (!waited) return;
+    if (!stacks.waitsFor(running->bundleIdentifier)) return;
     if (!observers.contains(app.pid)) observe(*running, 0);
     for (const AXElement& window : AX::windows(app.pid)) {
         if (const auto it = observers.constFind(app.pid); it != observers.cend()) {

@@ -8,14 +8,11 @@ namespace ordivo {
 using namespace engine;
 
 std::optional<QUuid> WindowManager::slotOf(const Win& win) const {
-    for (auto it = stacks.cbegin(); it != stacks.cend(); ++it) {
-        if (indexOf(it.value(), win) >= 0) return it.key();
-    }
-    return std::nullopt;
+    return stacks.slotOf(win);
 }
 
 std::optional<WindowManager::Located> WindowManager::locate(const QUuid& slot) const {
-    for (const ScreenLayout& layout : state.library().active().screens) {
+    for (const ScreenLayout& layout : state.activeWorkspace().screens) {
         for (const Slot& s : layout.slots) {
             if (s.id != slot) continue;
             const QString display = layout.screenKey.section(QLatin1Char('@'), 0, 0);
@@ -60,7 +57,7 @@ std::optional<QUuid> WindowManager::activeSlot() const {
     }
     if (!candidate) candidate = slotUnderCursor();
     if (!candidate) return std::nullopt;
-    for (const ScreenLayout& layout : state.library().active().screens) {
+    for (const ScreenLayout& layout : state.activeWorkspace().screens) {
         for (const Slot& s : layout.slots) {
             if (s.id == *candidate && s.companionOf) return *s.companionOf;
         }
@@ -69,6 +66,12 @@ std::optional<QUuid> WindowManager::activeSlot() const {
 }
 
 void WindowManager::bringToFront(const Win& win) {
+    // After the pending pass, so that its raises come first as they did
+    // when slots were placed at once.
+    if (passPosted_) {
+        fronts_.append(win);
+        return;
+    }
     ax().setAttribute(ax().application(win.pid), QStringLiteral("AXFrontmost"), true);
     ax().setAttribute(win.el, QStringLiteral("AXMain"), true);
     ax().performAction(win.el, QStringLiteral("AXRaise"));
@@ -84,7 +87,7 @@ void WindowManager::assign(const Win& win, const QUuid& slot) {
     }
     if (old) removeWin(win, *old);
     const QString title = titleOf(win.el);
-    QList<Entry>& stack = stacks[slot];
+    const QList<Entry>& stack = stacks.at(slot);
     int found = -1;
     for (const bool byTitle : {true, false}) {
         for (int i = 0; i < stack.size() && found < 0; ++i) {
@@ -95,10 +98,10 @@ void WindowManager::assign(const Win& win, const QUuid& slot) {
         if (found >= 0) break;
     }
     if (found >= 0) {
-        stack[found].win = win;
+        stacks.setWin(slot, found, win);
     } else {
-        stack.append(Entry{win.bundle, win, QString()});
-        found = int(stack.size()) - 1;
+        found = int(stack.size());
+        stacks[slot].list().append(Entry{win.bundle, win, QString()});
     }
     active.insert(slot, found);
     forgetReservations(win.bundle, slot);
@@ -109,7 +112,7 @@ void WindowManager::assign(const Win& win, const QUuid& slot) {
 }
 
 void WindowManager::activate(const QUuid& slot, int index) {
-    const QList<Entry> stack = stacks.value(slot);
+    const QList<Entry>& stack = stacks.at(slot);
     if (!stacks.contains(slot) || index < 0 || index >= stack.size() || !stack[index].win) return;
     active.insert(slot, index);
     const std::optional<Located> located = locate(slot);
@@ -215,7 +218,7 @@ void WindowManager::swapFocused(GridNavigation::Direction direction) {
     if (b) active.insert(*from, *b);
     if (a) active.insert(*to, *a);
     for (const QUuid& slot : {*from, *to}) {
-        for (const Win& w : liveWins(stacks.value(slot))) lastForced.remove(w.el.hash());
+        for (const Win& w : liveWins(stacks.at(slot))) lastForced.remove(w.el.hash());
     }
     syncApps(*from);
     syncApps(*to);

@@ -43,8 +43,7 @@ void WindowManager::mouse(const InputEvent& event) {
         mouseDownWin.reset();
         mouseDownFrame.reset();
         if (win && start) {
-            loop().after(kDropDelay,
-                         [this, w = *win, s = *start, placing] { drop(w, s, placing); });
+            later(kDropDelay, [this, w = *win, s = *start, placing] { drop(w, s, placing); });
         } else {
             state.setDropTarget(std::nullopt);
         }
@@ -113,7 +112,7 @@ std::optional<WindowManager::Win> WindowManager::windowUnderCursor() const {
 
 std::optional<QUuid> WindowManager::slotUnderCursor() const {
     const Point pointer = Platform::current().input().mouseLocation();
-    const Workspace workspace = state.library().active();
+    const Workspace& workspace = state.activeWorkspace();
     for (const Screen& screen : state.screens()) {
         if (!screen.frame().contains(pointer)) continue;
         const std::optional<ScreenLayout> layout = workspace.layout(currentLayoutKey(screen));

@@ -40,8 +40,10 @@ void WindowManager::start() {
     claimPendingFromRunningApps();
     adoptAllStrips();
     layoutAll();
+    // Placed before the start line, as one pass of this turn.
+    arrange();
     for (double delay : {5.0, 15.0, 30.0, 60.0}) {
-        loop().after(delay, [this] { claimPendingFromRunningApps(); });
+        later(delay, [this] { claimPendingFromRunningApps(); });
     }
     int placed = 0;
     for (const QList<Entry>& stack : std::as_const(stacks)) placed += int(liveWins(stack).size());
@@ -64,7 +66,7 @@ void WindowManager::subscribe() {
         const RunningApplication app = *n.application;
         observe(app, 0);
         for (double delay : {1.0, 3.0, 8.0}) {
-            loop().after(delay, [this, app] { claimPending(app); });
+            later(delay, [this, app] { claimPending(app); });
         }
     });
     for (const QString& name :
@@ -94,7 +96,10 @@ void WindowManager::subscribe() {
         Log::info(QStringLiteral("reinicio cancelado"));
     });
     add(K::Application, ApplicationNotification::willTerminate, [this](const Notification&) {
+        // The loop will not turn again: write now.
         for (const QUuid& slot : stacks.keys()) syncApps(slot);
+        writeBack();
+        state.flushSave();
     });
 }
 
@@ -133,7 +138,7 @@ void WindowManager::observe(const RunningApplication& app, int attempt) {
                           .arg(first)
                           .arg(second));
         }
-        loop().after(attempt < 30 ? 1.0 : 5.0, [this, app, attempt] { observe(app, attempt + 1); });
+        later(attempt < 30 ? 1.0 : 5.0, [this, app, attempt] { observe(app, attempt + 1); });
         return;
     }
     observers.insert(pid, observer);
@@ -153,7 +158,10 @@ void WindowManager::watchWindow(const AXElement& window, AXObserver& observer) {
             failed.append(QStringLiteral("\"%1=%2\"").arg(QLatin1String(name)).arg(result));
         }
     }
-    if (failed.isEmpty()) return;
+    // Logged once per window: a watch that failed is not retried, but sweeps
+    // offer the window again.
+    if (failed.isEmpty() || watchFailed_.contains(window.hash())) return;
+    watchFailed_.insert(window.hash());
     Log::info(QStringLiteral("watchWindow %1: falló [%2]")
                   .arg(titleOf(window), failed.join(QStringLiteral(", "))));
 }
@@ -174,7 +182,7 @@ void WindowManager::handle(const QString& name, const AXElement& element) {
     if (name == kWindowCreated) {
         if (!AX::isStandardWindow(element)) {
             // Some windows become standard only once they finish opening.
-            loop().after(0.6, [this, element] {
+            later(0.6, [this, element] {
                 const auto subrole = AX::attribute<QString>(element, QStringLiteral("AXSubrole"));
                 const auto minimized = AX::attribute<bool>(element, QStringLiteral("AXMinimized"));
                 if (subrole == QLatin1String("AXStandardWindow") && minimized == false) {
@@ -196,10 +204,15 @@ void WindowManager::handle(const QString& name, const AXElement& element) {
             }
         }
     } else if (name == QLatin1String("AXMoved") || name == QLatin1String("AXResized")) {
+        // Whoever moved it, the next pass reads its frame again.
+        lastTaken.remove(element.hash());
         windowMoved(win);
     } else if (name == QLatin1String("AXUIElementDestroyed")) {
         windowDestroyed(element, win.pid);
     } else if (name == kFocusedWindowChanged) {
+        // The pending pass and its raises go first: a raise moves the focus,
+        // and the focus is read as they leave it.
+        arrange();
         const auto window = AX::attribute<AXElement>(element, QStringLiteral("AXFocusedWindow"));
         if (window) focusChanged(makeWin(*window, win.pid));
     } else if (name == QLatin1String("AXTitleChanged") ||
@@ -222,7 +235,7 @@ void WindowManager::windowMoved(const Win& win) {
 void WindowManager::focusChanged(const Win& win) {
     const std::optional<QUuid> slot = slotOf(win);
     if (!slot) return;
-    const int index = indexOf(stacks.value(*slot), win);
+    const int index = indexOf(stacks.at(*slot), win);
     if (index < 0) return;
     if (active.value(*slot, -1) == index && active.contains(*slot)) return;
     active.insert(*slot, index);

@@ -40,13 +40,45 @@ bool WindowManager::Win::operator==(const Win& other) const {
 WindowManager::WindowManager(AppState& owner) : state(owner) {}
 
 WindowManager::~WindowManager() {
+    // What the stacks became this turn still reaches the workspace.
+    writeBack();
     // The engine outlives every event in the application; a test that drops
-    // it early must not leave handlers pointing at it.
+    // it early must not leave handlers or delayed work pointing at it.
     Platform& platform = Platform::current();
     for (const auto& [kind, token] : subscriptions_) {
         platform.notifications(kind).removeObserver(token);
     }
     if (mouseMonitor_ != 0) platform.input().removeMonitor(mouseMonitor_);
+    for (TimerHandle& timer : timers_) timer.cancel();
+}
+
+TimerHandle WindowManager::later(double seconds, std::function<void()> work) {
+    timers_.removeIf([](const TimerHandle& t) { return !t.active(); });
+    const std::weak_ptr<int> alive = life_;
+    TimerHandle timer = loop().after(seconds, [alive, work = std::move(work)] {
+        if (!alive.expired()) work();
+    });
+    timers_.append(timer);
+    return timer;
+}
+
+void WindowManager::soon(std::function<void()> work) {
+    const std::weak_ptr<int> alive = life_;
+    loop().post([alive, work = std::move(work)] {
+        if (!alive.expired()) work();
+    });
+}
+
+const Spaces::Snapshot& WindowManager::snapshot() const {
+    if (!snapshot_) {
+        snapshot_ = Spaces::snapshot();
+        // Desktops may change between turns, never within one.
+        const std::weak_ptr<int> alive = life_;
+        loop().post([this, alive] {
+            if (!alive.expired()) snapshot_.reset();
+        });
+    }
+    return *snapshot_;
 }
 
 QString WindowManager::currentLayoutKey(const Screen& screen) {
@@ -69,55 +101,119 @@ Rect WindowManager::contentFrame(const Screen& screen, const Slot& slot, int tab
     return Rect(frame.x(), frame.y() + bar, frame.width(), frame.height() - bar);
 }
 
+void WindowManager::schedulePass() {
+    if (passPosted_) return;
+    passPosted_ = true;
+    soon([this] { arrange(); });
+}
+
 void WindowManager::layout(const QUuid& slot, bool animated) {
+    const auto it = dirty_.find(slot);
+    if (it == dirty_.end()) {
+        dirty_.insert(slot, animated);
+    } else {
+        *it = *it && animated;
+    }
+    schedulePass();
+}
+
+void WindowManager::arrange() {
+    passPosted_ = false;
+    writeBack();
+    const QHash<QUuid, bool> dirty = std::exchange(dirty_, {});
+    const bool orphans = std::exchange(orphansDirty_, false);
+    const QList<Win> fronts = std::exchange(fronts_, {});
+    bool scrolled = false;
+    if (!dirty.isEmpty()) {
+        const Pass pass{Screens::current()};
+        // The stacks' own order, as placing slot after slot always had.
+        for (auto it = stacks.cbegin(); it != stacks.cend(); ++it) {
+            const auto mark = dirty.constFind(it.key());
+            if (mark == dirty.cend()) continue;
+            const double offset = stripOffset.value(it.key(), 0);
+            placeSlot(it.key(), *mark, pass);
+            scrolled = scrolled || stripOffset.value(it.key(), 0) != offset;
+        }
+    }
+    if (orphans) placeOrphans();
+    for (const Win& win : fronts) bringToFront(win);
+    // The strip bars were told of the change before the strip scrolled.
+    if (scrolled) onChange();
+}
+
+void WindowManager::placeSlot(const QUuid& slot, bool animated, const Pass& pass) {
     const std::optional<Located> located = locate(slot);
     if (!located) return;
-    const QList<Win> wins = liveWins(stacks.value(slot));
+    const QList<Win> wins = liveWins(stacks.at(slot));
     if (wins.isEmpty()) return;
     if (located->slot.mode == SlotMode::strip) {
-        layoutStrip(located->screen, located->slot, wins, animated);
+        layoutStrip(located->screen, located->slot, wins, animated, pass.allScreens);
         return;
     }
     const Rect target = contentFrame(located->screen, located->slot, int(wins.size()));
     for (const Win& win : wins) placeGridWindow(win, target);
     if (wins.size() == 1) return;
     // Every tab shares one rectangle: the active one must stand on top.
-    const QList<Entry> stack = stacks.value(slot);
+    const QList<Entry>& stack = stacks.at(slot);
     const auto it = active.constFind(slot);
     if (it != active.cend() && *it >= 0 && *it < stack.size() && stack[*it].win) {
         ax().performAction(stack[*it].win->el, QStringLiteral("AXRaise"));
     }
 }
 
+bool WindowManager::tookAlready(const Win& win, const Rect& target) const {
+    const auto it = lastTaken.constFind(win.el.hash());
+    return it != lastTaken.cend() && *it == target && !watchFailed_.contains(win.el.hash());
+}
+
+void WindowManager::forgetAsked(std::size_t key) {
+    lastAsked.remove(key);
+    lastTaken.remove(key);
+}
+
 void WindowManager::placeGridWindow(const Win& win, const Rect& target) {
+    // A window that took this very rectangle and has not been moved since
+    // (every move that is not the engine's own forgets it) stays put.
+    if (tookAlready(win, target)) return;
     const std::optional<Point> position =
         AX::attribute<Point>(win.el, QStringLiteral("AXPosition"));
     const std::optional<Size> size = AX::attribute<Size>(win.el, QStringLiteral("AXSize"));
     if (!position || !size) return;
-    if (Rect(*position, *size).roughlyEquals(target, kTolerance)) return;
     const std::size_t key = win.el.hash();
+    if (Rect(*position, *size).roughlyEquals(target, kTolerance)) {
+        lastTaken.insert(key, target);
+        return;
+    }
+    // The guard holds back only a repeat of what was asked: a new target
+    // always goes through.
     const auto forced = lastForced.constFind(key);
-    if (forced != lastForced.cend() && now() - *forced < kForceGuard) return;
+    if (forced != lastForced.cend() && now() - *forced < kForceGuard &&
+        lastAsked.value(key) == target) {
+        return;
+    }
     lastForced.insert(key, now());
+    lastAsked.insert(key, target);
+    lastTaken.remove(key);
     AX::setFrame(win.el, target, win.pid);
     const std::optional<Rect> after = AX::frame(win.el);
+    if (after && after->roughlyEquals(target, kTolerance)) lastTaken.insert(key, target);
     Log::info(QStringLiteral("coloca %1: pedido %2 → quedó %3")
                   .arg(win.bundle, describe(target.integral()),
                        after ? describe(after->integral()) : QStringLiteral("?")));
 }
 
 void WindowManager::layoutAll() {
-    for (const QUuid& slot : stacks.keys()) layout(slot, true);
+    for (auto it = stacks.cbegin(); it != stacks.cend(); ++it) layout(it.key(), true);
     layoutOrphans();
 }
 
 void WindowManager::layoutVisible() {
-    for (const QUuid& slot : stacks.keys()) {
-        const std::optional<QString> key = layoutKey(slot);
+    for (auto it = stacks.cbegin(); it != stacks.cend(); ++it) {
+        const std::optional<QString> key = layoutKey(it.key());
         if (!key) continue;
         for (const Screen& screen : state.screens()) {
             if (currentLayoutKey(screen) == *key) {
-                layout(slot, true);
+                layout(it.key(), true);
                 break;
             }
         }
@@ -125,6 +221,11 @@ void WindowManager::layoutVisible() {
 }
 
 void WindowManager::layoutOrphans() {
+    orphansDirty_ = true;
+    schedulePass();
+}
+
+void WindowManager::placeOrphans() {
     QList<Win> wins;
     for (auto it = stacks.cbegin(); it != stacks.cend(); ++it) {
         if (!locate(it.key())) wins.append(liveWins(it.value()));
@@ -158,7 +259,7 @@ void WindowManager::layoutOrphans() {
 }
 
 std::optional<QString> WindowManager::layoutKey(const QUuid& slot) const {
-    for (const ScreenLayout& layout : state.library().active().screens) {
+    for (const ScreenLayout& layout : state.activeWorkspace().screens) {
         for (const Slot& s : layout.slots) {
             if (s.id == slot) return layout.screenKey;
         }
@@ -171,7 +272,7 @@ bool WindowManager::belongs(const Win& win, const QUuid& slot) const {
     if (!key || !key->contains(QLatin1Char('@'))) return true;
     const std::optional<std::uint32_t> number = ax().windowNumber(win.el);
     if (!number) return onVisibleSpace(slot);
-    const std::optional<QString> windowKey = Spaces::layoutKey(*number, Spaces::snapshot());
+    const std::optional<QString> windowKey = Spaces::layoutKey(*number, snapshot());
     if (!windowKey) return onVisibleSpace(slot);
     if (*windowKey == *key) return true;
     if (!onVisibleSpace(slot)) return false;

@@ -31,14 +31,14 @@ QList<WindowManager::Entry> reservationsFor(const Slot& slot) {
 }  // namespace
 
 void WindowManager::reconcile() {
-    QMap<QUuid, QList<Entry>> next;
-    for (const ScreenLayout& layout : state.library().active().screens) {
+    Stacks::Map next;
+    for (const ScreenLayout& layout : state.activeWorkspace().screens) {
         for (const Slot& slot : layout.slots) {
             const auto existing = stacks.constFind(slot.id);
             next.insert(slot.id, existing != stacks.cend() ? *existing : reservationsFor(slot));
         }
     }
-    stacks = next;
+    stacks.assign(next);
     for (const QUuid& slot : active.keys()) {
         if (!stacks.contains(slot)) active.remove(slot);
     }
@@ -72,8 +72,10 @@ void WindowManager::adoptWindows(const QUuid& slot) {
     if (found.isEmpty()) return;
     std::stable_sort(found.begin(), found.end(),
                      [](const auto& a, const auto& b) { return a.second < b.second; });
-    QList<Entry>& stack = stacks[slot];
-    for (const auto& [win, left] : found) stack.append(Entry{win.bundle, win, QString()});
+    {
+        auto edit = stacks[slot];
+        for (const auto& [win, left] : found) edit.list().append(Entry{win.bundle, win, QString()});
+    }
     if (!active.contains(slot)) active.insert(slot, 0);
     syncApps(slot);
     layout(slot, false);
@@ -84,11 +86,13 @@ void WindowManager::adoptWindows(const QUuid& slot) {
 }
 
 void WindowManager::adoptAllStrips() {
-    for (const ScreenLayout& layout : state.library().active().screens) {
+    QList<QUuid> strips;
+    for (const ScreenLayout& layout : state.activeWorkspace().screens) {
         if (layout.slots.size() == 1 && layout.slots.first().mode == SlotMode::strip) {
-            adoptWindows(layout.slots.first().id);
+            strips.append(layout.slots.first().id);
         }
     }
+    for (const QUuid& slot : strips) adoptWindows(slot);
 }
 
 void WindowManager::release(const QString& app) {
@@ -98,7 +102,7 @@ void WindowManager::release(const QString& app) {
 
 void WindowManager::remove(const QString& app, const QUuid& slot) {
     if (!stacks.contains(slot)) return;
-    const QList<Entry>& stack = stacks[slot];
+    const QList<Entry>& stack = stacks.at(slot);
     const auto ofApp = [&](const Entry& e) { return e.bundle == app; };
     if (!std::any_of(stack.cbegin(), stack.cend(), ofApp)) return;
     QList<Win> leaving;
@@ -128,7 +132,7 @@ void WindowManager::unpark(const QList<Win>& wins, const Screen& screen) {
 
 void WindowManager::removeWin(const Win& win, const QUuid& slot) {
     if (stacks.contains(slot)) {
-        stacks[slot].removeIf([&](const Entry& e) { return e.win && *e.win == win; });
+        stacks[slot].list().removeIf([&](const Entry& e) { return e.win && *e.win == win; });
     }
     fixActive(slot);
     syncApps(slot);
@@ -137,11 +141,13 @@ void WindowManager::removeWin(const Win& win, const QUuid& slot) {
 
 void WindowManager::removeEntries(const QUuid& slot,
                                   const std::function<bool(const Entry&)>& matches) {
-    QList<Entry>& stack = stacks[slot];
     std::optional<Win> front;
     const int a = active.value(slot, -1);
-    if (active.contains(slot) && a >= 0 && a < stack.size()) front = stack[a].win;
-    stack.removeIf(matches);
+    if (active.contains(slot) && a >= 0 && a < stacks.at(slot).size()) {
+        front = stacks.at(slot)[a].win;
+    }
+    stacks[slot].list().removeIf(matches);
+    const QList<Entry>& stack = stacks.at(slot);
     const int index = front ? indexOf(stack, *front) : -1;
     if (index >= 0) {
         active.insert(slot, index);
@@ -152,7 +158,7 @@ void WindowManager::removeEntries(const QUuid& slot,
 }
 
 void WindowManager::fixActive(const QUuid& slot) {
-    const QList<Entry> stack = stacks.value(slot);
+    const QList<Entry>& stack = stacks.at(slot);
     const auto it = active.constFind(slot);
     if (it != active.cend() && *it >= 0 && *it < stack.size() && stack[*it].win) return;
     for (int i = int(stack.size()) - 1; i >= 0; --i) {
@@ -166,7 +172,7 @@ void WindowManager::fixActive(const QUuid& slot) {
 
 QList<GridNavigation::Candidate> WindowManager::targets(std::optional<QUuid> excluding) const {
     QList<GridNavigation::Candidate> out;
-    const Workspace workspace = state.library().active();
+    const Workspace& workspace = state.activeWorkspace();
     for (const Screen& screen : state.screens()) {
         const std::optional<ScreenLayout> layout = workspace.layout(currentLayoutKey(screen));
         if (!layout) continue;

@@ -16,29 +16,33 @@ constexpr double kDestroyedDelay = 0.4;
 }  // namespace
 
 void WindowManager::windowDestroyed(const AXElement& element, std::int32_t pid) {
-    originalFrames.remove(element.hash());
-    loop().after(kDestroyedDelay, [this, element, pid] {
+    const std::size_t key = element.hash();
+    originalFrames.remove(key);
+    lastForced.remove(key);
+    forgetAsked(key);
+    watchFailed_.remove(key);
+    later(kDestroyedDelay, [this, element, pid] {
         const bool alive = Platform::current().apps().byPid(pid).has_value();
-        for (const QUuid& slot : stacks.keys()) {
-            QList<Entry>& stack = stacks[slot];
+        // A window stands in one stack at most.
+        if (const std::optional<QUuid> slot = stacks.slotOfElement(element)) {
+            const QList<Entry>& stack = stacks.at(*slot);
             int found = -1;
             for (int i = 0; i < stack.size() && found < 0; ++i) {
                 if (stack[i].win && stack[i].win->el == element) found = i;
             }
-            if (found < 0) continue;
             const QString bundle = stack[found].bundle;
             bool another = false;
             for (int i = 0; i < stack.size(); ++i) {
                 another = another || (i != found && stack[i].bundle == bundle);
             }
             if (alive && another) {
-                stack.removeAt(found);
+                stacks[*slot].list().removeAt(found);
             } else {
-                stack[found].win.reset();
+                stacks.setWin(*slot, found, std::nullopt);
             }
-            fixActive(slot);
-            syncApps(slot);
-            layout(slot, true);
+            fixActive(*slot);
+            syncApps(*slot);
+            layout(*slot, true);
         }
         onChange();
     });
@@ -47,8 +51,9 @@ void WindowManager::windowDestroyed(const AXElement& element, std::int32_t pid) 
 void WindowManager::appTerminated(std::int32_t pid, const std::optional<QString>& bundle) {
     observers.remove(pid);
     for (const QUuid& slot : stacks.keys()) {
-        for (Entry& e : stacks[slot]) {
-            if (e.win && e.win->pid == pid) e.win.reset();
+        const QList<Entry>& stack = stacks.at(slot);
+        for (int i = 0; i < stack.size(); ++i) {
+            if (stack[i].win && stack[i].win->pid == pid) stacks.setWin(slot, i, std::nullopt);
         }
         fixActive(slot);
         layout(slot, true);
@@ -56,16 +61,15 @@ void WindowManager::appTerminated(std::int32_t pid, const std::optional<QString>
     onChange();
     if (!bundle || isGhostty(*bundle) || poweringOff) return;
     const QString app = *bundle;
-    loop().after(kForgetDelay, [this, app] {
+    later(kForgetDelay, [this, app] {
         if (poweringOff) return;
         for (const RunningApplication& running : Platform::current().apps().running()) {
             if (running.bundleIdentifier == app) return;
         }
         for (const QUuid& slot : stacks.keys()) {
-            QList<Entry>& stack = stacks[slot];
             const auto waiting = [&](const Entry& e) { return !e.win && e.bundle == app; };
-            if (!std::any_of(stack.cbegin(), stack.cend(), waiting)) continue;
-            stack.removeIf(waiting);
+            if (!stacks.waitsFor(app, slot)) continue;
+            stacks[slot].list().removeIf(waiting);
             fixActive(slot);
             syncApps(slot);
         }
@@ -76,16 +80,32 @@ void WindowManager::appTerminated(std::int32_t pid, const std::optional<QString>
 
 void WindowManager::forgetReservations(const QString& bundle, const QUuid& keep) {
     const auto waiting = [&](const Entry& e) { return !e.win && e.bundle == bundle; };
+    if (!stacks.waitsFor(bundle)) return;
     for (const QUuid& slot : stacks.keys()) {
-        if (slot == keep) continue;
-        const QList<Entry>& stack = stacks[slot];
-        if (!std::any_of(stack.cbegin(), stack.cend(), waiting)) continue;
+        if (slot == keep || !stacks.waitsFor(bundle, slot)) continue;
         removeEntries(slot, waiting);
         syncApps(slot);
     }
 }
 
 void WindowManager::syncApps(const QUuid& slot) {
+    writeBack_.insert(slot);
+    schedulePass();
+}
+
+void WindowManager::writeBack() {
+    // Slot by slot in the stacks' order, then the slots that have none.
+    const QSet<QUuid> marked = std::exchange(writeBack_, {});
+    for (auto it = stacks.cbegin(); it != stacks.cend(); ++it) {
+        if (marked.contains(it.key())) writeBackNow(it.key());
+    }
+    for (const QUuid& slot : marked) {
+        if (!stacks.contains(slot)) writeBackNow(slot);
+    }
+}
+
+void WindowManager::writeBackNow(const QUuid& slot) {
+    writeBack_.remove(slot);
     const QList<Entry> entries = stacks.value(slot);
     QStringList apps;
     QStringList titles;

@@ -15,12 +15,13 @@ namespace {
 // Just below the strip's screen, keeping one point on it. When another
 // monitor lies below, the window would show there: it goes below every
 // monitor it would reach instead.
-Rect parkFrame(const Screen& screen, const Rect& rect, double width) {
+Rect parkFrame(const Screen& screen, const Rect& rect, double width,
+               const QList<Screen>& allScreens) {
     Rect park(rect.minX(), Screens::toAX(screen.frame()).maxY() - 1, width, rect.height());
     bool moved = true;
     while (moved) {
         moved = false;
-        for (const Screen& other : Screens::current()) {
+        for (const Screen& other : allScreens) {
             const Rect frame = Screens::toAX(other.frame());
             if (other.key == screen.key || !frame.intersects(park)) continue;
             park.origin.y = frame.maxY();
@@ -59,14 +60,14 @@ double WindowManager::width(const Win& win, const Screen& screen) const {
 }
 
 int WindowManager::liveIndex(const QUuid& slot, const QList<Win>& wins) const {
-    const QList<Entry> stack = stacks.value(slot);
+    const QList<Entry>& stack = stacks.at(slot);
     const auto it = active.constFind(slot);
     if (it == active.cend() || *it < 0 || *it >= stack.size() || !stack[*it].win) return 0;
     return std::max(0, int(wins.indexOf(*stack[*it].win)));
 }
 
 void WindowManager::layoutStrip(const Screen& screen, const Slot& slot, const QList<Win>& wins,
-                                bool animated) {
+                                bool animated, const QList<Screen>& allScreens) {
     const Strip s = stripNumbers(screen, slot, wins);
     const double viewport = s.rect.width();
     const double old = stripOffset.value(slot.id, 0);
@@ -86,25 +87,30 @@ void WindowManager::layoutStrip(const Screen& screen, const Slot& slot, const QL
     if (animated && std::abs(target - old) > 1) {
         QList<AXElement> elements;
         for (const Win& win : wins) elements.append(win.el);
+        const std::weak_ptr<int> alive = life_;
         state.strips().slide(
-            screen, s.rect, elements, s.widths, old, target,
-            [this, screen, s, target] { placeStrip(screen, s.rect, s.wins, s.widths, target); });
+            screen, s.rect, elements, s.widths, old, target, [this, alive, screen, s, target] {
+                if (alive.expired()) return;
+                placeStrip(screen, s.rect, s.wins, s.widths, target, Screens::current());
+            });
     } else {
-        placeStrip(screen, s.rect, wins, s.widths, target);
+        placeStrip(screen, s.rect, wins, s.widths, target, allScreens);
     }
 }
 
 void WindowManager::placeStrip(const Screen& screen, const Rect& rect, const QList<Win>& wins,
-                               const QList<double>& widths, double offset) {
+                               const QList<double>& widths, double offset,
+                               const QList<Screen>& allScreens) {
     Strip s{screen, rect, wins, widths, StripLayout::positions(widths, state.gap()), 0};
     for (int i = 0; i < wins.size(); ++i) {
         Rect visible;
         const bool shown = visibleIn(s, i, offset, &visible);
-        const Rect park = parkFrame(screen, rect, widths[i]);
+        const Rect park = parkFrame(screen, rect, widths[i], allScreens);
         const Rect target = shown ? visible : park;
         const std::optional<Rect> current = AX::frame(wins[i].el);
         if (!current || current->roughlyEquals(target, 4)) continue;
         lastForced.insert(wins[i].el.hash(), now());
+        lastAsked.insert(wins[i].el.hash(), target);
         AX::setFrame(wins[i].el, target, wins[i].pid);
         if (!shown) continue;
         const std::optional<Rect> after = AX::frame(wins[i].el);
@@ -118,7 +124,7 @@ void WindowManager::placeStrip(const Screen& screen, const Rect& rect, const QLi
 std::optional<WindowManager::StripGeometry> WindowManager::stripGeometry(const QUuid& slot) const {
     const std::optional<Located> located = locate(slot);
     if (!located || located->slot.mode != SlotMode::strip) return std::nullopt;
-    const QList<Win> wins = liveWins(stacks.value(slot));
+    const QList<Win> wins = liveWins(stacks.at(slot));
     if (wins.isEmpty()) return std::nullopt;
     const Strip s = stripNumbers(located->screen, located->slot, wins);
     return StripGeometry{s.screen, s.rect, wins, s.widths, stripOffset.value(slot, 0)};

@@ -47,7 +47,7 @@ std::optional<QUuid> WindowManager::stripForShortcut() const {
 }
 
 std::optional<QUuid> WindowManager::stripSlot(Point atAX) const {
-    const Workspace workspace = state.library().active();
+    const Workspace& workspace = state.activeWorkspace();
     for (const Screen& screen : state.screens()) {
         if (!Screens::toAX(screen.frame()).contains(atAX)) continue;
         const std::optional<ScreenLayout> layout = workspace.layout(currentLayoutKey(screen));

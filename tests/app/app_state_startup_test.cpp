@@ -185,6 +185,7 @@ TEST_F(RelayoutTest, LeavingTheEditorLaysEverythingOut) {
     state->setMode(AppState::Mode::grid);
     EXPECT_EQ(frameOf(editor), Rect(300, 300, 500, 400));
     state->setMode(AppState::Mode::off);
+    advance(0);
     EXPECT_EQ(frameOf(editor), placed);
     EXPECT_EQ(logCount(QStringLiteral("modo: windows → grid")), 1);
     EXPECT_EQ(logCount(QStringLiteral("modo: grid → off")), 1);

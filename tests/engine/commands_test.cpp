@@ -57,6 +57,7 @@ TEST_F(Commands, TabsMoveWithTheirActiveOneAndReservationsCannotBeActivated) {
     engine().activate(left, 7);
     EXPECT_EQ(engine().active.value(left), 0);
     engine().moveTab(left, 0, 1);
+    advance(0);
     EXPECT_EQ(engine().active.value(left), 1);
     EXPECT_EQ(stackOf(left), QStringList({u"com.example.a:-"_s, u"com.example.a:one"_s}));
     const Slot saved = state->library().active().screens.first().slots.first();
@@ -79,6 +80,7 @@ TEST_F(Commands, SwapExchangesStacksAndCompanionsRefuse) {
     engine().assign(win(b), right);
     desk.focusWindow(a);
     engine().swapFocused(GridNavigation::Direction::right);
+    advance(0);
     EXPECT_EQ(engine().slotOf(win(a)), right);
     EXPECT_EQ(engine().slotOf(win(b)), left);
     EXPECT_EQ(frameOf(a), Rect(964, 33, 948, 516));
@@ -92,12 +94,14 @@ TEST_F(Commands, SwapExchangesStacksAndCompanionsRefuse) {
 TEST_F(Commands, FreeFocusedGivesBackTheOwnFrameOrShrinks) {
     const AXElement a = addWindow(launch(kA), u"a"_s, Rect(200, 200, 600, 400));
     engine().assign(win(a), left);
+    advance(0);
     desk.focusWindow(a);
     engine().freeFocused();
     EXPECT_FALSE(engine().slotOf(win(a)));
     EXPECT_EQ(frameOf(a), Rect(200, 200, 600, 400));
     // Without a remembered frame it shrinks by a tenth on every side.
     engine().assign(win(a), left);
+    advance(0);
     engine().originalFrames.clear();
     const Rect placed = frameOf(a);
     engine().freeFocused();

@@ -1,5 +1,7 @@
 // Placing grid slots: the content rectangle and its bars, the 4-point
-// tolerance, the 0.6 s guard, the raise of the active tab, orphans.
+// tolerance, the 0.6 s guard, the raise of the active tab, orphans; and what
+// the engine keeps about windows and itself: delayed work that outlives a
+// dropped engine, a failed watch logged once, the records of a closed window.
 #include "engine_fixture.h"
 
 using namespace ordivo;
@@ -99,9 +101,11 @@ TEST_F(Placement, GuardKeepsARefusingWindowFromBeingSetAgainWithinSixTenths) {
     const int first = positionWrites(w);
     EXPECT_GT(first, 0);
     engine().layout(full, true);
+    advance(0);
     EXPECT_EQ(positionWrites(w), first);  // 0.05 s later
     advance(0.6);
     engine().layout(full, true);
+    advance(0);
     EXPECT_GT(positionWrites(w), first);  // 0.65 s later
 }
 
@@ -127,6 +131,7 @@ TEST_F(Placement, ActiveTabIsRaisedEvenWhenNothingMoves) {
     desk.raiseWindow(b);
     desk.axCalls.clear();
     engine().layout(full, true);
+    advance(0);
     ASSERT_EQ(desk.axCalls.size(), 1);
     EXPECT_EQ(desk.axCalls.first().name, QStringLiteral("AXRaise"));
     EXPECT_EQ(desk.axCalls.first().element, a);
@@ -145,6 +150,7 @@ TEST_F(Placement, OrphansTileTheLargestScreenInAThreeByTwoGrid) {
     // A slot that the active workspace does not hold.
     engine().stacks.insert(QUuid::createUuid(), stack);
     engine().layoutOrphans();
+    advance(0);
     EXPECT_EQ(frameOf(wins[0]), Rect(8, 33, 630, 516));
     EXPECT_EQ(frameOf(wins[2]), Rect(1282, 33, 630, 516));
     EXPECT_EQ(frameOf(wins[4]), Rect(645, 556, 630, 516));
@@ -157,6 +163,7 @@ TEST_F(Placement, OrphansGoToTheFirstOfScreensOfEqualArea) {
     const AXElement w = addWindow(launch(kA), QStringLiteral("x"), Rect(2000, 100, 800, 600));
     engine().stacks.insert(QUuid::createUuid(), {{kA, win(w), QString()}});
     engine().layoutOrphans();
+    advance(0);
     const Rect first = Screens::toAX(state->screens().first().visibleFrame().insetBy(8, 8));
     EXPECT_EQ(frameOf(w), first);
 }
@@ -182,8 +189,10 @@ TEST_F(Placement, LayoutVisibleLeavesLayoutsOfHiddenDesktopsAlone) {
     const AXElement w = addWindow(launch(kA), QStringLiteral("x"));
     engine().stacks[s.id][0].win = win(w);
     engine().layoutVisible();
+    advance(0);
     EXPECT_EQ(frameOf(w), Rect(100, 100, 800, 600));
     engine().layoutAll();
+    advance(0);
     EXPECT_EQ(frameOf(w), Rect(8, 33, 1904, 1039));
     (void)second;
 }
@@ -265,4 +274,54 @@ TEST_F(Placement, AFocusedWindowBecomesItsSlotsActiveTab) {
     EXPECT_EQ(changes, 1);
     engine().focusChanged(win(b));
     EXPECT_EQ(changes, 1) << "already the active tab";
+}
+
+TEST_F(Placement, ADroppedEngineLeavesNoDelayedWorkBehind) {
+    engine().start();
+    // Every kind of delayed work: the start and launch sweeps, an
+    // application that answers late, a window that is not standard yet, a
+    // closed window, a quit application, a drop.
+    sim::AppSetup late;
+    late.bundleIdentifier = kB;
+    late.answersFromAttempt = 3;
+    const std::int32_t other = desk.launch(late);
+    const std::int32_t a = launch(kA);
+    const AXElement uno = addWindow(a, QStringLiteral("uno"));
+    sim::WindowSetup dialog;
+    dialog.title = QStringLiteral("diálogo");
+    dialog.subrole = QStringLiteral("AXDialog");
+    desk.addWindow(a, dialog);
+    advance(0.5);
+    desk.injectMouse(EventType::LeftMouseDown, Point{400, 1040});
+    desk.injectMouse(EventType::LeftMouseUp, Point{400, 1040});
+    desk.closeWindow(uno);
+    desk.terminate(other);
+    advance(0);
+    state.reset();
+    advance(120);
+    SUCCEED();
+}
+
+TEST_F(Placement, AWindowThatCannotBeWatchedIsLoggedOnce) {
+    // A second place that keeps waiting: every sweep offers the window again.
+    setSlots(0, {slot(Rect(0, 0, 1, 1), {kA, kA},
+                      QStringList{QStringLiteral("uno"), QStringLiteral("dos")})});
+    engine().start();
+    sim::WindowSetup setup;
+    setup.title = QStringLiteral("uno");
+    setup.observable = false;
+    desk.addWindow(launch(kA), setup);
+    advance(61);
+    EXPECT_EQ(logCount(QStringLiteral("watchWindow uno: falló")), 1);
+}
+
+TEST_F(Placement, AClosedWindowLeavesNoRecordBehind) {
+    engine().start();
+    const AXElement uno = addWindow(launch(kA), QStringLiteral("uno"));
+    advance(1);
+    ASSERT_TRUE(engine().lastForced.contains(uno.hash()));
+    desk.closeWindow(uno);
+    advance(1);
+    EXPECT_FALSE(engine().lastForced.contains(uno.hash()));
+    EXPECT_FALSE(engine().originalFrames.contains(uno.hash()));
 }

@@ -161,6 +161,7 @@ TEST_F(EngineTest, SyncAppsGivesAStripPlaceWithoutWidthTheScreensDefault) {
         setSlots(i, {s});
         engine().reconcile();
         engine().syncApps(s.id);
+        advance(0);
         const QString key = state->screens().at(i).layoutKey();
         const Slot saved = state->library().active().layout(key)->slots.first();
         EXPECT_EQ(saved.widths, QList<double>({0.5, expected[i]}));
@@ -295,4 +296,22 @@ TEST_F(Reconcile, FixActivePointsAtTheLastLiveEntry) {
             engine().active.contains(id) ? std::optional(engine().active.value(id)) : std::nullopt,
             c.fixed);
     }
+}
+
+TEST_F(Reservations, WriteBacksOfOneTurnReachTheFileOnceItEnds) {
+    const AXElement a = addWindow(launch(kA), u"a"_s);
+    advance(1);
+    const QFileInfo before(WorkspaceStore::filePath());
+    // Two slots change in one turn: the file is written when the turn ends.
+    engine().assign(win(a), s2);
+    engine().syncApps(s1);
+    EXPECT_EQ(QFileInfo(WorkspaceStore::filePath()).lastModified(), before.lastModified());
+    EXPECT_EQ(savedApps(s1), QStringList({kA}));
+    advance(0);
+    EXPECT_EQ(savedApps(s1), QStringList());
+    EXPECT_EQ(savedApps(s2), QStringList({kB, kA}));
+    // A change still waiting when the state goes is written all the same.
+    engine().remove(kB, s2);
+    state.reset();
+    EXPECT_EQ(savedApps(s2), QStringList({kA}));
 }

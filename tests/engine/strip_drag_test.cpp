@@ -32,6 +32,7 @@ class Strips : public EngineTest {
         }
         engine().active.insert(strip, 0);
         engine().layout(strip, false);
+        advance(0);
     }
 };
 
@@ -50,13 +51,16 @@ TEST_F(Strips, WindowsOutOfViewAreParkedBelowTheScreen) {
 
 TEST_F(Strips, ActivatingScrollsJustEnoughAndTheOffsetStaysInRange) {
     engine().activate(strip, 2);
+    advance(0);
     // Right edge of the third at the viewport's right edge: 1920 + 952 − 1904.
     EXPECT_DOUBLE_EQ(engine().stripOffset.value(strip), 968);
     EXPECT_EQ(frameOf(wins[2]), Rect(960, 49, 952, 1023));
     EXPECT_EQ(frameOf(wins[0]), Rect(8, 1079, 952, 1023));
     engine().activate(strip, 0);
+    advance(0);
     EXPECT_DOUBLE_EQ(engine().stripOffset.value(strip), 0);
     engine().setStripOffset(strip, 5000);
+    advance(0);
     EXPECT_DOUBLE_EQ(engine().stripOffset.value(strip), 968);
     EXPECT_EQ(engine().active.value(strip), 2);  // the window most in view
     engine().stripStep(strip, 5);
@@ -75,6 +79,7 @@ TEST_F(Strips, AScrollKeepsTheFrontWindowOnlyWhileItIsFullyInView) {
     for (const Case& c : cases) {
         desk.activate(other);
         engine().setStripOffset(strip, c.offset);
+        advance(0);
         EXPECT_EQ(desk.frontmostPid(), c.front) << c.offset;
         EXPECT_EQ(engine().active.value(strip), 0);
     }
@@ -84,7 +89,9 @@ TEST_F(Strips, AParkedWindowNeverLandsOnAMonitorBelow) {
     addScreen(Rect(0, -1080, 1920, 1080), u"Abajo"_s);
     state->refreshScreens();
     engine().activate(strip, 1);
+    advance(0);
     engine().activate(strip, 0);
+    advance(0);
     const Rect parked = frameOf(wins[2]);
     EXPECT_GE(parked.y(), 2160);
     for (const Screen& screen : state->screens()) {
@@ -94,6 +101,7 @@ TEST_F(Strips, AParkedWindowNeverLandsOnAMonitorBelow) {
 
 TEST_F(Strips, WidthCyclesAndIsWrittenBack) {
     engine().cycleStripWidth(strip);
+    advance(0);
     EXPECT_DOUBLE_EQ(engine().stripWidths.value(wins[0].hash()), 2.0 / 3);
     const Slot saved = state->library().active().screens.first().slots.first();
     ASSERT_TRUE(saved.widths);

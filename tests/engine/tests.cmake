@@ -28,3 +28,15 @@ add_test(NAME sim.default-startup
 set_tests_properties(sim.default-startup PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
   PASS_REGULAR_EXPRESSION "monitores=\\[\"Pantalla integrada\", \"Monitor externo\"\\].*AAAAAAAA: \\[com.example.editor «main.c»\\]")
+
+# Scenarios whose whole output was reviewed: the runner must print it again.
+function(ordivo_sim_expected name)
+  add_test(NAME sim.${name}
+    COMMAND sh -c "\"$1\" \"$2\" | diff -u \"$3\" -" sh
+            $<TARGET_FILE:ordivo-sim>
+            ${PROJECT_SOURCE_DIR}/tools/ordivo-sim/scenarios/${name}.json
+            ${PROJECT_SOURCE_DIR}/tools/ordivo-sim/scenarios/${name}.expected)
+  set_tests_properties(sim.${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+ordivo_sim_expected(engine-second-tab)

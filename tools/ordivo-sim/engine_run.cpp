@@ -165,13 +165,16 @@ bool wantsEngine(const QJsonObject& scenario) {
            scenario.contains(QStringLiteral("events"));
 }
 
-int runEngine(SimPlatform& platform, const QJsonObject& scenario, QTextStream& out,
-              QTextStream& err) {
-    if (scenario.contains(QStringLiteral("workspace"))) {
-        QFile file(WorkspaceStore::filePath());
-        if (!file.open(QIODevice::WriteOnly)) return 1;
-        file.write(QJsonDocument(scenario[QStringLiteral("workspace")].toObject()).toJson());
-    }
+bool writeWorkspace(const QJsonObject& scenario) {
+    if (!scenario.contains(QStringLiteral("workspace"))) return true;
+    QFile file(WorkspaceStore::filePath());
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(QJsonDocument(scenario[QStringLiteral("workspace")].toObject()).toJson());
+    return true;
+}
+
+std::optional<QString> playEvents(SimPlatform& platform, const QJsonObject& scenario,
+                                  const std::function<void(double)>& tick) {
     QList<QJsonObject> events;
     for (const QJsonValue& v : scenario[QStringLiteral("events")].toArray())
         events.append(v.toObject());
@@ -180,16 +183,6 @@ int runEngine(SimPlatform& platform, const QJsonObject& scenario, QTextStream& o
     });
     double end = scenario[QStringLiteral("until")].toDouble();
     for (const QJsonObject& e : events) end = std::max(end, e[QStringLiteral("at")].toDouble() + 1);
-
-    AppState state;
-    if (scenario[QStringLiteral("startup")].toBool()) {
-        // The whole start-up of the application, as a launch runs it.
-        state.start(StartupOptions{});
-    } else {
-        state.refreshScreens();
-        state.windows().start();
-    }
-    LogTail tail;
     VirtualMainLoop& clock = platform.clock();
     double now = 0;
     qsizetype next = 0;
@@ -202,10 +195,29 @@ int runEngine(SimPlatform& platform, const QJsonObject& scenario, QTextStream& o
             }
             clock.advance(0.1);
             now += 0.1;
-            tail.print(out, now);
+            tick(now);
         }
     } catch (const EventError& e) {
-        err << "ordivo-sim: events[" << next - 1 << "]: " << e.message << "\n";
+        return QStringLiteral("events[%1]: %2").arg(next - 1).arg(e.message);
+    }
+    return std::nullopt;
+}
+
+int runEngine(SimPlatform& platform, const QJsonObject& scenario, QTextStream& out,
+              QTextStream& err) {
+    if (!writeWorkspace(scenario)) return 1;
+    AppState state;
+    if (scenario[QStringLiteral("startup")].toBool()) {
+        // The whole start-up of the application, as a launch runs it.
+        state.start(StartupOptions{});
+    } else {
+        state.refreshScreens();
+        state.windows().start();
+    }
+    LogTail tail;
+    if (const std::optional<QString> error =
+            playEvents(platform, scenario, [&](double now) { tail.print(out, now); })) {
+        err << "ordivo-sim: " << *error << "\n";
         return 1;
     }
     printEnd(out, state);

@@ -1,5 +1,6 @@
 #include "app/model/workspace_store.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,11 +60,28 @@ std::optional<Workspace> readLegacy(const QString& path) {
     return WorkspaceCodec::decodeWorkspace(*json);
 }
 
+// The file this process wrote last, as the file system reported it right
+// after the write: a file that still looks the same is the one written, and
+// need not be read again before it is replaced.
+struct Written {
+    QString path;
+    qint64 size = -1;
+    QDateTime modified;
+    bool matches(const QFileInfo& info) const {
+        return info.filePath() == path && info.size() == size && info.lastModified() == modified;
+    }
+};
+Written& lastWritten() {
+    static Written written;
+    return written;
+}
+
 // Before a save replaces a file that `load` rejected, copy it to a name of its
 // own, never over an earlier copy. False when it could not be kept: then the
 // save must not go ahead.
 bool keepAsideIfUnreadable(const QString& path) {
-    if (!QFileInfo::exists(path)) return true;
+    const QFileInfo info(path);
+    if (!info.exists() || lastWritten().matches(info)) return true;
     QString reason;
     if (readLibrary(path, &reason)) return true;
     const QDir folder = QFileInfo(path).dir();
@@ -116,8 +134,13 @@ void save(const WorkspaceLibrary& library) {
     }
     const QString path = filePath();
     if (!keepAsideIfUnreadable(path)) return;
-    if (!Json::writeFileAtomically(path, *bytes))
+    if (!Json::writeFileAtomically(path, *bytes)) {
+        lastWritten() = Written();
         Log::info(QStringLiteral("espacios: no se pudo escribir %1").arg(kFileName));
+        return;
+    }
+    const QFileInfo info(path);
+    lastWritten() = Written{info.filePath(), info.size(), info.lastModified()};
 }
 
 }  // namespace ordivo::WorkspaceStore

@@ -215,6 +215,8 @@ class Desktop {
     void setTrustGrantedOnRequest(bool grant) { grantOnRequest_ = grant; }
     int trustRequests = 0;
     QList<AXCall> axCalls;
+    // Attribute reads through the accessibility service, for benchmarks.
+    std::uint64_t axReads = 0;
     int observerAttempts(std::int32_t pid) const { return attempts_.value(pid); }
     QHash<AXElement, double> messagingTimeouts;
 

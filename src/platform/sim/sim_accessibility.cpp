@@ -38,6 +38,7 @@ AXElement SimAccessibility::application(std::int32_t pid) const {
 
 AXResult<AXValue> SimAccessibility::copyAttribute(const AXElement& element,
                                                   const QString& attribute) const {
+    ++d_.axReads;
     if (!d_.trusted_) return error(AXError::apiDisabled);
     switch (element.kind()) {
         case Kind::SystemWide: {

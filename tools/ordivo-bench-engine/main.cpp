@@ -1,0 +1,115 @@
+// ordivo-bench-engine [--per-app M] [--write FILE] [WINDOWS...]: runs the
+// window engine on generated scenarios (three monitors, 19 grid slots and a
+// strip, M windows per application; default 100, 1000 and 5000 windows) and
+// prints the process CPU time and the accessibility reads per placed window.
+// With --write it only writes the scenario of the first size to FILE.
+
+#include <sys/resource.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTextStream>
+
+#include "app/app_state.h"
+#include "engine/window_manager.h"
+#include "engine_run.h"
+#include "platform/sim/scenario.h"
+#include "platform/sim/sim_platform.h"
+#include "scenario_gen.h"
+
+namespace {
+
+using namespace ordivo;
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Figures {
+    int windows = 0;
+    int placed = 0;
+    double cpu = 0;  // seconds
+    std::uint64_t reads = 0;
+};
+
+// One run: the desktop is loaded outside the measure; the engine's start,
+// the events and the delayed sweeps inside it.
+std::optional<Figures> run(int windows, int perApp, QTextStream& err) {
+    const QJsonObject scenario = sim::generateScenario(std::max(1, windows / perApp), perApp);
+    sim::SimPlatform platform;
+    sim::Desktop& desk = platform.desktop();
+    if (const std::optional<QString> error = sim::loadScenario(desk, scenario)) {
+        err << "ordivo-bench-engine: " << *error << "\n";
+        return std::nullopt;
+    }
+    platform.clock().runPending();
+    if (!sim::writeWorkspace(scenario)) return std::nullopt;
+    const std::uint64_t reads = desk.axReads;
+    const double start = cpuSeconds();
+    AppState state;
+    state.refreshScreens();
+    state.windows().start();
+    if (const std::optional<QString> error = sim::playEvents(platform, scenario, [](double) {})) {
+        err << "ordivo-bench-engine: " << *error << "\n";
+        return std::nullopt;
+    }
+    Figures f;
+    f.windows = windows;
+    f.cpu = cpuSeconds() - start;
+    f.reads = desk.axReads - reads;
+    for (const QList<WindowManager::Entry>& stack : std::as_const(state.windows().stacks)) {
+        for (const WindowManager::Entry& e : stack) f.placed += e.win ? 1 : 0;
+    }
+    return f;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    int perApp = 10;
+    QString writeTo;
+    QList<int> sizes;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--per-app") && i + 1 < args.size()) {
+            perApp = std::max(1, args[++i].toInt());
+        } else if (args[i] == QLatin1String("--write") && i + 1 < args.size()) {
+            writeTo = args[++i];
+        } else if (args[i].toInt() > 0) {
+            sizes.append(args[i].toInt());
+        } else {
+            err << "usage: ordivo-bench-engine [--per-app M] [--write FILE] [WINDOWS...]\n";
+            return 2;
+        }
+    }
+    if (sizes.isEmpty()) sizes = {100, 1000, 5000};
+    if (!writeTo.isEmpty()) {
+        QFile file(writeTo);
+        if (!file.open(QIODevice::WriteOnly)) return 1;
+        const QJsonObject scenario =
+            sim::generateScenario(std::max(1, sizes.first() / perApp), perApp);
+        file.write(QJsonDocument(scenario).toJson());
+        return 0;
+    }
+    out << "windows  placed   cpu s  ms/window  reads/window\n";
+    for (const int n : sizes) {
+        const std::optional<Figures> f = run(n, perApp, err);
+        if (!f) return 1;
+        const double per = f->placed > 0 ? double(f->placed) : 1.0;
+        out << QStringLiteral("%1  %2  %3  %4  %5\n")
+                   .arg(f->windows, 7)
+                   .arg(f->placed, 6)
+                   .arg(f->cpu, 6, 'f', 3)
+                   .arg(f->cpu * 1000 / per, 9, 'f', 3)
+                   .arg(double(f->reads) / per, 12, 'f', 1);
+        out.flush();
+    }
+    return 0;
+}

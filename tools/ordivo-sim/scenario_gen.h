@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QJsonObject>
+
+namespace ordivo::sim {
+
+// A large scenario for the window engine, in the format of README.md: three
+// monitors (a 3 × 3 grid, a 5 × 2 grid and a strip), `apps` applications
+// with `perApp` windows each, every window waited for by name in a slot.
+// Most applications run at start; the rest launch during the run, some
+// windows are moved away, one is dragged with Shift into another slot and
+// a few applications open a new window. Runs until the last delayed claim
+// sweep has passed.
+QJsonObject generateScenario(int apps, int perApp);
+
+}  // namespace ordivo::sim
