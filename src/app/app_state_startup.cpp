@@ -75,9 +75,9 @@ void AppState::start(const StartupOptions& options) {
     };
     observe();
 
-    const QString version = QCoreApplication::applicationVersion();
+    platform.defaults().setReporter([](const QString& line) { Log::info(line); });
     Log::info(QStringLiteral("Ordivo %1 arranca · permiso=%2 · monitores=%3")
-                  .arg(version.isEmpty() ? QStringLiteral("dev") : version,
+                  .arg(QStringLiteral(ORDIVO_VERSION),
                        axTrusted_ ? QStringLiteral("true") : QStringLiteral("false"),
                        screenNames(screens_)));
 

@@ -1,6 +1,7 @@
 #include "app/workspace_actions.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 #include "app/log.h"
@@ -9,6 +10,29 @@
 namespace ordivo::WorkspaceActions {
 
 namespace {
+
+// Why a process did not start, in the log's words.
+QString startFailure(const QProcess& process) {
+    const QFileInfo program(process.program());
+    switch (process.error()) {
+        case QProcess::FailedToStart:
+            if (!program.exists())
+                return QStringLiteral("el programa %1 no existe").arg(program.filePath());
+            if (!program.isFile() || !program.isExecutable())
+                return QStringLiteral("el programa %1 no es ejecutable").arg(program.filePath());
+            return QStringLiteral("el sistema no pudo iniciar %1").arg(program.filePath());
+        case QProcess::Crashed:
+            return QStringLiteral("se cerró al arrancar");
+        case QProcess::Timedout:
+            return QStringLiteral("tardó demasiado en arrancar");
+        case QProcess::ReadError:
+        case QProcess::WriteError:
+            return QStringLiteral("no se pudo comunicar con él");
+        case QProcess::UnknownError:
+            break;
+    }
+    return QStringLiteral("error desconocido");
+}
 
 // Starts the tool named `path` (looked up in the tools table) with its input
 // and output on the null device, in the home folder, and reports its exit.
@@ -49,7 +73,7 @@ void launch(const QString& path, const QStringList& arguments, const QString& la
     // Only the start is awaited, so that a tool that cannot start is told
     // apart at once; the tool itself runs on.
     if (!process->waitForStarted()) {
-        Log::info(QStringLiteral("acción %1: no arrancó (%2)").arg(label, process->errorString()));
+        Log::info(QStringLiteral("acción %1: no arrancó (%2)").arg(label, startFailure(*process)));
         process->disconnect();
         process->deleteLater();
         done(false);

@@ -1,20 +1,68 @@
 #include "platform/defaults.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QPointer>
+#include <utility>
 
 #include "platform/json.h"
 
 namespace ordivo {
 
 Defaults::Defaults(QString filePath, MainLoop& loop) : filePath_(std::move(filePath)), loop_(loop) {
+    read();
+}
+
+void Defaults::read() {
     QFile file(filePath_);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-        if (doc.isObject()) values_ = doc.object();
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (file.exists())
+            unreadable_ = QStringLiteral("no se puede abrir: %1").arg(file.errorString());
+        return;
     }
+    QString reason;
+    const std::optional<QJsonValue> json = Json::parse(file.readAll(), &reason);
+    if (json && json->isObject()) {
+        values_ = json->toObject();
+        return;
+    }
+    unreadable_ = json ? QStringLiteral("no es un objeto JSON") : reason;
+}
+
+void Defaults::setReporter(std::function<void(const QString&)> report) {
+    reporter_ = std::move(report);
+    if (!reporter_) return;
+    const QStringList pending = std::exchange(pendingReports_, {});
+    for (const QString& line : pending) reporter_(line);
+}
+
+void Defaults::report(const QString& line) {
+    if (reporter_)
+        reporter_(line);
+    else
+        pendingReports_.append(line);
+}
+
+bool Defaults::keepUnreadableAside() {
+    if (!unreadable_) return true;
+    const QString name = QFileInfo(filePath_).fileName();
+    if (!QFileInfo::exists(filePath_)) {
+        unreadable_.reset();  // gone meanwhile: nothing left to keep
+        return true;
+    }
+    const std::optional<QString> aside =
+        Json::keepAside(filePath_, QStringLiteral("defaults-ilegible-%1.json"));
+    if (!aside) {
+        if (!std::exchange(refusedReported_, true))
+            report(QStringLiteral("ajustes: no se guarda; %1 no se pudo leer (%2) ni apartar")
+                       .arg(name, *unreadable_));
+        return false;
+    }
+    report(QStringLiteral("ajustes: %1 no se pudo leer (%2); guardado aparte como %3")
+               .arg(name, *unreadable_, *aside));
+    unreadable_.reset();
+    return true;
 }
 
 std::optional<QJsonValue> Defaults::value(const QString& key) const {
@@ -87,7 +135,7 @@ void Defaults::remove(const QString& key) {
 
 void Defaults::persistAndAnnounce() {
     // Not-finite numbers cannot be written as JSON; they live in memory only.
-    if (const auto bytes = Json::prettySorted(values_))
+    if (const auto bytes = Json::prettySorted(values_); bytes && keepUnreadableAside())
         Json::writeFileAtomically(filePath_, *bytes);
     if (announcing_) return;
     announcing_ = true;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "platform/main_loop.h"
@@ -34,6 +35,12 @@ struct DefaultsKey {
 // The application's user defaults: a JSON object kept in one file, written
 // atomically after every change. Changes are announced by one `changed()`
 // signal per main-loop turn, however many keys changed in it.
+//
+// A file that cannot be read starts the defaults empty, but is never lost:
+// before the first write replaces it, it is copied aside as
+// "defaults-ilegible-N.json" (the first free N); when it can be neither
+// copied nor moved, nothing is written over it and changes live in memory.
+// Both are reported as one line each through the reporter.
 class Defaults final : public QObject {
     Q_OBJECT
   public:
@@ -70,6 +77,11 @@ class Defaults final : public QObject {
 
     QString filePath() const { return filePath_; }
 
+    // Where the defaults report what happened to their file, as log lines.
+    // The file is read before the application's log exists: lines reported
+    // before a reporter is set are kept and handed to it when it is set.
+    void setReporter(std::function<void(const QString&)> report);
+
   Q_SIGNALS:
     void changed();
 
@@ -79,11 +91,20 @@ class Defaults final : public QObject {
     static QJsonValue toJson(const QString& v) { return v; }
     static QJsonValue toJson(const QStringList& v);
     void persistAndAnnounce();
+    void read();
+    // False when the unreadable file must not be written over.
+    bool keepUnreadableAside();
+    void report(const QString& line);
 
     QString filePath_;
     MainLoop& loop_;
     QJsonObject values_;
     bool announcing_ = false;
+    // Why the file could not be read, until it has been kept aside.
+    std::optional<QString> unreadable_;
+    bool refusedReported_ = false;
+    std::function<void(const QString&)> reporter_;
+    QStringList pendingReports_;
 };
 
 }  // namespace ordivo

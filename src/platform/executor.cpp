@@ -4,8 +4,33 @@
 
 namespace ordivo {
 
-void ThreadPoolExecutor::run(std::function<void()> work) {
-    QThreadPool::globalInstance()->start(std::move(work));
+Executor::~Executor() {
+    gate_->close();
+}
+
+void Executor::run(std::function<void()> work) {
+    start([gate = gate_, work = std::move(work)] {
+        if (gate->isOpen()) work();
+    });
+}
+
+bool Executor::Gate::isOpen() {
+    const std::lock_guard lock(mutex);
+    return open;
+}
+
+void Executor::Gate::post(MainLoop& loop, std::function<void()> completion) {
+    const std::lock_guard lock(mutex);
+    if (open) loop.post(std::move(completion));
+}
+
+void Executor::Gate::close() {
+    const std::lock_guard lock(mutex);
+    open = false;
+}
+
+void ThreadPoolExecutor::start(std::function<void()> job) {
+    QThreadPool::globalInstance()->start(std::move(job));
 }
 
 }  // namespace ordivo

@@ -1,10 +1,12 @@
 #include "platform/json.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimeZone>
@@ -63,6 +65,64 @@ std::optional<QByteArray> prettySorted(const QJsonValue& value) {
     // A bare scalar: wrap and unwrap to reuse Qt's number and string formatting.
     QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return wrapped.mid(1, wrapped.size() - 2);
+}
+
+namespace {
+
+// The value rebuilt member by member. An object that went through Qt's
+// reader with a mark dropped from a key lists the key without the mark but
+// still finds it only under the raw one; rebuilt, lookups see what iteration
+// sees. Sets `repeated` to a key that appears twice in one object.
+QJsonValue rebuilt(const QJsonValue& value, std::optional<QString>* repeated) {
+    if (value.isArray()) {
+        QJsonArray array;
+        const QJsonArray original = value.toArray();
+        for (const QJsonValue& v : original) array.append(rebuilt(v, repeated));
+        return array;
+    }
+    if (!value.isObject()) return value;
+    QJsonObject object;
+    const QJsonObject original = value.toObject();
+    for (auto it = original.begin(); it != original.end(); ++it) {
+        if (object.contains(it.key()) && !*repeated) *repeated = it.key();
+        object.insert(it.key(), rebuilt(it.value(), repeated));
+    }
+    return object;
+}
+
+}  // namespace
+
+std::optional<QJsonValue> parse(const QByteArray& bytes, QString* reason) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        if (reason)
+            *reason = QStringLiteral("JSON no válido en la posición %1: %2")
+                          .arg(error.offset)
+                          .arg(error.errorString());
+        return std::nullopt;
+    }
+    std::optional<QString> repeated;
+    const QJsonValue value =
+        rebuilt(document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()),
+                &repeated);
+    if (repeated) {
+        if (reason) *reason = QStringLiteral("la clave «%1» está repetida").arg(*repeated);
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<QString> keepAside(const QString& path, const QString& pattern) {
+    const QDir folder = QFileInfo(path).dir();
+    QString aside;
+    for (int n = 1;; ++n) {
+        aside = folder.filePath(pattern.arg(n));
+        if (!QFileInfo::exists(aside) && !QFileInfo(aside).isSymLink()) break;
+    }
+    // Copying keeps the original in place until an atomic write replaces it.
+    if (!QFile::copy(path, aside) && !QFile::rename(path, aside)) return std::nullopt;
+    return QFileInfo(aside).fileName();
 }
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes) {

@@ -23,6 +23,21 @@ std::optional<QUuid> parseUuid(const QString& text);
 std::optional<QByteArray> prettySorted(const QJsonValue& value);
 bool isAllFinite(const QJsonValue& value);
 
+// Parses a whole JSON document, an object or an array. None, with the reason
+// in words for a log line, when it is not valid JSON. Qt's reader drops a
+// byte-order mark at the start of a string, so `"\uFEFFgap"` written raw
+// reads as "gap": such keys are normalised to the key without the mark, and a
+// document in which that makes two keys of one object equal is refused,
+// since which of the two the user meant cannot be told and either choice
+// would lose the other value without a trace.
+std::optional<QJsonValue> parse(const QByteArray& bytes, QString* reason);
+
+// Copies the file at `path` to the first free name that `pattern` (holding
+// "%1") gives for N = 1, 2, ... in the same folder, never over an existing
+// file; moves it when it cannot be copied (a file without read permission).
+// The name used, or none when it could be neither copied nor moved.
+std::optional<QString> keepAside(const QString& path, const QString& pattern);
+
 // Writes the whole file atomically: readers see the old or the new content,
 // never a part. Creates the parent folder. Returns false on any failure.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes);

@@ -46,6 +46,35 @@ QStringList execArguments(const QString& exec) {
     return words;
 }
 
+// One argument of a desktop entry's Exec key, as the file holds it: quoted
+// whole, with `"`, backquote, `$` and `\` escaped inside the quotes and `%`
+// doubled so that it is no field code; then the key-file escapes of string
+// values, which double each backslash again and write control characters.
+QString execArgument(const QString& argument) {
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : argument) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
+            c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        quoted += c == QLatin1Char('%') ? QStringLiteral("%%") : QString(c);
+    }
+    quoted += QLatin1Char('"');
+    QString value;
+    for (const QChar c : quoted) {
+        if (c == QLatin1Char('\\'))
+            value += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            value += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\t'))
+            value += QStringLiteral("\\t");
+        else if (c == QLatin1Char('\r'))
+            value += QStringLiteral("\\r");
+        else
+            value += c;
+    }
+    return value;
+}
+
 }  // namespace
 
 RunningApplication LinuxApplications::currentProcess() const {
@@ -155,9 +184,9 @@ LoginItemStatus AutostartLoginItem::status() const {
 
 bool AutostartLoginItem::registerItem(QString* error) {
     const QString text = QStringLiteral(
-                             "[Desktop Entry]\nType=Application\nName=Ordivo\nExec=\"%1\"\n"
+                             "[Desktop Entry]\nType=Application\nName=Ordivo\nExec=%1\n"
                              "X-GNOME-Autostart-enabled=true\n")
-                             .arg(program_);
+                             .arg(execArgument(program_));
     if (Json::writeFileAtomically(entryPath(), text.toUtf8())) return true;
     if (error) *error = QStringLiteral("cannot write %1").arg(entryPath());
     return false;

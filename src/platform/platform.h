@@ -62,6 +62,8 @@ class Platform {
     // Implementations fill these in their constructors; Defaults needs the
     // loop and the paths, so it comes last.
     std::unique_ptr<MainLoop> loop_;
+    // Declared after the loop so that it is destroyed before it: a job still
+    // running then drops its completion instead of posting into a dead loop.
     std::unique_ptr<Executor> executor_;
     std::unique_ptr<Paths> paths_;
     std::unique_ptr<Tools> tools_;

@@ -12,8 +12,9 @@ TEST_F(StartupTest, FirstLaunchLogsTheMonitorsWritesTheFileAndPlacesWindows) {
     const std::int32_t editor = launch(QStringLiteral("com.example.editor"), QStringLiteral("a"));
     seed({{QStringLiteral("com.example.editor")}});
     launchState();
-    EXPECT_EQ(
-        logCount(QStringLiteral("Ordivo dev arranca · permiso=true · monitores=[\"Monitor\"]")), 1);
+    EXPECT_EQ(logCount(QStringLiteral("Ordivo " ORDIVO_VERSION
+                                      " arranca · permiso=true · monitores=[\"Monitor\"]")),
+              1);
     EXPECT_TRUE(QFileInfo::exists(WorkspaceStore::filePath()));
     EXPECT_EQ(frameOf(editor), Rect(8, 33, 1904, 1039));
 }

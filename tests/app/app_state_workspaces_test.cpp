@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include "app/defaults_keys.h"
@@ -51,13 +52,15 @@ TEST_F(SwitchTest, TheActiveWorkspaceOrANumberOutOfRangeDoesNothing) {
     EXPECT_EQ(state->library().activeID, second().id);
 }
 
-// The actions start 0.8 s after the switch, in order, none waiting for another.
+// The actions start 0.8 s after the switch, in order, none waiting for another:
+// the command waits for a file only the test writes, after the URLs opened.
 TEST_F(SwitchTest, RunsTheTargetsActionsInOrderWithoutWaiting) {
     auto action = [](WorkspaceAction::Kind kind, const QString& value) {
         return WorkspaceAction{QUuid::createUuid(), kind, value};
     };
     state->setActions(
-        {action(WorkspaceAction::Kind::command, QStringLiteral("sleep 2; touch hecho")),
+        {action(WorkspaceAction::Kind::command,
+                QStringLiteral("while [ ! -e sigue ]; do sleep 0.05; done; touch hecho")),
          action(WorkspaceAction::Kind::url, QStringLiteral("uno.example")),
          action(WorkspaceAction::Kind::url, QStringLiteral("  \n")),
          action(WorkspaceAction::Kind::url, QStringLiteral("http://dos.example/x"))},
@@ -65,20 +68,24 @@ TEST_F(SwitchTest, RunsTheTargetsActionsInOrderWithoutWaiting) {
     state->switchWorkspace(second().id);
     advance(0.7);
     EXPECT_TRUE(desk.openedUrls.isEmpty());
-    QElapsedTimer timer;
-    timer.start();
     advance(0.2);
-    EXPECT_LT(timer.elapsed(), 1500);
     EXPECT_EQ(desk.openedUrls, (QList<QUrl>{QUrl(QStringLiteral("https://uno.example")),
                                             QUrl(QStringLiteral("http://dos.example/x"))}));
     // Lets the command end, so that nothing of it outlives the test.
     const QString marker = platform.home() + QStringLiteral("/hecho");
+    EXPECT_FALSE(QFileInfo::exists(marker)) << "the command is still waiting";
+    QFile go(platform.home() + QStringLiteral("/sigue"));
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    go.close();
+    QElapsedTimer timer;
+    timer.start();
     QElapsedTimer after;
     while (timer.elapsed() < 20000 && (!after.isValid() || after.elapsed() < 1000)) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         platform.clock().runPending();
         if (!after.isValid() && QFileInfo::exists(marker)) after.start();
     }
+    EXPECT_TRUE(QFileInfo::exists(marker));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -169,6 +176,24 @@ TEST_F(ActionTest, ReportsAndLogsFailures) {
                           [&](bool ok) { at = ok; });
     EXPECT_EQ(at, false);
     EXPECT_EQ(logCount(QStringLiteral("acción atajo «Foco»: no arrancó (")), 1);
+
+    // A program that is missing or cannot run is told in the log's language.
+    const QString missing = platform.home() + QStringLiteral("/no-hay");
+    const QString plain = platform.home() + QStringLiteral("/plano");
+    QFile plainFile(plain);
+    ASSERT_TRUE(plainFile.open(QIODevice::WriteOnly));
+    plainFile.close();
+    for (const QString& program : {missing, plain}) {
+        platform.tools().set(QStringLiteral("/usr/bin/shortcuts"), program);
+        EXPECT_EQ(run(WorkspaceAction::Kind::shortcut, QStringLiteral("Foco")), false);
+    }
+    EXPECT_EQ(logCount(QStringLiteral("acción atajo «Foco»: no arrancó (el programa %1 no existe)")
+                           .arg(missing)),
+              1);
+    EXPECT_EQ(
+        logCount(QStringLiteral("acción atajo «Foco»: no arrancó (el programa %1 no es ejecutable)")
+                     .arg(plain)),
+        1);
 }
 
 TEST_F(ActionTest, CommandRunsAsOneLineInTheHomeFolder) {

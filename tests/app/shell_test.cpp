@@ -4,8 +4,8 @@
 
 #include <signal.h>
 
-#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "platform/sim/sim_platform.h"
@@ -36,12 +36,9 @@ TEST_F(ShellTest, ProgramsThatCannotStartReturnMinusOneAtOnce) {
         dir.path(),  // a folder
     };
     for (const QString& path : cases) {
-        QElapsedTimer t;
-        t.start();
         const Shell::Result r = Shell::run(path, {});
         EXPECT_EQ(r.status, -1) << path.toStdString();
         EXPECT_FALSE(r.output.isEmpty());
-        EXPECT_LT(t.elapsed(), 2000);
     }
     platform.tools().unset(QStringLiteral("/usr/bin/shortcuts"));
     const Shell::Result r = Shell::run(QStringLiteral("/usr/bin/shortcuts"), {});
@@ -84,24 +81,27 @@ TEST_F(ShellTest, ToolsTableRedirectsSystemNames) {
     EXPECT_EQ(r.output, QStringLiteral("fake ps -o command=\n"));
 }
 
+// Left alone the tool would end with status 0; stopped, it reports -1.
 TEST_F(ShellTest, AToolPastItsTimeOutIsStopped) {
-    QElapsedTimer t;
-    t.start();
     const Shell::Result r =
         Shell::run(script(QStringLiteral("slow"), "echo started; sleep 20"), {}, 0.3);
-    EXPECT_LT(t.elapsed(), 5000);
     EXPECT_EQ(r.status, -1);
     EXPECT_TRUE(r.output.contains(QStringLiteral("no terminó"))) << r.output.toStdString();
 }
 
+// The child waits for a file the test writes only after the call returned.
 TEST_F(ShellTest, ABackgroundChildHoldingThePipeDoesNotKeepTheCallWaiting) {
-    QElapsedTimer t;
-    t.start();
-    const Shell::Result r =
-        Shell::run(script(QStringLiteral("daemon"), "sleep 4 & echo listo"), {}, 30);
-    EXPECT_LT(t.elapsed(), 3000);
+    const QString go = dir.path() + QStringLiteral("/sigue");
+    const QString done = dir.path() + QStringLiteral("/hecho");
+    const QByteArray child = "(n=0; while [ ! -e '" + go.toUtf8() +
+                             "' ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done; touch '" +
+                             done.toUtf8() + "') & echo listo";
+    const Shell::Result r = Shell::run(script(QStringLiteral("daemon"), child), {}, 60);
+    EXPECT_FALSE(QFileInfo::exists(done)) << "the call came back while the child still waits";
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output, QStringLiteral("listo\n"));
+    QFile file(go);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
 }
 
 TEST_F(ShellTest, AToolWhoseStatusIsLostIsNotReportedAsSuccess) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
@@ -75,4 +77,72 @@ TEST_F(DefaultsTest, OneCoalescedNotificationPerTurnAndNoneForSameValue) {
     d.remove(QStringLiteral("never-set"));
     loop.runPending();
     EXPECT_EQ(notified, 1) << "rewriting the same value announces nothing";
+}
+
+namespace {
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+}  // namespace
+
+// A file the reader refuses is never replaced unseen: the first write keeps
+// it aside under a free name, and says so once, even before anyone listens.
+TEST_F(DefaultsTest, UnreadableFileIsKeptAsideBeforeTheFirstWriteAndReported) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"trailing comma", "{\"gap\": 8, \"theme\": \"dark\",}", "JSON no válido"},
+        {"key hidden by a byte-order mark", "{\"gap\": 8, \"\xEF\xBB\xBFgap\": 20}",
+         "la clave «gap» está repetida"},
+        {"not an object", "[1, 2]", "no es un objeto JSON"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir folder;
+        const QString path = folder.path() + QStringLiteral("/defaults.json");
+        const QString earlier = folder.path() + QStringLiteral("/defaults-ilegible-1.json");
+        const QString aside = folder.path() + QStringLiteral("/defaults-ilegible-2.json");
+        writeAll(path, c.bytes);
+        writeAll(earlier, "an earlier copy");
+
+        Defaults d(path, loop);
+        EXPECT_FALSE(d.value(QStringLiteral("gap"))) << c.name;
+        d.set(QStringLiteral("dock"), true);
+        d.set(QStringLiteral("dock"), false);
+        EXPECT_EQ(readAll(aside), c.bytes) << c.name;
+        EXPECT_EQ(readAll(earlier), "an earlier copy") << c.name << ": never overwritten";
+        EXPECT_FALSE(QFile::exists(folder.path() + QStringLiteral("/defaults-ilegible-3.json")))
+            << c.name << ": kept aside once";
+        Defaults again(path, loop);
+        EXPECT_EQ(again.readBool(QStringLiteral("dock")).value, false) << c.name;
+
+        QStringList lines;
+        d.setReporter([&lines](const QString& line) { lines.append(line); });
+        ASSERT_EQ(lines.size(), 1) << c.name;
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("ajustes: defaults.json no se pudo leer (") +
+                                        QString::fromUtf8(c.reason)))
+            << lines[0].toStdString();
+        EXPECT_TRUE(
+            lines[0].endsWith(QStringLiteral("; guardado aparte como defaults-ilegible-2.json")))
+            << lines[0].toStdString();
+    }
+}
+
+TEST_F(DefaultsTest, ByteOrderMarkInFrontOfAKeyIsDropped) {
+    writeAll(file(), "{\"\xEF\xBB\xBFgap\": 20}");
+    Defaults d(file(), loop);
+    EXPECT_EQ(d.readDouble(QStringLiteral("gap")).value, 20.0);
+    QStringList lines;
+    d.setReporter([&lines](const QString& line) { lines.append(line); });
+    d.set(QStringLiteral("dock"), true);
+    EXPECT_TRUE(lines.isEmpty()) << "a readable file is simply rewritten";
+    EXPECT_FALSE(readAll(file()).contains("\xEF\xBB\xBF"));
 }

@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThreadPool>
+#include <latch>
+#include <memory>
 #include <vector>
 
 #include "platform/executor.h"
@@ -107,4 +110,29 @@ TEST(QtMainLoop, PostAfterEveryAndCancelOnTheEventLoop) {
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
     EXPECT_EQ(ticks, 3);
     EXPECT_TRUE(backgroundDone);
+}
+
+// The platform destroys the executor, then the loop. A job still running
+// then must neither post into the destroyed loop nor hand its result back;
+// under the address sanitizer a post into the freed loop fails this test.
+TEST(ThreadPoolExecutor, AJobStillRunningAtShutdownDropsItsCompletion) {
+    auto loop = std::make_unique<ordivo::sim::VirtualMainLoop>();
+    auto executor = std::make_unique<ordivo::ThreadPoolExecutor>();
+    std::latch started(1);
+    std::latch release(1);
+    bool completed = false;
+    executor->run<int>(
+        *loop,
+        [&] {
+            started.count_down();
+            release.wait();
+            return 7;
+        },
+        [&](int) { completed = true; });
+    started.wait();
+    executor.reset();
+    loop.reset();
+    release.count_down();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_FALSE(completed);
 }

@@ -105,3 +105,29 @@ TEST(SimPlatform, InstallsAFreshContextAndRestoresThePrevious) {
     }
     EXPECT_FALSE(Platform::installed());
 }
+
+// Qt's reader drops a byte-order mark at the start of a string: a key with one
+// is read without it, and one that then repeats another key is refused.
+TEST(Json, ParseNormalisesMarkedKeysAndRefusesTheOnesThatCollide) {
+    const struct {
+        QByteArray bytes;
+        bool readable;
+        const char* reason;
+    } cases[] = {
+        {"{\"gap\": 8}", true, ""},
+        {"{\"\xEF\xBB\xBFgap\": 20}", true, ""},
+        {"[{\"a\": {\"\xEF\xBB\xBFgap\": 1}}]", true, ""},
+        {"{\"gap\": 8, \"\xEF\xBB\xBFgap\": 20}", false, "la clave «gap» está repetida"},
+        {"[{\"id\": 1}, {\"id\": 2, \"\xEF\xBB\xBFid\": 3}]", false, "la clave «id» está repetida"},
+        {"{\"gap\": 8,}", false, "JSON no válido en la posición"},
+    };
+    for (const auto& c : cases) {
+        QString reason;
+        const std::optional<QJsonValue> value = Json::parse(c.bytes, &reason);
+        EXPECT_EQ(value.has_value(), c.readable) << c.bytes.toStdString();
+        EXPECT_TRUE(c.readable ? reason.isEmpty() : reason.startsWith(QString::fromUtf8(c.reason)))
+            << reason.toStdString();
+    }
+    const QJsonObject marked = Json::parse("{\"\xEF\xBB\xBFgap\": 20}", nullptr)->toObject();
+    EXPECT_EQ(marked.value(QStringLiteral("gap")), QJsonValue(20)) << "found under the plain key";
+}

@@ -54,6 +54,34 @@ TEST(AutostartLoginItem, WritesAndRemovesTheDesktopEntry) {
     EXPECT_TRUE(item.unregisterItem(&error)) << "removing what is not there succeeds";
 }
 
+// The program path is one quoted argument: inside the quotes `"`, backquote,
+// `$` and `\` take a backslash, `%` is doubled, and then the key-file format
+// doubles every backslash and writes a line break as "\n".
+TEST(AutostartLoginItem, ExecLineQuotesTheProgramAsOneArgument) {
+    const struct {
+        QString program;
+        QByteArray exec;
+    } cases[] = {
+        {QStringLiteral("/opt/ordivo"), R"(Exec="/opt/ordivo")"},
+        {QStringLiteral("/home/ana/Mis programas/ordivo"),
+         R"(Exec="/home/ana/Mis programas/ordivo")"},
+        {QStringLiteral("/opt/say \"hi\"/ordivo"), R"(Exec="/opt/say \\"hi\\"/ordivo")"},
+        {QStringLiteral("/opt/back\\slash/ordivo"), R"(Exec="/opt/back\\\\slash/ordivo")"},
+        {QStringLiteral("/opt/$HOME/`id`/ordivo"), R"(Exec="/opt/\\$HOME/\\`id\\`/ordivo")"},
+        {QStringLiteral("/opt/100%/it's/ordivo"), R"(Exec="/opt/100%%/it's/ordivo")"},
+        {QStringLiteral("/opt/two\nlines/ordivo"), R"(Exec="/opt/two\nlines/ordivo")"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        AutostartLoginItem item(dir.path(), c.program);
+        ASSERT_TRUE(item.registerItem(nullptr));
+        QFile entry(item.entryPath());
+        ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = entry.readAll().split('\n');
+        EXPECT_TRUE(lines.contains(c.exec)) << c.exec.toStdString();
+    }
+}
+
 TEST(QtDisplays, ListsTheScreensInYUpCoordinates) {
     QtDisplays displays;
     const QList<DisplayInfo> screens = displays.screens();

@@ -4,6 +4,7 @@
 #include <QEnterEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include "platform/sim/sim_platform.h"
 #include "style/glass_button.h"
@@ -103,7 +104,12 @@ TEST(GlassButtonTest, GlowFollowsHoverAndEnabledState) {
     auto* glow = qobject_cast<GlowEffect*>(listo.graphicsEffect());
     ASSERT_NE(glow, nullptr);
     const qreal small = glow->blurRadius();
-    const auto settle = [] { QTest::qWait(Theme::Motion::snappy().durationMs + 100); };
+    // Brings the running animations to their end by setting their time.
+    const auto settle = [&listo] {
+        for (auto* animation : listo.findChildren<QVariantAnimation*>())
+            if (animation->state() == QAbstractAnimation::Running)
+                animation->setCurrentTime(animation->duration());
+    };
 
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(&listo, &enter);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include "platform/sim/sim_platform.h"
 
@@ -73,7 +74,10 @@ TEST_F(SegmentedTest, ClickSelectsAndSlidesThePill) {
     EXPECT_FALSE(picker.cell(0)->isChecked());
     EXPECT_NE(*picker.pillRect(), QRectF(picker.cell(1)->geometry()))
         << "the pill slides, it does not jump";
-    QTest::qWait(500);
+    // The end of the slide, reached by setting its time rather than waiting.
+    auto* slide = picker.findChild<QVariantAnimation*>();
+    ASSERT_NE(slide, nullptr);
+    slide->setCurrentTime(slide->duration());
     EXPECT_EQ(*picker.pillRect(), QRectF(picker.cell(1)->geometry()));
 
     QTest::mouseClick(picker.cell(1), Qt::LeftButton);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTest>
 #include <QVariantAnimation>
 #include <cmath>
 #include <vector>
@@ -75,26 +74,33 @@ TEST(ThemeTest, BreatheRunsForeverReversingEachTime) {
     EXPECT_EQ(animation.direction(), QAbstractAnimation::Backward) << "the second run goes back";
     animation.stop();
 
-    // Run by the animation timer (shortened), the value glides up and down
-    // without ever snapping from one end to the other.
-    Theme::Animation quick = breathe;
-    quick.durationMs = 120;
-    QVariantAnimation timed;
-    quick.apply(timed);
-    timed.setStartValue(0.0);
-    timed.setEndValue(1.0);
+    // Driven frame by frame as the animation timer would, but by setting the
+    // current time: the value glides up and down without ever snapping from
+    // one end to the other.
+    QVariantAnimation driven;
+    breathe.apply(driven);
+    driven.setStartValue(0.0);
+    driven.setEndValue(1.0);
     std::vector<double> values;
-    QObject::connect(&timed, &QVariantAnimation::valueChanged,
+    QObject::connect(&driven, &QVariantAnimation::valueChanged,
                      [&](const QVariant& v) { values.push_back(v.toDouble()); });
-    timed.start();
-    QTest::qWait(450);
-    EXPECT_EQ(timed.state(), QAbstractAnimation::Running) << "it never stops by itself";
-    timed.stop();
-    ASSERT_GT(values.size(), 10u);
-    int turns = 0;
-    for (size_t i = 1; i < values.size(); ++i) {
-        EXPECT_LT(std::abs(values[i] - values[i - 1]), 0.5) << "step " << i;
-        if (i >= 2 && (values[i] - values[i - 1]) * (values[i - 1] - values[i - 2]) < 0) ++turns;
+    driven.start();
+    constexpr int kFrameMs = 16;
+    for (int frame = 0; frame < 3 * 2600 / kFrameMs; ++frame) {
+        const int now = driven.currentTime();
+        driven.setCurrentTime(driven.direction() == QAbstractAnimation::Forward ? now + kFrameMs
+                                                                                : now - kFrameMs);
     }
-    EXPECT_GE(turns, 2) << "up, down and up again";
+    EXPECT_EQ(driven.state(), QAbstractAnimation::Running) << "it never stops by itself";
+    driven.stop();
+    ASSERT_GT(values.size(), 300u);
+    int turns = 0;
+    double lastStep = 0;
+    for (size_t i = 1; i < values.size(); ++i) {
+        const double step = values[i] - values[i - 1];
+        EXPECT_LT(std::abs(step), 0.05) << "step " << i;
+        if (step * lastStep < 0) ++turns;
+        if (step != 0) lastStep = step;
+    }
+    EXPECT_EQ(turns, 2) << "up, down and up again";
 }

@@ -6,5 +6,6 @@ target_sources(ordivo PRIVATE
   app/model/strip_layout.cpp app/model/strip_layout.h
   app/model/workspace_codec.cpp app/model/workspace_codec.h
   app/model/workspace_model.cpp app/model/workspace_model.h
+  app/model/workspace_repair.cpp app/model/workspace_repair.h
   app/model/workspace_store.cpp app/model/workspace_store.h
 )

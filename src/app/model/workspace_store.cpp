@@ -10,6 +10,7 @@
 
 #include "app/log.h"
 #include "app/model/workspace_codec.h"
+#include "app/model/workspace_repair.h"
 #include "platform/json.h"
 #include "platform/platform.h"
 
@@ -29,16 +30,7 @@ std::optional<QJsonValue> readJson(const QString& path, QString* reason) {
                                 : QStringLiteral("no existe");
         return std::nullopt;
     }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        *reason = QStringLiteral("JSON no válido en la posición %1: %2")
-                      .arg(parseError.offset)
-                      .arg(parseError.errorString());
-        return std::nullopt;
-    }
-    if (document.isArray()) return QJsonValue(document.array());
-    return QJsonValue(document.object());
+    return Json::parse(file.readAll(), reason);
 }
 
 // The library of "espacios.json" exactly when `load` would take it.
@@ -53,11 +45,17 @@ std::optional<WorkspaceLibrary> readLibrary(const QString& path, QString* reason
     return library;
 }
 
+void logRepairs(const QStringList& lines) {
+    for (const QString& line : lines) Log::info(line);
+}
+
 std::optional<Workspace> readLegacy(const QString& path) {
     QString reason;
     const std::optional<QJsonValue> json = readJson(path, &reason);
     if (!json) return std::nullopt;
-    return WorkspaceCodec::decodeWorkspace(*json);
+    std::optional<Workspace> workspace = WorkspaceCodec::decodeWorkspace(*json);
+    if (workspace) logRepairs(WorkspaceRepair::repair(*workspace));
+    return workspace;
 }
 
 // The file this process wrote last, as the file system reported it right
@@ -84,21 +82,15 @@ bool keepAsideIfUnreadable(const QString& path) {
     if (!info.exists() || lastWritten().matches(info)) return true;
     QString reason;
     if (readLibrary(path, &reason)) return true;
-    const QDir folder = QFileInfo(path).dir();
-    QString aside;
-    for (int n = 1;; ++n) {
-        aside = folder.filePath(QStringLiteral("espacios-ilegible-%1.json").arg(n));
-        if (!QFileInfo::exists(aside) && !QFileInfo(aside).isSymLink()) break;
-    }
-    // Copying keeps the original in place until the atomic write replaces it;
-    // a file without read permission can still be moved.
-    if (!QFile::copy(path, aside) && !QFile::rename(path, aside)) {
+    const std::optional<QString> aside =
+        Json::keepAside(path, QStringLiteral("espacios-ilegible-%1.json"));
+    if (!aside) {
         Log::info(QStringLiteral("espacios: no se guarda; %1 no se pudo leer (%2) ni apartar")
                       .arg(kFileName, reason));
         return false;
     }
     Log::info(QStringLiteral("espacios: %1 no se pudo leer (%2); guardado aparte como %3")
-                  .arg(kFileName, reason, QFileInfo(aside).fileName()));
+                  .arg(kFileName, reason, *aside));
     return true;
 }
 
@@ -116,7 +108,10 @@ QString filePath() {
 
 WorkspaceLibrary load() {
     QString reason;
-    if (std::optional<WorkspaceLibrary> library = readLibrary(filePath(), &reason)) return *library;
+    if (std::optional<WorkspaceLibrary> library = readLibrary(filePath(), &reason)) {
+        logRepairs(WorkspaceRepair::repair(*library));
+        return *library;
+    }
     const Workspace only =
         readLegacy(QDir(dir()).filePath(kLegacyFileName)).value_or(Workspace::fresh());
     WorkspaceLibrary library;
