@@ -278,6 +278,16 @@ std::optional<QString> loadScenario(Desktop& desktop, const QJsonObject& scenari
     return std::nullopt;
 }
 
+std::optional<QString> launchApplication(Desktop& desktop, const QJsonValue& application,
+                                         const QString& where) {
+    try {
+        loadApplication(desktop, object(application, where), where);
+    } catch (const Error& e) {
+        return e.message;
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> loadScenarioFile(Desktop& desktop, const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("%1: cannot be read").arg(path);

@@ -121,3 +121,27 @@ TEST(Scenario, TheHighestPidLeavesTheNextFreePidValid) {
     for (std::int32_t pid : pids) EXPECT_GT(pid, 0);
     EXPECT_EQ(pids.last(), 2147483647);
 }
+
+TEST(Scenario, ALaunchAddsAnApplicationAndNothingMore) {
+    sim::SimPlatform platform;
+    sim::Desktop& d = platform.desktop();
+    ASSERT_EQ(sim::loadScenario(d, json(R"({
+        "trusted": false,
+        "screens": [{"frame": [[0, 0], [800, 600]]}],
+        "sharedDesktops": {"desktops": [{"id": 1}, {"id": 2}], "current": 2}
+    })")),
+              std::nullopt);
+    const QJsonObject app = json(R"({"app": {"pid": 700, "bundle": "b",
+                                             "windows": [{"title": "w", "number": 70}]}})");
+    ASSERT_EQ(sim::launchApplication(d, app[QStringLiteral("app")], QStringLiteral("launch")),
+              std::nullopt);
+    EXPECT_FALSE(d.trusted());
+    EXPECT_TRUE(d.sharedDesktops());
+    ASSERT_EQ(d.windowsOf(700).size(), 1);
+    // The window lands on the desktop the shared set shows.
+    EXPECT_EQ(d.spacesForWindows({70}), QVariantList{qlonglong(2)});
+    EXPECT_EQ(sim::launchApplication(d, json(R"({"windows": [{"number": -1}]})"),
+                                     QStringLiteral("launch")),
+              QStringLiteral("launch.windows[0].number: expected a whole number from 0 to "
+                             "4294967295"));
+}
