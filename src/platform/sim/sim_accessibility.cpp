@@ -23,7 +23,7 @@ bool sameSize(const Size& a, const Size& b) {
 }  // namespace
 
 bool SimAccessibility::requestTrust() {
-    const std::lock_guard lock(d_.mutex_);
+    const Desktop::Lock lock(d_.mutex_);
     ++d_.trustRequests;
     if (d_.grantOnRequest_) d_.trusted_ = true;
     return d_.trusted_;
@@ -39,7 +39,7 @@ AXElement SimAccessibility::application(std::int32_t pid) const {
 
 AXResult<AXValue> SimAccessibility::copyAttribute(const AXElement& element,
                                                   const QString& attribute) const {
-    const std::lock_guard lock(d_.mutex_);
+    const Desktop::Lock lock(d_.mutex_);
     if (!d_.trusted_) return error(AXError::apiDisabled);
     switch (element.kind()) {
         case Kind::SystemWide: {
@@ -147,7 +147,7 @@ int SimAccessibility::record(const AXElement& element, const QString& name,
 
 int SimAccessibility::setAttribute(const AXElement& element, const QString& attribute,
                                    const AXValue& v) {
-    const std::lock_guard lock(d_.mutex_);
+    const Desktop::Lock lock(d_.mutex_);
     int result = AXError::attributeUnsupported;
     if (!d_.trusted_) {
         result = AXError::apiDisabled;
@@ -213,7 +213,7 @@ int SimAccessibility::writeWindow(Desktop::Window& w, const QString& attribute, 
 
 AXResult<bool> SimAccessibility::isAttributeSettable(const AXElement& element,
                                                      const QString& attribute) const {
-    const std::lock_guard lock(d_.mutex_);
+    const Desktop::Lock lock(d_.mutex_);
     if (!d_.trusted_) return AXResult<bool>::error(AXError::apiDisabled);
     if (element.kind() == Kind::Window) {
         const Desktop::Window* w = d_.findWindow(element);
@@ -239,7 +239,7 @@ AXResult<bool> SimAccessibility::isAttributeSettable(const AXElement& element,
 }
 
 int SimAccessibility::performAction(const AXElement& element, const QString& action) {
-    const std::lock_guard lock(d_.mutex_);
+    const Desktop::Lock lock(d_.mutex_);
     int result = AXError::actionUnsupported;
     if (!d_.trusted_) {
         result = AXError::apiDisabled;
@@ -263,7 +263,7 @@ int SimAccessibility::performAction(const AXElement& element, const QString& act
 }
 
 AXResult<AXElement> SimAccessibility::elementAtPosition(const AXElement& root, Point p) const {
-    const std::lock_guard lock(d_.mutex_);
+    const Desktop::Lock lock(d_.mutex_);
     if (!d_.trusted_) return AXResult<AXElement>::error(AXError::apiDisabled);
     for (auto it = d_.stack_.crbegin(); it != d_.stack_.crend(); ++it) {
         const Desktop::Window* w = it->second;
@@ -283,7 +283,7 @@ std::optional<std::int32_t> SimAccessibility::pid(const AXElement& element) cons
 }
 
 std::optional<std::uint32_t> SimAccessibility::windowNumber(const AXElement& element) const {
-    const std::lock_guard lock(d_.mutex_);
+    const Desktop::Lock lock(d_.mutex_);
     const Desktop::Window* w = d_.findWindow(element);
     if (!w || !w->setup.numberReadable || w->number == 0) return std::nullopt;
     return w->number;
@@ -297,7 +297,7 @@ int SimAccessibility::setMessagingTimeout(const AXElement& element, double secon
 
 AXResult<std::shared_ptr<AXObserver>> SimAccessibility::createObserver(
     std::int32_t pid, AXObserver::Callback callback) {
-    const std::lock_guard lock(d_.mutex_);
+    const Desktop::Lock lock(d_.mutex_);
     using Result = AXResult<std::shared_ptr<AXObserver>>;
     if (!d_.trusted_) return Result::error(AXError::apiDisabled);
     d_.attempts_[pid] += 1;
@@ -312,7 +312,7 @@ AXResult<std::shared_ptr<AXObserver>> SimAccessibility::createObserver(
 int SimObserver::addNotification(const AXElement& element, const QString& notification) {
     Desktop* d = *desktop_;
     if (!d) return AXError::invalidElement;
-    const std::lock_guard lock(d->mutex_);
+    const Desktop::Lock lock(d->mutex_);
     if (!d->trusted_) return AXError::apiDisabled;
     if (element.ownerPid() != pid_) return AXError::illegalArgument;
     const Desktop::App* app = d->findApp(pid_);
