@@ -203,6 +203,9 @@ class Desktop {
     std::optional<QString> locationOf(const QString& bundleIdentifier) const;
     void open(const QString& location, bool activates, Applications::OpenCompletion completion);
     QIcon iconFor(const QString& path) const;
+    // The process behind a running application, from its setup; the
+    // host's own processes are never consulted.
+    std::optional<ProcessInfo> process(std::int32_t pid) const;
     QList<QUrl> openedUrls;
 
     // --- Windows. Returns the window's element identity.

@@ -138,6 +138,13 @@ QIcon Desktop::iconFor(const QString& path) const {
     return QIcon();
 }
 
+std::optional<ProcessInfo> Desktop::process(std::int32_t pid) const {
+    const Lock lock(mutex_);
+    const App* app = findApp(pid);
+    if (!app) return std::nullopt;
+    return ProcessInfo{app->setup.parentPid, app->setup.commandLine};
+}
+
 void Desktop::open(const QString& location, bool activates,
                    Applications::OpenCompletion completion) {
     const Lock lock(mutex_);

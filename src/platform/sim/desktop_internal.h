@@ -188,6 +188,7 @@ class SimApplications final : public Applications {
     }
     bool openUrl(const QUrl& url) override;
     QIcon iconForFile(const QString& path) const override { return d_.iconFor(path); }
+    std::optional<ProcessInfo> process(std::int32_t pid) const override { return d_.process(pid); }
 
   private:
     Desktop& d_;

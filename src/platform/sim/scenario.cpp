@@ -211,6 +211,10 @@ void loadApplication(Desktop& desktop, const QJsonObject& o, const QString& wher
                                           at(where, QStringLiteral("answersFromAttempt")));
     }
     a.windowsReadable = boolean(o, QStringLiteral("windowsReadable"), true, where);
+    a.commandLine = text(o, QStringLiteral("commandLine"), where);
+    if (o.contains(QStringLiteral("parentPid"))) {
+        a.parentPid = pidOf(o[QStringLiteral("parentPid")], at(where, QStringLiteral("parentPid")));
+    }
     const qint32 pid = desktop.launch(a);
     const QJsonArray windows = array(o, QStringLiteral("windows"), where);
     // Listed front to back: the first one ends up in front.

@@ -9,6 +9,7 @@ ordivo_add_test(desktop_tests
   platform/sim/desktop_test.cpp
   platform/sim/scenario_test.cpp
   platform/sim/desktop_index_test.cpp
+  platform/sim/process_test.cpp
 )
 target_compile_definitions(desktop_tests PRIVATE
   ORDIVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
