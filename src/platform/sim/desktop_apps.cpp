@@ -394,6 +394,7 @@ bool Desktop::windowNumberInUse(std::uint32_t number) const {
 QList<WindowInfo> Desktop::windowList(bool onScreenOnly) const {
     const Lock lock(mutex_);
     QList<WindowInfo> out;
+    out.reserve(qsizetype(stack_.size()));
     for (auto it = stack_.crbegin(); it != stack_.crend(); ++it) {
         const Window& w = *it->second;
         WindowInfo info;
