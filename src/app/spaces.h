@@ -33,7 +33,7 @@ struct Snapshot {
 };
 
 // The desktops now; every map empty when the window server cannot be asked.
-// Safe from any thread.
+// Safe from any thread: the platform's desktop services answer any thread.
 Snapshot snapshot();
 
 // Reads the window server's display list (see Desktops in the platform

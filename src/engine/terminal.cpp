@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "app/shell.h"
+#include "platform/platform.h"
 
 namespace ordivo::Terminal {
 
@@ -24,10 +24,10 @@ std::optional<bool> cachedOurs(std::int32_t pid) {
 
 bool isOurs(std::int32_t pid) {
     if (const std::optional<bool> known = cachedOurs(pid)) return *known;
-    const Shell::Result result =
-        Shell::run(QStringLiteral("/bin/ps"), {QStringLiteral("-o"), QStringLiteral("command="),
-                                               QStringLiteral("-p"), QString::number(pid)});
-    const bool answer = result.output.contains(kOurOption);
+    // The platform answers from the process list (or, simulated, from its
+    // own records), so a simulated pid never meets a host process.
+    const std::optional<ProcessInfo> process = Platform::current().apps().process(pid);
+    const bool answer = process && process->commandLine.contains(kOurOption);
     ours().insert(pid, answer);
     return answer;
 }

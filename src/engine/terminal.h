@@ -14,9 +14,9 @@ QHash<std::int32_t, bool>& ours();
 // The cached verdict for a process; none when it was never asked.
 std::optional<bool> cachedOurs(std::int32_t pid);
 
-// Asks the process's command line ("/bin/ps") whether it carries the launch
-// option this application gives its terminals, and caches the answer. A
-// failing or silent "/bin/ps" means not ours.
+// Asks the process's command line (the platform's process list) whether it
+// carries the launch option this application gives its terminals, and caches
+// the answer. A process that cannot be read is not ours.
 bool isOurs(std::int32_t pid);
 
 // Drops a process's verdict when it ends, so that a later process that

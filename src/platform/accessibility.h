@@ -107,9 +107,9 @@ class AXObserver {
 // Frames are in accessibility coordinates: origin at the top-left corner of
 // the first screen, y growing downwards.
 //
-// The window list is built off the main thread, so a real backend must take
-// calls from any thread. The simulated desktop is main-thread only: tests run
-// background work inline.
+// The window list is built off the main thread, so every backend takes reads
+// (trust, attributes, settability, hit tests, window numbers) from any
+// thread; writes, actions and observers stay on the main thread.
 //
 // X11 mapping: applications are the clients grouped by _NET_WM_PID, windows
 // the top-level clients of _NET_CLIENT_LIST; "AXTitle" is _NET_WM_NAME,

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "platform/process_info.h"
+
 namespace ordivo {
 
 enum class ActivationPolicy { Regular, Accessory, Prohibited };
@@ -70,6 +72,12 @@ class Applications {
     // The icon the desktop shows for a file or an application; a null icon
     // when there is none.
     virtual QIcon iconForFile(const QString& path) const = 0;
+    // Any process's parent and command line (not only applications'); none
+    // when there is no such process. Reads /proc unless the system answers
+    // from records of its own.
+    virtual std::optional<ProcessInfo> process(std::int32_t pid) const {
+        return readProcProcess(pid);
+    }
 };
 
 }  // namespace ordivo

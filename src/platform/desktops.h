@@ -10,7 +10,8 @@ namespace ordivo {
 
 // The window server's desktops ("spaces"). They are reached through private
 // functions that a system may lack, each looked up once; callers check for
-// them and degrade to desktop-less behaviour.
+// them and degrade to desktop-less behaviour. Every call is safe from any
+// thread.
 //
 // The managed-display-spaces answer is a QVariantList of display maps
 // (QVariantMap), each with:

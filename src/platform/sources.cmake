@@ -16,6 +16,7 @@ target_sources(ordivo_platform PRIVATE
   platform/notifications.cpp platform/notifications.h
   platform/pasteboard.h
   platform/preferences.h
+  platform/process_info.cpp platform/process_info.h
   platform/qt_displays_input.cpp platform/qt_pasteboard.cpp platform/qt_services.h
   platform/screen_capture.cpp platform/screen_capture.h
   platform/window_server.h

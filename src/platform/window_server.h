@@ -23,7 +23,8 @@ struct WindowInfo {
     double alpha = 1;
 };
 
-// The window server's list of every window of the session.
+// The window server's list of every window of the session. Safe from any
+// thread.
 //
 // X11 mapping: _NET_CLIENT_LIST_STACKING read backwards gives front to back;
 // _NET_WM_PID the owner, WM_CLASS or the process name the owner name,

@@ -12,6 +12,8 @@ class AXTest : public ::testing::Test {
     sim::SimPlatform platform;
     sim::Desktop& desktop = platform.desktop();
 
+    void SetUp() override { desktop.recordWrites(true); }
+
     AXElement window(std::int32_t pid, const QString& title, sim::WindowSetup setup = {}) {
         setup.title = title;
         return desktop.addWindow(pid, setup);

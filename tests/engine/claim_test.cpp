@@ -289,22 +289,23 @@ namespace {
 
 class TerminalRule : public EngineTest {
   protected:
-    QTemporaryDir dir;
     QUuid parent, companion;
+    // A terminal process; `ours` when it runs with the option this
+    // application gives its terminals.
+    std::int32_t terminal(std::int32_t pid, bool ours) {
+        sim::AppSetup setup;
+        setup.bundleIdentifier = kGhosttyBundleID;
+        setup.pid = pid;
+        setup.commandLine = ours ? QStringLiteral(
+                                       "/usr/bin/ghostty --background-blur=macos-glass-regular "
+                                       "-e tmux new -A -s ordivo-0a1b2c3d")
+                                 : QStringLiteral("/usr/bin/ghostty");
+        return desk.launch(setup);
+    }
     void SetUp() override {
         EngineTest::SetUp();
         addScreen(Rect(0, 0, 1920, 1080));
         makeState();
-        // Process 2000 runs with the option this application gives its terminals.
-        const QString script = dir.filePath(QStringLiteral("ps"));
-        QFile file(script);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(
-            "#!/bin/sh\ncase \"$4\" in 2000) echo 'ghostty "
-            "--background-blur=macos-glass-regular';; *) echo ghostty;; esac\n");
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        platform.tools().set(QStringLiteral("/bin/ps"), script);
         Slot p = slot(Rect(0, 0, 0.5, 1), {kGhosttyBundleID});
         Slot c = slot(Rect(0.5, 0, 0.5, 1), {kGhosttyBundleID});
         c.companion = Companion::terminal;
@@ -319,8 +320,8 @@ class TerminalRule : public EngineTest {
 }  // namespace
 
 TEST_F(TerminalRule, OurTerminalsGoOnlyToTerminalSlotsAndTheUsersNever) {
-    const AXElement mine = addWindow(launch(kGhosttyBundleID, 2000), QStringLiteral("t"));
-    const AXElement users = addWindow(launch(kGhosttyBundleID, 2001), QStringLiteral("u"));
+    const AXElement mine = addWindow(terminal(2000, true), QStringLiteral("t"));
+    const AXElement users = addWindow(terminal(2001, false), QStringLiteral("u"));
     engine().expectingTerminal = companion;
     engine().claimIfPending(win(users));
     engine().claimIfPending(win(mine));
@@ -333,7 +334,7 @@ TEST_F(TerminalRule, OurTerminalsGoOnlyToTerminalSlotsAndTheUsersNever) {
 
 TEST_F(TerminalRule, AProcessThatEndsTakesItsVerdictWithIt) {
     engine().start();
-    const std::int32_t pid = launch(kGhosttyBundleID, 2001);
+    const std::int32_t pid = terminal(2001, false);
     addWindow(pid, QStringLiteral("u"));
     advance(1);
     ASSERT_TRUE(Terminal::cachedOurs(2001).has_value());

@@ -17,6 +17,7 @@ class Placement : public EngineTest {
     QUuid full;
     void SetUp() override {
         EngineTest::SetUp();
+        desk.recordWrites(true);
         addScreen(Rect(0, 0, 1920, 1080));
         makeState();
         const Slot s = slot(Rect(0, 0, 1, 1), {kA});

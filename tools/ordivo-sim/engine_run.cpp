@@ -73,9 +73,10 @@ void window(Desktop& desk, const QJsonObject& o) {
 void play(SimPlatform& platform, const QJsonObject& e) {
     Desktop& desk = platform.desktop();
     if (e.contains(QStringLiteral("launch"))) {
-        const QJsonObject apps{
-            {QStringLiteral("applications"), QJsonArray{e[QStringLiteral("launch")]}}};
-        if (const auto error = loadScenario(desk, apps)) throw EventError{*error};
+        if (const auto error =
+                launchApplication(desk, e[QStringLiteral("launch")], QStringLiteral("launch"))) {
+            throw EventError{*error};
+        }
     } else if (e.contains(QStringLiteral("window"))) {
         window(desk, e[QStringLiteral("window")].toObject());
     } else if (e.contains(QStringLiteral("quit"))) {

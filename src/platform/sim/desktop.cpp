@@ -33,6 +33,18 @@ NotificationCenter& Desktop::centre(NotificationCenterKind kind) const {
     return centres_.distributed;
 }
 
+// --- Trust
+
+void Desktop::setTrusted(bool trusted) {
+    const Lock lock(mutex_);
+    trusted_ = trusted;
+}
+
+bool Desktop::trusted() const {
+    const Lock lock(mutex_);
+    return trusted_;
+}
+
 // --- Monitors
 
 void Desktop::screensChanged() {
@@ -40,6 +52,7 @@ void Desktop::screensChanged() {
 }
 
 std::uint32_t Desktop::addScreen(const ScreenSetup& setup) {
+    const Lock lock(mutex_);
     DisplayInfo d;
     if (!setup.numberless) {
         d.number = setup.number.value_or(nextDisplay_);
@@ -57,12 +70,14 @@ std::uint32_t Desktop::addScreen(const ScreenSetup& setup) {
 }
 
 void Desktop::removeScreen(std::uint32_t number) {
+    const Lock lock(mutex_);
     screens_.removeIf([number](const DisplayInfo& d) { return d.number == number; });
     screensChanged();
 }
 
 void Desktop::setScreenFrames(std::uint32_t number, const Rect& frame,
                               std::optional<Rect> visible) {
+    const Lock lock(mutex_);
     for (DisplayInfo& d : screens_) {
         if (d.number != number) continue;
         d.frame = frame;
@@ -73,11 +88,13 @@ void Desktop::setScreenFrames(std::uint32_t number, const Rect& frame,
 }
 
 void Desktop::setMainDisplay(std::uint32_t number) {
+    const Lock lock(mutex_);
     mainDisplay_ = number;
     screensChanged();
 }
 
 void Desktop::clearScreens() {
+    const Lock lock(mutex_);
     screens_.clear();
     screensChanged();
 }
@@ -87,7 +104,20 @@ void Desktop::wake() {
     centres_.workspace.post(WorkspaceNotification::didWake);
 }
 
+QList<DisplayInfo> Desktop::screens() const {
+    const Lock lock(mutex_);
+    return screens_;
+}
+
+std::optional<QString> Desktop::mainDisplayUuid() const {
+    const Lock lock(mutex_);
+    const std::optional<std::uint32_t> main = mainDisplay();
+    if (!main) return std::nullopt;
+    return uuidOfDisplay(*main);
+}
+
 std::optional<std::uint32_t> Desktop::mainDisplay() const {
+    const Lock lock(mutex_);
     if (mainDisplay_) return mainDisplay_;
     for (const DisplayInfo& d : screens_) {
         if (d.number) return d.number;
@@ -96,6 +126,7 @@ std::optional<std::uint32_t> Desktop::mainDisplay() const {
 }
 
 std::optional<QString> Desktop::uuidOfDisplay(std::uint32_t number) const {
+    const Lock lock(mutex_);
     for (const DisplayInfo& d : screens_) {
         if (d.number == number) return d.uuid;
     }
@@ -103,6 +134,7 @@ std::optional<QString> Desktop::uuidOfDisplay(std::uint32_t number) const {
 }
 
 double Desktop::firstScreenHeight() const {
+    const Lock lock(mutex_);
     return screens_.isEmpty() ? 0 : screens_.first().frame.height();
 }
 
@@ -115,6 +147,7 @@ Point Desktop::fromGlobal(Point global) const {
 }
 
 Rect Desktop::displayBounds(std::uint32_t number) const {
+    const Lock lock(mutex_);
     // The main display here is the first screen, whose top-left corner is the
     // global origin.
     for (const DisplayInfo& d : screens_) {
@@ -128,7 +161,13 @@ Rect Desktop::displayBounds(std::uint32_t number) const {
 // --- Desktops
 
 void Desktop::setSharedDesktops(bool shared) {
+    const Lock lock(mutex_);
     shared_ = shared;
+}
+
+bool Desktop::sharedDesktops() const {
+    const Lock lock(mutex_);
+    return shared_;
 }
 
 Desktop::SpaceSet* Desktop::setFor(std::uint32_t display) {
@@ -144,6 +183,7 @@ Desktop::SpaceSet* Desktop::setFor(std::uint32_t display) {
 }
 
 std::int64_t Desktop::addDesktop(std::uint32_t display, const DesktopSetup& setup) {
+    const Lock lock(mutex_);
     DesktopSetup d = setup;
     if (d.id == 0) d.id = nextSpace_;
     nextSpace_ = std::max(nextSpace_, d.id + 1);
@@ -166,6 +206,7 @@ const Desktop::SpaceSet* Desktop::setShowing(std::int64_t desktop) const {
 }
 
 void Desktop::switchToDesktop(std::int64_t id) {
+    const Lock lock(mutex_);
     auto* set = const_cast<SpaceSet*>(setShowing(id));
     if (!set || set->current == id) return;
     set->current = id;
@@ -173,6 +214,7 @@ void Desktop::switchToDesktop(std::int64_t id) {
 }
 
 std::optional<std::int64_t> Desktop::currentDesktop(std::uint32_t display) const {
+    const Lock lock(mutex_);
     for (const auto& set : spaceSets_) {
         const bool match = shared_ ? !set->display : set->display == display;
         if (match && set->current != 0) return set->current;
@@ -181,12 +223,19 @@ std::optional<std::int64_t> Desktop::currentDesktop(std::uint32_t display) const
 }
 
 void Desktop::setPrivateFunctions(bool mainConnection, bool managed, bool spaces) {
+    const Lock lock(mutex_);
     fnMain_ = mainConnection;
     fnManaged_ = managed;
     fnSpaces_ = spaces;
 }
 
+void Desktop::setRawDisplaySpaces(const QVariant& answer) {
+    const Lock lock(mutex_);
+    rawSpaces_ = answer;
+}
+
 bool Desktop::hasFunction(Desktops::Function f) const {
+    const Lock lock(mutex_);
     switch (f) {
         case Desktops::Function::MainConnection:
             return fnMain_;
@@ -208,6 +257,7 @@ QVariantMap Desktop::spaceEntry(const DesktopSetup& s) const {
 }
 
 QVariant Desktop::managedDisplaySpaces() const {
+    const Lock lock(mutex_);
     if (rawSpaces_.isValid()) return rawSpaces_;
     QVariantList out;
     auto entry = [this](const SpaceSet& set, const QString& identifier) {
@@ -238,10 +288,13 @@ QVariant Desktop::managedDisplaySpaces() const {
 }
 
 QVariant Desktop::spacesForWindows(const QList<std::uint32_t>& numbers) const {
+    const Lock lock(mutex_);
     QVariantList out;
     for (std::uint32_t n : numbers) {
-        for (const auto& [uid, w] : windows_) {
-            if (w->number == n && w->desktop != 0) out.append(qlonglong(w->desktop));
+        const auto it = byNumber_.find(n);
+        if (it == byNumber_.end()) continue;
+        for (const Window* w : it->second) {
+            if (w->desktop != 0) out.append(qlonglong(w->desktop));
         }
     }
     return out;

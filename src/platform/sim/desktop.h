@@ -10,8 +10,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/accessibility.h"
@@ -24,6 +26,7 @@
 #include "platform/main_loop.h"
 #include "platform/notifications.h"
 #include "platform/pasteboard.h"
+#include "platform/window_server.h"
 
 namespace ordivo::sim {
 
@@ -96,6 +99,9 @@ struct AppSetup {
     int observerCreateError = 0;
     int answersFromAttempt = 1;
     bool windowsReadable = true;
+    // The process behind the application, as a process list shows it.
+    QString commandLine;
+    std::int32_t parentPid = 1;
 };
 
 // An application that can be opened by its location.
@@ -125,7 +131,14 @@ class SimObserver;
 // other applications' preferences and the login item, all in memory. Tests
 // and scenarios script it; the platform's services read and change it.
 // Every change is announced as the real system would, on the main loop.
-// Main-thread only.
+//
+// Threads: the main thread scripts and changes the desktop; any thread may
+// read the monitors, desktops, applications and windows meanwhile (the
+// services' reads of them take the desktop's lock). Announcements only ever
+// go through the main loop, so no observer runs while the lock is held and an
+// observer may call back in. Input, hot keys, the pasteboard, pictures,
+// preferences, the login item, the public records and the setups that
+// `appSetup`/`windowSetup` hand out stay main-thread only.
 class Desktop {
   public:
     struct Centres {
@@ -149,7 +162,7 @@ class Desktop {
     void clearScreens();
     // The screens woke (and the machine with them).
     void wake();
-    const QList<DisplayInfo>& screens() const { return screens_; }
+    QList<DisplayInfo> screens() const;
     std::optional<std::uint32_t> mainDisplay() const;
     std::optional<QString> uuidOfDisplay(std::uint32_t number) const;
     Rect displayBounds(std::uint32_t number) const;
@@ -157,7 +170,7 @@ class Desktop {
 
     // --- Desktops: one set per display, or one shared set ("Main").
     void setSharedDesktops(bool shared);
-    bool sharedDesktops() const { return shared_; }
+    bool sharedDesktops() const;
     // `display` is ignored in shared mode. The first desktop of a set becomes
     // its current one.
     std::int64_t addDesktop(std::uint32_t display, const DesktopSetup& setup);
@@ -169,11 +182,12 @@ class Desktop {
     }
     // Replaces the answer of the managed-display-spaces function (any shape);
     // an invalid QVariant goes back to the answer made from the model.
-    void setRawDisplaySpaces(const QVariant& answer) { rawSpaces_ = answer; }
+    void setRawDisplaySpaces(const QVariant& answer);
     bool hasFunction(Desktops::Function f) const;
     QVariant managedDisplaySpaces() const;
     QVariant spacesForWindows(const QList<std::uint32_t>& numbers) const;
     std::optional<std::int64_t> currentDesktop(std::uint32_t display) const;
+    std::optional<QString> mainDisplayUuid() const;
 
     // --- Applications. Launch and terminate post the workspace notifications.
     std::int32_t launch(const AppSetup& setup);
@@ -184,11 +198,14 @@ class Desktop {
     std::int32_t ownPid() const { return ownPid_; }
     std::optional<RunningApplication> application(std::int32_t pid) const;
     QList<RunningApplication> runningApplications() const;
-    std::optional<std::int32_t> frontmostPid() const { return frontmost_; }
+    std::optional<std::int32_t> frontmostPid() const;
     AppSetup* appSetup(std::int32_t pid);
     std::optional<QString> locationOf(const QString& bundleIdentifier) const;
     void open(const QString& location, bool activates, Applications::OpenCompletion completion);
     QIcon iconFor(const QString& path) const;
+    // The process behind a running application, from its setup; the
+    // host's own processes are never consulted.
+    std::optional<ProcessInfo> process(std::int32_t pid) const;
     QList<QUrl> openedUrls;
 
     // --- Windows. Returns the window's element identity.
@@ -207,13 +224,18 @@ class Desktop {
     std::optional<AXElement> focusedWindow(std::int32_t pid) const;
     std::optional<std::uint32_t> windowNumber(const AXElement& window) const;
     bool isOnScreen(const AXElement& window) const;
+    // The window server's list, front to back.
+    QList<WindowInfo> windowList(bool onScreenOnly) const;
 
     // --- Accessibility switches and records.
-    void setTrusted(bool trusted) { trusted_ = trusted; }
-    bool trusted() const { return trusted_; }
+    void setTrusted(bool trusted);
+    bool trusted() const;
     // Requesting trust grants it when this is set.
     void setTrustGrantedOnRequest(bool grant) { grantOnRequest_ = grant; }
     int trustRequests = 0;
+    // Writes and actions land in `axCalls` only while recording: a long run
+    // would otherwise keep every one of them.
+    void recordWrites(bool on) { recordWrites_ = on; }
     QList<AXCall> axCalls;
     // Attribute reads through the accessibility service, for benchmarks.
     std::uint64_t axReads = 0;
@@ -289,8 +311,14 @@ class Desktop {
     struct Monitor;
     struct HotKey;
 
+    using Lock = std::lock_guard<std::recursive_mutex>;
     Window* findWindow(const AXElement& element) const;
     App* findApp(std::int32_t pid) const;
+    std::int32_t freePid() const;
+    void stack(Window* w);
+    void unstack(Window* w);
+    bool onScreen(const Window& w) const;
+    bool windowNumberInUse(std::uint32_t number) const;
     SpaceSet* setFor(std::uint32_t display);
     const SpaceSet* setShowing(std::int64_t desktop) const;
     std::int64_t desktopAt(const Rect& axFrame) const;
@@ -308,6 +336,9 @@ class Desktop {
 
     MainLoop& loop_;
     Centres centres_;
+    // Guards the monitors, desktops, applications, windows and trust for
+    // readers on other threads. Recursive: public calls nest.
+    mutable std::recursive_mutex mutex_;
     QList<DisplayInfo> screens_;
     std::optional<std::uint32_t> mainDisplay_;
     std::uint32_t nextDisplay_ = 1;
@@ -319,18 +350,24 @@ class Desktop {
     std::int64_t nextSpace_ = 1;
 
     std::map<std::int32_t, std::unique_ptr<App>> apps_;
-    std::int32_t nextPid_ = 1000;
+    // Wider than a pid: one past the highest pid still fits.
+    std::int64_t nextPid_ = 1000;
     std::int32_t ownPid_ = 99;
     std::optional<std::int32_t> frontmost_;
     QList<InstalledApp> installed_;
 
-    std::map<std::uint64_t, std::unique_ptr<Window>> windows_;
-    std::vector<std::uint64_t> zOrder_;  // front to back
+    // Windows by identity, by stacking stamp (back to front) and by number
+    // (several windows may share one; in creation order).
+    std::unordered_map<std::uint64_t, std::unique_ptr<Window>> windows_;
+    std::map<std::uint64_t, Window*> stack_;
+    std::map<std::uint32_t, std::vector<Window*>> byNumber_;
     std::uint64_t nextWindow_ = 1;
+    std::uint64_t nextStamp_ = 1;
     std::uint32_t nextNumber_ = 100;
 
     bool trusted_ = true;
     bool grantOnRequest_ = false;
+    bool recordWrites_ = false;
     QHash<std::int32_t, int> attempts_;
     std::vector<std::weak_ptr<SimObserver>> observers_;
 

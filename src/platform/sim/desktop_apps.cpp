@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 
 #include "platform/sim/desktop_internal.h"
 
@@ -18,11 +19,13 @@ Desktop::App* Desktop::findApp(std::int32_t pid) const {
 }
 
 AppSetup* Desktop::appSetup(std::int32_t pid) {
+    const Lock lock(mutex_);
     App* app = findApp(pid);
     return app ? &app->setup : nullptr;
 }
 
 std::optional<RunningApplication> Desktop::application(std::int32_t pid) const {
+    const Lock lock(mutex_);
     const App* app = findApp(pid);
     if (!app) return std::nullopt;
     RunningApplication r;
@@ -37,9 +40,15 @@ std::optional<RunningApplication> Desktop::application(std::int32_t pid) const {
 }
 
 QList<RunningApplication> Desktop::runningApplications() const {
+    const Lock lock(mutex_);
     QList<RunningApplication> out;
     for (const auto& [pid, app] : apps_) out.append(*application(pid));
     return out;
+}
+
+std::optional<std::int32_t> Desktop::frontmostPid() const {
+    const Lock lock(mutex_);
+    return frontmost_;
 }
 
 void Desktop::postWorkspace(const QString& name, std::optional<std::int32_t> pid) {
@@ -48,18 +57,30 @@ void Desktop::postWorkspace(const QString& name, std::optional<std::int32_t> pid
     centres_.workspace.post(n);
 }
 
+// Past the highest pid, the lowest free one from 1000 up.
+std::int32_t Desktop::freePid() const {
+    if (nextPid_ <= std::numeric_limits<std::int32_t>::max()) return std::int32_t(nextPid_);
+    std::int32_t pid = 1000;
+    while (apps_.count(pid)) ++pid;
+    return pid;
+}
+
 std::int32_t Desktop::launch(const AppSetup& setup) {
+    const Lock lock(mutex_);
     auto app = std::make_unique<App>();
     app->setup = setup;
-    if (app->setup.pid == 0) app->setup.pid = nextPid_;
+    if (app->setup.pid == 0) app->setup.pid = freePid();
     const std::int32_t pid = app->setup.pid;
-    nextPid_ = std::max(nextPid_, pid + 1);
+    nextPid_ = std::max(nextPid_, std::int64_t(pid) + 1);
+    // A process started again under a running pid keeps that pid's windows.
+    if (App* old = findApp(pid)) app->windows = std::move(old->windows);
     apps_[pid] = std::move(app);
     postWorkspace(WorkspaceNotification::didLaunchApplication, pid);
     return pid;
 }
 
 void Desktop::terminate(std::int32_t pid) {
+    const Lock lock(mutex_);
     if (!findApp(pid) || pid == ownPid_) return;
     std::optional<RunningApplication> info = application(pid);
     // A quitting application moves its focus nowhere.
@@ -72,6 +93,7 @@ void Desktop::terminate(std::int32_t pid) {
 }
 
 void Desktop::setHidden(std::int32_t pid, bool hidden) {
+    const Lock lock(mutex_);
     App* app = findApp(pid);
     if (!app || app->setup.hidden == hidden) return;
     app->setup.hidden = hidden;
@@ -82,27 +104,26 @@ void Desktop::setHidden(std::int32_t pid, bool hidden) {
 }
 
 void Desktop::activate(std::int32_t pid) {
+    const Lock lock(mutex_);
     App* app = findApp(pid);
     if (!app) return;
     setHidden(pid, false);
     // Its windows come forward together, keeping their own order.
-    std::vector<std::uint64_t> mine;
-    std::vector<std::uint64_t> others;
-    for (std::uint64_t uid : zOrder_) {
-        (windows_.at(uid)->pid == pid ? mine : others).push_back(uid);
-    }
-    mine.insert(mine.end(), others.begin(), others.end());
-    zOrder_ = mine;
+    std::vector<Window*> mine;
+    for (const auto& [stamp, w] : app->windows) mine.push_back(w);
+    for (Window* w : mine) bringToFront(w);
     if (frontmost_ == pid) return;
     frontmost_ = pid;
     postWorkspace(WorkspaceNotification::didActivateApplication, pid);
 }
 
 void Desktop::install(const InstalledApp& app) {
+    const Lock lock(mutex_);
     installed_.append(app);
 }
 
 std::optional<QString> Desktop::locationOf(const QString& bundleIdentifier) const {
+    const Lock lock(mutex_);
     for (const InstalledApp& a : installed_) {
         if (a.app.bundleIdentifier == bundleIdentifier) return a.app.bundleLocation;
     }
@@ -110,14 +131,23 @@ std::optional<QString> Desktop::locationOf(const QString& bundleIdentifier) cons
 }
 
 QIcon Desktop::iconFor(const QString& path) const {
+    const Lock lock(mutex_);
     for (const InstalledApp& a : installed_) {
         if (a.app.bundleLocation == path) return a.icon;
     }
     return QIcon();
 }
 
+std::optional<ProcessInfo> Desktop::process(std::int32_t pid) const {
+    const Lock lock(mutex_);
+    const App* app = findApp(pid);
+    if (!app) return std::nullopt;
+    return ProcessInfo{app->setup.parentPid, app->setup.commandLine};
+}
+
 void Desktop::open(const QString& location, bool activates,
                    Applications::OpenCompletion completion) {
+    const Lock lock(mutex_);
     auto it = std::find_if(installed_.cbegin(), installed_.cend(),
                            [&](const InstalledApp& a) { return a.app.bundleLocation == location; });
     if (it == installed_.cend() || it->failsToOpen) {
@@ -158,6 +188,7 @@ Desktop::Window* Desktop::findWindow(const AXElement& element) const {
 }
 
 WindowSetup* Desktop::windowSetup(const AXElement& window) {
+    const Lock lock(mutex_);
     Window* w = findWindow(window);
     return w ? &w->setup : nullptr;
 }
@@ -177,7 +208,19 @@ void Desktop::notifyAX(const AXElement& on, const AXElement& element, const QStr
                      observers_.end());
 }
 
+void Desktop::stack(Window* w) {
+    w->stamp = nextStamp_++;
+    stack_.emplace(w->stamp, w);
+    if (App* app = findApp(w->pid)) app->windows.emplace(w->stamp, w);
+}
+
+void Desktop::unstack(Window* w) {
+    stack_.erase(w->stamp);
+    if (App* app = findApp(w->pid)) app->windows.erase(w->stamp);
+}
+
 AXElement Desktop::addWindow(std::int32_t pid, const WindowSetup& setup) {
+    const Lock lock(mutex_);
     App* app = findApp(pid);
     if (!app) return AXElement();
     auto w = std::make_unique<Window>();
@@ -189,7 +232,8 @@ AXElement Desktop::addWindow(std::int32_t pid, const WindowSetup& setup) {
     w->desktop = setup.desktop.value_or(desktopAt(setup.frame));
     Window* raw = w.get();
     windows_.emplace(raw->uid, std::move(w));
-    zOrder_.insert(zOrder_.begin(), raw->uid);
+    byNumber_[raw->number].push_back(raw);
+    stack(raw);
     const AXElement element = raw->element();
     notifyAX(appElement(pid), element, QStringLiteral("AXWindowCreated"));
     if (!setup.minimized) setFocus(app, raw);
@@ -200,7 +244,10 @@ void Desktop::removeWindow(Window* w, bool notify) {
     if (!w) return;
     const AXElement element = w->element();
     if (notify) notifyAX(element, element, QStringLiteral("AXUIElementDestroyed"));
-    zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), w->uid), zOrder_.end());
+    unstack(w);
+    std::vector<Window*>& sharing = byNumber_[w->number];
+    sharing.erase(std::remove(sharing.begin(), sharing.end(), w), sharing.end());
+    if (sharing.empty()) byNumber_.erase(w->number);
     App* app = findApp(w->pid);
     const std::uint64_t uid = w->uid;
     windows_.erase(uid);
@@ -217,10 +264,12 @@ void Desktop::removeWindow(Window* w, bool notify) {
 }
 
 void Desktop::closeWindow(const AXElement& window) {
+    const Lock lock(mutex_);
     removeWindow(findWindow(window), true);
 }
 
 void Desktop::setTitle(const AXElement& window, const QString& title) {
+    const Lock lock(mutex_);
     Window* w = findWindow(window);
     if (!w || w->setup.title == title) return;
     w->setup.title = title;
@@ -228,6 +277,7 @@ void Desktop::setTitle(const AXElement& window, const QString& title) {
 }
 
 void Desktop::setMinimized(const AXElement& window, bool minimized) {
+    const Lock lock(mutex_);
     Window* w = findWindow(window);
     if (!w || w->setup.minimized == minimized) return;
     w->setup.minimized = minimized;
@@ -237,6 +287,7 @@ void Desktop::setMinimized(const AXElement& window, bool minimized) {
 }
 
 void Desktop::moveWindow(const AXElement& window, const Rect& frame) {
+    const Lock lock(mutex_);
     Window* w = findWindow(window);
     if (!w) return;
     const Rect old = w->setup.frame;
@@ -246,12 +297,13 @@ void Desktop::moveWindow(const AXElement& window, const Rect& frame) {
 }
 
 void Desktop::setWindowDesktop(const AXElement& window, std::int64_t desktop) {
+    const Lock lock(mutex_);
     if (Window* w = findWindow(window)) w->desktop = desktop;
 }
 
 void Desktop::bringToFront(Window* w) {
-    zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), w->uid), zOrder_.end());
-    zOrder_.insert(zOrder_.begin(), w->uid);
+    unstack(w);
+    stack(w);
 }
 
 void Desktop::setFocus(App* app, Window* w) {
@@ -262,6 +314,7 @@ void Desktop::setFocus(App* app, Window* w) {
 }
 
 void Desktop::raiseWindow(const AXElement& window) {
+    const Lock lock(mutex_);
     Window* w = findWindow(window);
     if (!w) return;
     bringToFront(w);
@@ -269,6 +322,7 @@ void Desktop::raiseWindow(const AXElement& window) {
 }
 
 void Desktop::focusWindow(const AXElement& window) {
+    const Lock lock(mutex_);
     Window* w = findWindow(window);
     if (!w) return;
     activate(w->pid);
@@ -276,35 +330,48 @@ void Desktop::focusWindow(const AXElement& window) {
 }
 
 QList<AXElement> Desktop::windowsOf(std::int32_t pid) const {
+    const Lock lock(mutex_);
     QList<AXElement> out;
-    for (std::uint64_t uid : zOrder_) {
-        const Window* w = windows_.at(uid).get();
-        if (w->pid == pid) out.append(w->element());
+    const App* app = findApp(pid);
+    if (!app) return out;
+    out.reserve(qsizetype(app->windows.size()));
+    for (auto it = app->windows.crbegin(); it != app->windows.crend(); ++it) {
+        out.append(it->second->element());
     }
     return out;
 }
 
 QList<AXElement> Desktop::zOrder() const {
+    const Lock lock(mutex_);
     QList<AXElement> out;
-    for (std::uint64_t uid : zOrder_) out.append(windows_.at(uid)->element());
+    out.reserve(qsizetype(stack_.size()));
+    for (auto it = stack_.crbegin(); it != stack_.crend(); ++it) out.append(it->second->element());
     return out;
 }
 
 std::optional<AXElement> Desktop::focusedWindow(std::int32_t pid) const {
+    const Lock lock(mutex_);
     const App* app = findApp(pid);
     if (!app || !app->focused) return std::nullopt;
     return windows_.at(*app->focused)->element();
 }
 
 std::optional<std::uint32_t> Desktop::windowNumber(const AXElement& window) const {
+    const Lock lock(mutex_);
     const Window* w = findWindow(window);
     if (!w) return std::nullopt;
     return w->number;
 }
 
 bool Desktop::isOnScreen(const AXElement& window) const {
+    const Lock lock(mutex_);
     const Window* w = findWindow(window);
-    if (!w || w->setup.minimized) return false;
+    return w && onScreen(*w);
+}
+
+bool Desktop::onScreen(const Window& window) const {
+    const Window* w = &window;
+    if (w->setup.minimized) return false;
     const App* app = findApp(w->pid);
     if (!app || app->setup.hidden) return false;
     if (w->desktop == 0) return true;
@@ -317,6 +384,33 @@ bool Desktop::isOnScreen(const AXElement& window) const {
         if (!connected) return false;
     }
     return set->current == w->desktop;
+}
+
+bool Desktop::windowNumberInUse(std::uint32_t number) const {
+    const Lock lock(mutex_);
+    return byNumber_.count(number) != 0;
+}
+
+QList<WindowInfo> Desktop::windowList(bool onScreenOnly) const {
+    const Lock lock(mutex_);
+    QList<WindowInfo> out;
+    out.reserve(qsizetype(stack_.size()));
+    for (auto it = stack_.crbegin(); it != stack_.crend(); ++it) {
+        const Window& w = *it->second;
+        WindowInfo info;
+        info.onScreen = onScreen(w);
+        if (onScreenOnly && !info.onScreen) continue;
+        info.number = w.number;
+        info.ownerPid = w.pid;
+        if (const App* app = findApp(w.pid)) info.ownerName = app->setup.name;
+        // Global and accessibility coordinates share their origin here: the
+        // first screen is the main display.
+        info.bounds = w.setup.frame;
+        info.layer = w.setup.layer;
+        info.name = w.setup.title;
+        out.append(info);
+    }
+    return out;
 }
 
 }  // namespace ordivo::sim

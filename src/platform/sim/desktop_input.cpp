@@ -328,8 +328,7 @@ bool SimScreenCapture::request() {
 
 void SimScreenCapture::captureWindow(std::uint32_t number, QSize pixels, ImageHandler handler) {
     QImage image;
-    const bool known = std::any_of(d_.windows_.cbegin(), d_.windows_.cend(),
-                                   [number](const auto& w) { return w.second->number == number; });
+    const bool known = d_.windowNumberInUse(number);
     if (d_.capturePermission && known && !d_.failingCaptures.count(number) && !pixels.isEmpty()) {
         // A flat picture whose colour tells the windows apart.
         image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -341,8 +340,9 @@ void SimScreenCapture::captureWindow(std::uint32_t number, QSize pixels, ImageHa
 void SimScreenCapture::captureDisplay(std::uint32_t display, const Rect&, QSize pixels,
                                       const QList<std::uint32_t>&, ImageHandler handler) {
     QImage image;
+    const QList<DisplayInfo> screens = d_.screens();
     const bool known = d_.uuidOfDisplay(display).has_value() ||
-                       std::any_of(d_.screens().cbegin(), d_.screens().cend(),
+                       std::any_of(screens.cbegin(), screens.cend(),
                                    [display](const DisplayInfo& s) { return s.number == display; });
     if (d_.capturePermission && known && !pixels.isEmpty()) {
         image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);

@@ -26,12 +26,14 @@ struct Desktop::Window {
     std::uint32_t number = 0;
     WindowSetup setup;
     std::int64_t desktop = 0;
+    std::uint64_t stamp = 0;  // the higher, the nearer the front
     AXElement element() const { return AXElement(AXElement::Kind::Window, pid, uid); }
 };
 
 struct Desktop::App {
     AppSetup setup;
     std::optional<std::uint64_t> focused;
+    std::map<std::uint64_t, Window*> windows;  // by stacking stamp, back to front
 };
 
 struct Desktop::SpaceSet {
@@ -156,7 +158,9 @@ class SimWindowServer final : public WindowServer {
   public:
     explicit SimWindowServer(Desktop& d) : d_(d) {}
     bool available() const override { return true; }
-    QList<WindowInfo> windowList(bool onScreenOnly) const override;
+    QList<WindowInfo> windowList(bool onScreenOnly) const override {
+        return d_.windowList(onScreenOnly);
+    }
 
   private:
     Desktop& d_;
@@ -184,6 +188,7 @@ class SimApplications final : public Applications {
     }
     bool openUrl(const QUrl& url) override;
     QIcon iconForFile(const QString& path) const override { return d_.iconFor(path); }
+    std::optional<ProcessInfo> process(std::int32_t pid) const override { return d_.process(pid); }
 
   private:
     Desktop& d_;

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <cmath>
+#include <limits>
 
 namespace ordivo::sim {
 
@@ -29,6 +31,29 @@ QString at(const QString& where, qsizetype index) {
 double number(const QJsonValue& v, const QString& where) {
     if (!v.isDouble()) fail(where, QStringLiteral("expected a number"));
     return v.toDouble();
+}
+
+// Whole numbers within [low, high]: casting anything else to an integer type
+// is undefined. Bounds stay within 2^53, where doubles are exact.
+qint64 whole(const QJsonValue& v, const QString& where, qint64 low, qint64 high) {
+    const double d = number(v, where);
+    if (!(d >= double(low) && d <= double(high)) || d != std::floor(d)) {
+        fail(where, QStringLiteral("expected a whole number from %1 to %2").arg(low).arg(high));
+    }
+    return qint64(d);
+}
+
+template <typename T>
+T whole(const QJsonValue& v, const QString& where) {
+    constexpr qint64 exact = qint64(1) << 53;
+    const qint64 low = std::max<qint64>(std::numeric_limits<T>::min(), -exact);
+    const qint64 high = std::min<qint64>(std::numeric_limits<T>::max(), exact);
+    return T(whole(v, where, low, high));
+}
+
+// Process ids: 0 stands for the next free one.
+std::int32_t pidOf(const QJsonValue& v, const QString& where) {
+    return std::int32_t(whole(v, where, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
 Size size(const QJsonValue& v, const QString& where) {
@@ -72,21 +97,23 @@ QJsonObject object(const QJsonValue& v, const QString& where) {
 
 DesktopSetup desktopSetup(const QJsonObject& o, const QString& where) {
     DesktopSetup d;
-    if (o.contains(QStringLiteral("id"))) d.id = qint64(number(o[QStringLiteral("id")], where));
+    if (o.contains(QStringLiteral("id")))
+        d.id = whole<qint64>(o[QStringLiteral("id")], at(where, QStringLiteral("id")));
     d.uuid = text(o, QStringLiteral("uuid"), where);
     if (boolean(o, QStringLiteral("fullScreen"), false, where)) d.type = fullScreenType;
-    if (o.contains(QStringLiteral("type"))) d.type = int(number(o[QStringLiteral("type")], where));
+    if (o.contains(QStringLiteral("type")))
+        d.type = whole<int>(o[QStringLiteral("type")], at(where, QStringLiteral("type")));
     d.idAsId64 = boolean(o, QStringLiteral("idAsId64"), false, where);
     return d;
 }
 
 // Adds a set of desktops and shows its "current" one (the first by default).
 void loadDesktops(Desktop& desktop, std::uint32_t display, const QJsonArray& list,
-                  const QJsonValue& current, const QString& where) {
+                  const QJsonValue& current, const QString& where, const QString& currentWhere) {
     for (qsizetype i = 0; i < list.size(); ++i) {
         desktop.addDesktop(display, desktopSetup(object(list[i], at(where, i)), at(where, i)));
     }
-    if (!current.isUndefined()) desktop.switchToDesktop(qint64(number(current, where)));
+    if (!current.isUndefined()) desktop.switchToDesktop(whole<qint64>(current, currentWhere));
 }
 
 void loadScreen(Desktop& desktop, const QJsonObject& o, const QString& where) {
@@ -98,7 +125,7 @@ void loadScreen(Desktop& desktop, const QJsonObject& o, const QString& where) {
         if (n.isNull()) {
             s.numberless = true;
         } else {
-            s.number = std::uint32_t(number(n, at(where, QStringLiteral("number"))));
+            s.number = whole<std::uint32_t>(n, at(where, QStringLiteral("number")));
         }
     }
     if (o.contains(QStringLiteral("uuid"))) s.uuid = text(o, QStringLiteral("uuid"), where);
@@ -112,7 +139,8 @@ void loadScreen(Desktop& desktop, const QJsonObject& o, const QString& where) {
     }
     const std::uint32_t display = desktop.addScreen(s);
     loadDesktops(desktop, display, array(o, QStringLiteral("desktops"), where),
-                 o[QStringLiteral("currentDesktop")], at(where, QStringLiteral("desktops")));
+                 o[QStringLiteral("currentDesktop")], at(where, QStringLiteral("desktops")),
+                 at(where, QStringLiteral("currentDesktop")));
 }
 
 WindowSetup windowSetup(const QJsonObject& o, const QString& where) {
@@ -143,10 +171,12 @@ WindowSetup windowSetup(const QJsonObject& o, const QString& where) {
             size(o[QStringLiteral("refusedSize")], at(where, QStringLiteral("refusedSize")));
     }
     if (o.contains(QStringLiteral("number"))) {
-        w.number = std::uint32_t(number(o[QStringLiteral("number")], where));
+        w.number =
+            whole<std::uint32_t>(o[QStringLiteral("number")], at(where, QStringLiteral("number")));
     }
     if (o.contains(QStringLiteral("desktop"))) {
-        w.desktop = qint64(number(o[QStringLiteral("desktop")], where));
+        w.desktop =
+            whole<qint64>(o[QStringLiteral("desktop")], at(where, QStringLiteral("desktop")));
     }
     return w;
 }
@@ -162,7 +192,8 @@ ActivationPolicy policy(const QJsonObject& o, const QString& where) {
 
 void loadApplication(Desktop& desktop, const QJsonObject& o, const QString& where) {
     AppSetup a;
-    if (o.contains(QStringLiteral("pid"))) a.pid = qint32(number(o[QStringLiteral("pid")], where));
+    if (o.contains(QStringLiteral("pid")))
+        a.pid = pidOf(o[QStringLiteral("pid")], at(where, QStringLiteral("pid")));
     a.bundleIdentifier = text(o, QStringLiteral("bundle"), where);
     a.name = text(o, QStringLiteral("name"), where);
     a.policy = policy(o, where);
@@ -172,12 +203,18 @@ void loadApplication(Desktop& desktop, const QJsonObject& o, const QString& wher
         a.enhancedUserInterface = boolean(o, QStringLiteral("enhancedUserInterface"), false, where);
     }
     if (o.contains(QStringLiteral("observerCreateError"))) {
-        a.observerCreateError = int(number(o[QStringLiteral("observerCreateError")], where));
+        a.observerCreateError = whole<int>(o[QStringLiteral("observerCreateError")],
+                                           at(where, QStringLiteral("observerCreateError")));
     }
     if (o.contains(QStringLiteral("answersFromAttempt"))) {
-        a.answersFromAttempt = int(number(o[QStringLiteral("answersFromAttempt")], where));
+        a.answersFromAttempt = whole<int>(o[QStringLiteral("answersFromAttempt")],
+                                          at(where, QStringLiteral("answersFromAttempt")));
     }
     a.windowsReadable = boolean(o, QStringLiteral("windowsReadable"), true, where);
+    a.commandLine = text(o, QStringLiteral("commandLine"), where);
+    if (o.contains(QStringLiteral("parentPid"))) {
+        a.parentPid = pidOf(o[QStringLiteral("parentPid")], at(where, QStringLiteral("parentPid")));
+    }
     const qint32 pid = desktop.launch(a);
     const QJsonArray windows = array(o, QStringLiteral("windows"), where);
     // Listed front to back: the first one ends up in front.
@@ -217,11 +254,12 @@ void load(Desktop& desktop, const QJsonObject& o) {
         const QString where = QStringLiteral("sharedDesktops");
         const QJsonObject s = object(o[where], where);
         loadDesktops(desktop, 0, array(s, QStringLiteral("desktops"), where),
-                     s[QStringLiteral("current")], at(where, QStringLiteral("desktops")));
+                     s[QStringLiteral("current")], at(where, QStringLiteral("desktops")),
+                     at(where, QStringLiteral("current")));
     }
     if (o.contains(QStringLiteral("mainDisplay"))) {
         desktop.setMainDisplay(
-            std::uint32_t(number(o[QStringLiteral("mainDisplay")], QStringLiteral("mainDisplay"))));
+            whole<std::uint32_t>(o[QStringLiteral("mainDisplay")], QStringLiteral("mainDisplay")));
     }
     const QJsonArray apps = array(o, QStringLiteral("applications"), QString());
     for (qsizetype i = 0; i < apps.size(); ++i) {
@@ -229,8 +267,7 @@ void load(Desktop& desktop, const QJsonObject& o) {
         loadApplication(desktop, object(apps[i], where), where);
     }
     if (o.contains(QStringLiteral("frontmost"))) {
-        desktop.activate(
-            qint32(number(o[QStringLiteral("frontmost")], QStringLiteral("frontmost"))));
+        desktop.activate(pidOf(o[QStringLiteral("frontmost")], QStringLiteral("frontmost")));
     }
 }
 
@@ -239,6 +276,16 @@ void load(Desktop& desktop, const QJsonObject& o) {
 std::optional<QString> loadScenario(Desktop& desktop, const QJsonObject& scenario) {
     try {
         load(desktop, scenario);
+    } catch (const Error& e) {
+        return e.message;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> launchApplication(Desktop& desktop, const QJsonValue& application,
+                                         const QString& where) {
+    try {
+        loadApplication(desktop, object(application, where), where);
     } catch (const Error& e) {
         return e.message;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <optional>
 
@@ -14,5 +15,11 @@ namespace ordivo::sim {
 // the path of the offending member, or none when everything loaded.
 std::optional<QString> loadScenario(Desktop& desktop, const QJsonObject& scenario);
 std::optional<QString> loadScenarioFile(Desktop& desktop, const QString& path);
+
+// Launches one application described as in a scenario's "applications", with
+// its windows; nothing else of the desktop changes (trust, desktops and
+// switches stay as they are). `where` names the member in errors.
+std::optional<QString> launchApplication(Desktop& desktop, const QJsonValue& application,
+                                         const QString& where);
 
 }  // namespace ordivo::sim

@@ -23,6 +23,7 @@ bool sameSize(const Size& a, const Size& b) {
 }  // namespace
 
 bool SimAccessibility::requestTrust() {
+    const Desktop::Lock lock(d_.mutex_);
     ++d_.trustRequests;
     if (d_.grantOnRequest_) d_.trusted_ = true;
     return d_.trusted_;
@@ -38,6 +39,7 @@ AXElement SimAccessibility::application(std::int32_t pid) const {
 
 AXResult<AXValue> SimAccessibility::copyAttribute(const AXElement& element,
                                                   const QString& attribute) const {
+    const Desktop::Lock lock(d_.mutex_);
     ++d_.axReads;
     if (!d_.trusted_) return error(AXError::apiDisabled);
     switch (element.kind()) {
@@ -140,12 +142,13 @@ AXResult<AXValue> SimAccessibility::readPart(const AXElement& element,
 
 int SimAccessibility::record(const AXElement& element, const QString& name,
                              std::optional<AXValue> v, int result) {
-    d_.axCalls.append(AXCall{element, name, std::move(v), result});
+    if (d_.recordWrites_) d_.axCalls.append(AXCall{element, name, std::move(v), result});
     return result;
 }
 
 int SimAccessibility::setAttribute(const AXElement& element, const QString& attribute,
                                    const AXValue& v) {
+    const Desktop::Lock lock(d_.mutex_);
     int result = AXError::attributeUnsupported;
     if (!d_.trusted_) {
         result = AXError::apiDisabled;
@@ -211,6 +214,7 @@ int SimAccessibility::writeWindow(Desktop::Window& w, const QString& attribute, 
 
 AXResult<bool> SimAccessibility::isAttributeSettable(const AXElement& element,
                                                      const QString& attribute) const {
+    const Desktop::Lock lock(d_.mutex_);
     if (!d_.trusted_) return AXResult<bool>::error(AXError::apiDisabled);
     if (element.kind() == Kind::Window) {
         const Desktop::Window* w = d_.findWindow(element);
@@ -236,6 +240,7 @@ AXResult<bool> SimAccessibility::isAttributeSettable(const AXElement& element,
 }
 
 int SimAccessibility::performAction(const AXElement& element, const QString& action) {
+    const Desktop::Lock lock(d_.mutex_);
     int result = AXError::actionUnsupported;
     if (!d_.trusted_) {
         result = AXError::apiDisabled;
@@ -259,11 +264,13 @@ int SimAccessibility::performAction(const AXElement& element, const QString& act
 }
 
 AXResult<AXElement> SimAccessibility::elementAtPosition(const AXElement& root, Point p) const {
+    const Desktop::Lock lock(d_.mutex_);
     if (!d_.trusted_) return AXResult<AXElement>::error(AXError::apiDisabled);
-    for (const AXElement& e : d_.zOrder()) {
+    for (auto it = d_.stack_.crbegin(); it != d_.stack_.crend(); ++it) {
+        const Desktop::Window* w = it->second;
+        const AXElement e = w->element();
         if (root.kind() == Kind::Application && e.ownerPid() != root.ownerPid()) continue;
-        const Desktop::Window* w = d_.findWindow(e);
-        if (!d_.isOnScreen(e) || !w->setup.frame.contains(p)) continue;
+        if (!d_.onScreen(*w) || !w->setup.frame.contains(p)) continue;
         // The title bar belongs to the window itself; below it lies content.
         if (p.y < w->setup.frame.minY() + 28) return AXResult<AXElement>::ok(e);
         return AXResult<AXElement>::ok(partOf(e, contentPart));
@@ -277,6 +284,7 @@ std::optional<std::int32_t> SimAccessibility::pid(const AXElement& element) cons
 }
 
 std::optional<std::uint32_t> SimAccessibility::windowNumber(const AXElement& element) const {
+    const Desktop::Lock lock(d_.mutex_);
     const Desktop::Window* w = d_.findWindow(element);
     if (!w || !w->setup.numberReadable || w->number == 0) return std::nullopt;
     return w->number;
@@ -290,6 +298,7 @@ int SimAccessibility::setMessagingTimeout(const AXElement& element, double secon
 
 AXResult<std::shared_ptr<AXObserver>> SimAccessibility::createObserver(
     std::int32_t pid, AXObserver::Callback callback) {
+    const Desktop::Lock lock(d_.mutex_);
     using Result = AXResult<std::shared_ptr<AXObserver>>;
     if (!d_.trusted_) return Result::error(AXError::apiDisabled);
     d_.attempts_[pid] += 1;
@@ -304,6 +313,7 @@ AXResult<std::shared_ptr<AXObserver>> SimAccessibility::createObserver(
 int SimObserver::addNotification(const AXElement& element, const QString& notification) {
     Desktop* d = *desktop_;
     if (!d) return AXError::invalidElement;
+    const Desktop::Lock lock(d->mutex_);
     if (!d->trusted_) return AXError::apiDisabled;
     if (element.ownerPid() != pid_) return AXError::illegalArgument;
     const Desktop::App* app = d->findApp(pid_);

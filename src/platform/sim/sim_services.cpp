@@ -14,31 +14,7 @@ QVariant SimDesktops::copySpacesForWindows(std::int32_t, int,
 }
 
 std::optional<QString> SimDesktops::mainDisplayUUID() const {
-    const std::optional<std::uint32_t> main = d_.mainDisplay();
-    if (!main) return std::nullopt;
-    return d_.uuidOfDisplay(*main);
-}
-
-QList<WindowInfo> SimWindowServer::windowList(bool onScreenOnly) const {
-    QList<WindowInfo> out;
-    for (const AXElement& e : d_.zOrder()) {
-        const Desktop::Window* w = d_.findWindow(e);
-        WindowInfo info;
-        info.number = w->number;
-        info.ownerPid = w->pid;
-        if (const std::optional<RunningApplication> app = d_.application(w->pid)) {
-            info.ownerName = app->localizedName;
-        }
-        // Global and accessibility coordinates share their origin here: the
-        // first screen is the main display.
-        info.bounds = w->setup.frame;
-        info.layer = w->setup.layer;
-        info.name = w->setup.title;
-        info.onScreen = d_.isOnScreen(e);
-        if (onScreenOnly && !info.onScreen) continue;
-        out.append(info);
-    }
-    return out;
+    return d_.mainDisplayUuid();
 }
 
 std::optional<RunningApplication> SimApplications::frontmost() const {

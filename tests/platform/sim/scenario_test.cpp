@@ -69,6 +69,35 @@ TEST(Scenario, ErrorsNameTheMember) {
          "applications[0].windows[0].minimized: expected true or false"},
         {R"({"applications": [{"policy": "daemon"}]})",
          "applications[0].policy: expected \"regular\", \"accessory\" or \"prohibited\""},
+        // Numbers that do not fit the integer they stand for.
+        {R"({"frontmost": 4294967295})", "frontmost: expected a whole number from 0 to 2147483647"},
+        {R"({"mainDisplay": -1})", "mainDisplay: expected a whole number from 0 to 4294967295"},
+        {R"({"screens": [{"number": 4294967296, "frame": [[0, 0], [8, 8]]}]})",
+         "screens[0].number: expected a whole number from 0 to 4294967295"},
+        {R"({"screens": [{"frame": [[0, 0], [8, 8]], "desktops": [{"id": 1e300}]}]})",
+         "screens[0].desktops[0].id: expected a whole number from -9007199254740992 to "
+         "9007199254740992"},
+        {R"({"screens": [{"frame": [[0, 0], [8, 8]], "desktops": [{"type": 2147483648}]}]})",
+         "screens[0].desktops[0].type: expected a whole number from -2147483648 to 2147483647"},
+        {R"({"screens": [{"frame": [[0, 0], [8, 8]], "currentDesktop": -1e20}]})",
+         "screens[0].currentDesktop: expected a whole number from -9007199254740992 to "
+         "9007199254740992"},
+        {R"({"sharedDesktops": {"current": 1.5}})",
+         "sharedDesktops.current: expected a whole number from -9007199254740992 to "
+         "9007199254740992"},
+        {R"({"applications": [{"pid": -1}]})",
+         "applications[0].pid: expected a whole number from 0 to 2147483647"},
+        {R"({"applications": [{"observerCreateError": 3e9}]})",
+         "applications[0].observerCreateError: expected a whole number from -2147483648 to "
+         "2147483647"},
+        {R"({"applications": [{"answersFromAttempt": -3e9}]})",
+         "applications[0].answersFromAttempt: expected a whole number from -2147483648 to "
+         "2147483647"},
+        {R"({"applications": [{"windows": [{"number": 5e9}]}]})",
+         "applications[0].windows[0].number: expected a whole number from 0 to 4294967295"},
+        {R"({"applications": [{"windows": [{"desktop": 1e19}]}]})",
+         "applications[0].windows[0].desktop: expected a whole number from -9007199254740992 to "
+         "9007199254740992"},
     };
     for (const Case& c : cases) {
         sim::SimPlatform platform;
@@ -76,4 +105,43 @@ TEST(Scenario, ErrorsNameTheMember) {
     }
     sim::SimPlatform platform;
     EXPECT_TRUE(sim::loadScenarioFile(platform.desktop(), QStringLiteral("/nonexistent.json")));
+}
+
+TEST(Scenario, TheHighestPidLeavesTheNextFreePidValid) {
+    sim::SimPlatform platform;
+    ASSERT_EQ(sim::loadScenario(platform.desktop(), json(R"({
+        "applications": [{"pid": 2147483647, "bundle": "last"}, {"bundle": "next"},
+                         {"bundle": "after"}]
+    })")),
+              std::nullopt);
+    QList<std::int32_t> pids;
+    for (const RunningApplication& app : platform.apps().running()) pids.append(app.pid);
+    // The own process and the three, none lost to a clash.
+    ASSERT_EQ(pids.size(), 4);
+    for (std::int32_t pid : pids) EXPECT_GT(pid, 0);
+    EXPECT_EQ(pids.last(), 2147483647);
+}
+
+TEST(Scenario, ALaunchAddsAnApplicationAndNothingMore) {
+    sim::SimPlatform platform;
+    sim::Desktop& d = platform.desktop();
+    ASSERT_EQ(sim::loadScenario(d, json(R"({
+        "trusted": false,
+        "screens": [{"frame": [[0, 0], [800, 600]]}],
+        "sharedDesktops": {"desktops": [{"id": 1}, {"id": 2}], "current": 2}
+    })")),
+              std::nullopt);
+    const QJsonObject app = json(R"({"app": {"pid": 700, "bundle": "b",
+                                             "windows": [{"title": "w", "number": 70}]}})");
+    ASSERT_EQ(sim::launchApplication(d, app[QStringLiteral("app")], QStringLiteral("launch")),
+              std::nullopt);
+    EXPECT_FALSE(d.trusted());
+    EXPECT_TRUE(d.sharedDesktops());
+    ASSERT_EQ(d.windowsOf(700).size(), 1);
+    // The window lands on the desktop the shared set shows.
+    EXPECT_EQ(d.spacesForWindows({70}), QVariantList{qlonglong(2)});
+    EXPECT_EQ(sim::launchApplication(d, json(R"({"windows": [{"number": -1}]})"),
+                                     QStringLiteral("launch")),
+              QStringLiteral("launch.windows[0].number: expected a whole number from 0 to "
+                             "4294967295"));
 }
