@@ -275,9 +275,12 @@ class WindowManager {
     // parking below them.
     struct Pass {
         QList<Screen> allScreens;
+        // Grid windows whose frames were set this pass, read back once every
+        // slot has been set so that a backend can send the writes as one batch.
+        QList<std::pair<Win, Rect>> asked;
     };
     void schedulePass();
-    void placeSlot(const QUuid& slot, bool animated, const Pass& pass);
+    void placeSlot(const QUuid& slot, bool animated, Pass& pass);
     void placeOrphans();
     void writeBackNow(const QUuid& slot);
     // The desktop snapshot, taken once per main-loop turn.
@@ -298,7 +301,8 @@ class WindowManager {
     // Brings a window to the front: its application, then the window as
     // main, then a raise. Failures are ignored.
     void bringToFront(const Win& win);
-    void placeGridWindow(const Win& win, const Rect& target);
+    void placeGridWindow(const Win& win, const Rect& target, Pass& pass);
+    void confirmGridWindow(const Win& win, const Rect& target);
     // Whether the window already took this rectangle when last asked.
     bool tookAlready(const Win& win, const Rect& target) const;
     void claim(const Win& win, const QUuid& slot, int index);

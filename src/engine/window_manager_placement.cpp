@@ -125,7 +125,7 @@ void WindowManager::arrange() {
     const QList<Win> fronts = std::exchange(fronts_, {});
     bool scrolled = false;
     if (!dirty.isEmpty()) {
-        const Pass pass{Screens::current()};
+        Pass pass{Screens::current(), {}};
         // The stacks' own order, as placing slot after slot always had.
         for (auto it = stacks.cbegin(); it != stacks.cend(); ++it) {
             const auto mark = dirty.constFind(it.key());
@@ -134,6 +134,7 @@ void WindowManager::arrange() {
             placeSlot(it.key(), *mark, pass);
             scrolled = scrolled || stripOffset.value(it.key(), 0) != offset;
         }
+        for (const auto& [win, target] : pass.asked) confirmGridWindow(win, target);
     }
     if (orphans) placeOrphans();
     for (const Win& win : fronts) bringToFront(win);
@@ -141,7 +142,7 @@ void WindowManager::arrange() {
     if (scrolled) onChange();
 }
 
-void WindowManager::placeSlot(const QUuid& slot, bool animated, const Pass& pass) {
+void WindowManager::placeSlot(const QUuid& slot, bool animated, Pass& pass) {
     const std::optional<Located> located = locate(slot);
     if (!located) return;
     const QList<Win> wins = liveWins(stacks.at(slot));
@@ -151,7 +152,7 @@ void WindowManager::placeSlot(const QUuid& slot, bool animated, const Pass& pass
         return;
     }
     const Rect target = contentFrame(located->screen, located->slot, int(wins.size()));
-    for (const Win& win : wins) placeGridWindow(win, target);
+    for (const Win& win : wins) placeGridWindow(win, target, pass);
     if (wins.size() == 1) return;
     // Every tab shares one rectangle: the active one must stand on top.
     const QList<Entry>& stack = stacks.at(slot);
@@ -171,7 +172,7 @@ void WindowManager::forgetAsked(std::size_t key) {
     lastTaken.remove(key);
 }
 
-void WindowManager::placeGridWindow(const Win& win, const Rect& target) {
+void WindowManager::placeGridWindow(const Win& win, const Rect& target, Pass& pass) {
     // A window that took this very rectangle and has not been moved since
     // (every move that is not the engine's own forgets it) stays put.
     if (tookAlready(win, target)) return;
@@ -195,6 +196,11 @@ void WindowManager::placeGridWindow(const Win& win, const Rect& target) {
     lastAsked.insert(key, target);
     lastTaken.remove(key);
     AX::setFrame(win.el, target, win.pid);
+    pass.asked.append({win, target});
+}
+
+void WindowManager::confirmGridWindow(const Win& win, const Rect& target) {
+    const std::size_t key = win.el.hash();
     const std::optional<Rect> after = AX::frame(win.el);
     if (after && after->roughlyEquals(target, kTolerance)) lastTaken.insert(key, target);
     Log::info(QStringLiteral("coloca %1: pedido %2 → quedó %3")
