@@ -3,7 +3,8 @@
 #include <QGuiApplication>
 
 #include "platform/platform.h"
-#include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_internal.h"
+#include "platform/x11/x11_services.h"
 
 namespace ordivo::x11 {
 
@@ -30,26 +31,22 @@ QString unusableReason() {
 
 }  // namespace
 
-std::optional<Services> makeServices(MainLoop&, NotificationCenter&, bool, QString* reason) {
-    const QString why = unusableReason();
-    if (reason) *reason = why.isEmpty() ? QStringLiteral("servicio X11 en construcción") : why;
-    return std::nullopt;
-}
-
-bool flushWrites() {
-    return false;
-}
-
-std::uint64_t fenceCount() {
-    return 0;
-}
-
-std::uint64_t writeCount() {
-    return 0;
-}
-
-bool fenceAnswered() {
-    return false;
+std::optional<Services> makeServices(MainLoop& loop, NotificationCenter& workspace, bool fence,
+                                     QString* reason) {
+    QString why = unusableReason();
+    std::shared_ptr<Backend> backend;
+    if (why.isEmpty()) backend = Backend::create(loop, workspace, fence, &why);
+    if (!backend) {
+        if (reason) *reason = why;
+        return std::nullopt;
+    }
+    Services services;
+    services.ax = std::make_unique<X11Accessibility>(backend);
+    services.windowServer = std::make_unique<X11WindowServer>(backend);
+    services.desktops = std::make_unique<X11Desktops>(backend);
+    services.apps = std::make_unique<X11Applications>(backend, loop);
+    services.backend = backend;
+    return services;
 }
 
 }  // namespace ordivo::x11
