@@ -20,6 +20,7 @@
 #include "platform/accessibility.h"
 #include "platform/main_loop.h"
 #include "platform/notifications.h"
+#include "platform/platform.h"
 #include "platform/x11/x11_connection.h"
 
 namespace ordivo::x11 {
@@ -210,6 +211,9 @@ RunningApplication describeApplication(Backend& backend, std::int32_t pid,
 bool activateApplication(Backend& backend, std::int32_t pid);
 bool processExists(std::int32_t pid);
 AXElement applicationElement(std::int32_t pid);
+
+// The window-manager hints of one of our own panels.
+void setPanelHints(xcb_window_t window, const PanelWindowHints& hints);
 
 // The backend of the RealPlatform alive now, for the hooks of x11_backend.h.
 std::shared_ptr<Backend> activeBackend();
