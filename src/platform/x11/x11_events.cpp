@@ -199,15 +199,16 @@ void Backend::watchProcess(std::int32_t pid) {
 #ifdef SYS_pidfd_open
     const int fd = int(::syscall(SYS_pidfd_open, pid, 0));
     if (fd < 0) return;
+    // The descriptor becomes readable when the process ends: exact, and
+    // without a timer. Closed with its notifier.
     auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, context_.get());
+    QObject::connect(notifier, &QObject::destroyed, [fd] { ::close(fd); });
     const std::weak_ptr<Backend> weak = weak_from_this();
-    QObject::connect(notifier, &QSocketNotifier::activated, context_.get(),
-                     [weak, notifier, fd, pid] {
-                         notifier->setEnabled(false);
-                         notifier->deleteLater();
-                         ::close(fd);
-                         if (auto self = weak.lock()) self->processGone(pid);
-                     });
+    QObject::connect(notifier, &QSocketNotifier::activated, context_.get(), [weak, notifier, pid] {
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+        if (auto self = weak.lock()) self->processGone(pid);
+    });
 #else
     (void)pid;
 #endif

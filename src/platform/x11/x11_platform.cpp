@@ -66,8 +66,9 @@ namespace {
 class PanelHints {
   public:
     static PanelHints& instance() {
-        static PanelHints hints;
-        return hints;
+        // Never destroyed: panels may outlive the application object at exit.
+        static PanelHints* hints = new PanelHints();
+        return *hints;
     }
 
     void set(xcb_window_t window, const PanelWindowHints& hints) {
