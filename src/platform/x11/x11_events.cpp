@@ -154,7 +154,8 @@ void Backend::clientListChanged() {
             pidOrder_.append(pid);
             if (pid != self) {
                 watchProcess(pid);
-                const RunningApplication app = describeApplication(*this, pid);
+                // A new process has only new windows: no need to read the others.
+                const RunningApplication app = describeApplication(*this, pid, added, infos);
                 launched_.insert(pid, app);
                 if (announce_) {
                     workspace_.post(
