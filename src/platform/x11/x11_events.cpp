@@ -34,8 +34,11 @@ void Backend::startEvents() {
     auto* notifier =
         new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read, context_.get());
     const std::weak_ptr<Backend> weak = weak_from_this();
-    QObject::connect(notifier, &QSocketNotifier::activated, context_.get(), [weak] {
-        if (auto self = weak.lock()) self->dispatchEvents();
+    QObject::connect(notifier, &QSocketNotifier::activated, context_.get(), [weak, notifier] {
+        const std::shared_ptr<Backend> self = weak.lock();
+        if (self) self->dispatchEvents();
+        // A lost server leaves the socket readable for ever: stop listening.
+        if (!self || self->ev_->hasError()) notifier->setEnabled(false);
     });
     clientListChanged();
     activeWindowChanged();
