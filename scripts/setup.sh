@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+  libxcb1-dev libxcb-res0-dev
   libgtest-dev libgmock-dev googletest
   clang-format
   fonts-noto-core

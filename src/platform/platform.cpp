@@ -9,6 +9,7 @@
 
 #include "platform/qt_main_loop.h"
 #include "platform/qt_services.h"
+#include "platform/x11/x11_platform.h"
 
 namespace ordivo {
 
@@ -59,7 +60,7 @@ PlatformScope::~PlatformScope() {
     g_current = previous_;
 }
 
-RealPlatform::RealPlatform() {
+RealPlatform::RealPlatform(RealPlatformOptions options) {
     loop_ = std::make_unique<QtMainLoop>();
     executor_ = std::make_unique<ThreadPoolExecutor>();
     paths_ = std::make_unique<Paths>(Paths::fromEnvironment());
@@ -67,11 +68,8 @@ RealPlatform::RealPlatform() {
     makeDefaults();
     makeNotificationCenters();
 
-    ax_ = std::make_unique<UnavailableAccessibility>();
-    windowServer_ = std::make_unique<UnavailableWindowServer>();
-    desktops_ = std::make_unique<UnavailableDesktops>();
     displays_ = std::make_unique<QtDisplays>();
-    apps_ = std::make_unique<LinuxApplications>(*loop_);
+    chooseDesktopServices(options);
     hotKeys_ = std::make_unique<UnavailableHotKeys>();
     input_ = std::make_unique<QtInput>();
     pasteboard_ = std::make_unique<ClipboardPasteboard>();
@@ -84,7 +82,34 @@ RealPlatform::RealPlatform() {
     relaySystemSignals();
 }
 
-RealPlatform::~RealPlatform() = default;
+RealPlatform::~RealPlatform() {
+    // The services hold the backend's connections: they go before it.
+    ax_.reset();
+    windowServer_.reset();
+    desktops_.reset();
+    apps_.reset();
+    x11_.reset();
+}
+
+void RealPlatform::chooseDesktopServices(const RealPlatformOptions& options) {
+    QString reason;
+    std::optional<x11::Services> services =
+        x11::makeServices(*loop_, *workspaceCenter_, options.x11Fence, &reason);
+    if (services) {
+        ax_ = std::move(services->ax);
+        windowServer_ = std::move(services->windowServer);
+        desktops_ = std::move(services->desktops);
+        apps_ = std::move(services->apps);
+        x11_ = std::move(services->backend);
+        backend_ = QStringLiteral("x11");
+        return;
+    }
+    unavailableReason_ = reason;
+    ax_ = std::make_unique<UnavailableAccessibility>();
+    windowServer_ = std::make_unique<UnavailableWindowServer>();
+    desktops_ = std::make_unique<UnavailableDesktops>();
+    apps_ = std::make_unique<LinuxApplications>(*loop_);
+}
 
 void RealPlatform::relaySystemSignals() {
     relay_ = std::make_unique<QObject>();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <memory>
 
 #include "platform/accessibility.h"
@@ -110,16 +111,53 @@ class PlatformScope {
 // desktop backend yet (accessibility, window list, desktops, hot keys, event
 // taps, capture) answer that they cannot. Needs a QGuiApplication for the
 // displays and the clipboard.
+//
+// On an X11 session (Qt on xcb) beside an EWMH window manager the window,
+// desktop and application services come from the X11 backend
+// (src/platform/x11/); without a window manager yet they are still the X11
+// ones, untrusted until one appears. On a Wayland session or without a
+// display they stay unavailable and `desktopUnavailableReason` says why.
+struct RealPlatformOptions {
+    // False skips the window manager's frame-extents fence and waits for the
+    // configure notifications instead (the path for managers that never
+    // answer the fence).
+    bool x11Fence = true;
+};
+
 class RealPlatform final : public Platform {
   public:
-    RealPlatform();
+    explicit RealPlatform(RealPlatformOptions options = {});
     ~RealPlatform() override;
+
+    // "x11" while the X11 desktop services are in use; empty otherwise.
+    QString desktopBackend() const { return backend_; }
+    // Why the desktop services are unavailable (a Spanish sentence for the
+    // log); empty when a backend is in use.
+    QString desktopUnavailableReason() const { return unavailableReason_; }
 
   private:
     void relaySystemSignals();
+    void chooseDesktopServices(const RealPlatformOptions& options);
     // Owns the connections that turn Qt's screen and quit signals into
     // notifications.
     std::unique_ptr<QObject> relay_;
+    // The X11 backend's shared state when it is in use (opaque here so that
+    // no X11 header leaks out of the platform layer).
+    std::shared_ptr<void> x11_;
+    QString backend_;
+    QString unavailableReason_;
 };
+
+// Sets the window-manager hints of one of our own top-level windows (a
+// floating panel) by its native window id: kept above other applications'
+// windows when `above`, shown on every desktop when `allDesktops`, left out
+// of task lists and pagers when `skipTaskbar`. A no-op where no window
+// system backend handles it.
+struct PanelWindowHints {
+    bool above = true;
+    bool allDesktops = true;
+    bool skipTaskbar = true;
+};
+void applyPanelWindowHints(quintptr nativeWindowId, const PanelWindowHints& hints);
 
 }  // namespace ordivo

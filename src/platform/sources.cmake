@@ -30,3 +30,6 @@ target_sources(ordivo_platform PRIVATE
   platform/qt_main_loop.cpp platform/qt_main_loop.h
   platform/tools.cpp platform/tools.h
 )
+
+# The X11 desktop backend, on xcb.
+include(${CMAKE_CURRENT_LIST_DIR}/x11/sources.cmake)

@@ -1,0 +1,34 @@
+#pragma once
+
+// How RealPlatform reaches the X11 backend without seeing any X11 header.
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "platform/accessibility.h"
+#include "platform/applications.h"
+#include "platform/desktops.h"
+#include "platform/main_loop.h"
+#include "platform/notifications.h"
+#include "platform/window_server.h"
+
+namespace ordivo::x11 {
+
+struct Services {
+    std::unique_ptr<Accessibility> ax;
+    std::unique_ptr<WindowServer> windowServer;
+    std::unique_ptr<Desktops> desktops;
+    std::unique_ptr<Applications> apps;
+    // Owns the connections; the services above hold on to it too.
+    std::shared_ptr<void> backend;
+};
+
+// The X11 services when Qt runs on xcb and the X server can be reached;
+// none otherwise, with the reason in `reason` (a Spanish sentence). A
+// missing window manager is no reason: the services then report that they
+// are not trusted until one appears.
+std::optional<Services> makeServices(MainLoop& loop, NotificationCenter& workspace, bool fence,
+                                     QString* reason);
+
+}  // namespace ordivo::x11
