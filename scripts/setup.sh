@@ -12,6 +12,9 @@ packages=(
   fonts-noto-core
   fonts-material-design-icons-iconfont
 )
+# The X11 tests: a virtual X server, the window manager they run beside,
+# xprop to see it start, and real clients (xterm, xlogo).
+packages+=(xvfb openbox x11-utils x11-xserver-utils xterm x11-apps)
 
 missing=()
 for p in "${packages[@]}"; do
