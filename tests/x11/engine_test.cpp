@@ -85,7 +85,7 @@ class EngineOnX11Test : public X11Test {
     }
 
     // Waits until the window's frame is `expected`; the last frame read.
-    QString settlesAt(const AXElement& window, const Rect& expected) {
+    std::string settlesAt(const AXElement& window, const Rect& expected) {
         std::optional<Rect> frame;
         waitUntil([&] {
             frame = AX::frame(window);

@@ -150,7 +150,7 @@ std::unique_ptr<TestClient> TestClient::start(const QStringList& options) {
 std::unique_ptr<TestClient> TestClient::startProgram(const QString& program,
                                                      const QStringList& arguments) {
     std::unique_ptr<TestClient> client(new TestClient);
-    client->process_.setProcessChannelMode(QProcess::ForwardedChannels);
+    client->process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     client->process_.start(program, arguments);
     if (!client->process_.waitForStarted(10000)) return nullptr;
     return client;
@@ -201,12 +201,17 @@ AXElement windowElement(std::int32_t pid, std::uint32_t window, int timeoutMs) {
     return found;
 }
 
-QString describe(const Rect& r) {
-    return QStringLiteral("(%1, %2, %3, %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+std::string describe(const Rect& r) {
+    return QStringLiteral("(%1, %2, %3, %4)")
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height())
+        .toStdString();
 }
 
-QString describe(const std::optional<Rect>& r) {
-    return r ? describe(*r) : QStringLiteral("?");
+std::string describe(const std::optional<Rect>& r) {
+    return r ? describe(*r) : std::string("?");
 }
 
 }  // namespace ordivo::x11test

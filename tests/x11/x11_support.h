@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/accessibility.h"
 #include "platform/geometry.h"
@@ -90,8 +91,8 @@ class TestClient {
 AXElement windowElement(std::int32_t pid, std::uint32_t window, int timeoutMs = 10000);
 
 // A rectangle as the tests print it.
-QString describe(const Rect& r);
-QString describe(const std::optional<Rect>& r);
+std::string describe(const Rect& r);
+std::string describe(const std::optional<Rect>& r);
 
 }  // namespace ordivo::x11test
 
