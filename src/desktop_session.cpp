@@ -10,6 +10,7 @@
 #include "app/log.h"
 #include "app/model/workspace_store.h"
 #include "platform/sim/scenario.h"
+#include "platform/sim/sim_platform.h"
 
 namespace ordivo {
 
@@ -21,12 +22,52 @@ QString DesktopSession::scenarioPath(const QStringList& arguments) {
     return QStringLiteral(":/scenarios/default.json");
 }
 
-bool DesktopSession::open(const QString& scenario) {
+bool DesktopSession::open(const QStringList& arguments) {
+    const QString forced = qEnvironmentVariable("ORDIVO_DESKTOP");
+    if (forced == QLatin1String("real")) return openReal();
+    if (forced != QLatin1String("sim")) {
+        if (openReal()) return true;
+        // Not usable here: the simulated desktop instead, with the reason kept.
+        const QString reason = reason_;
+        scope_.reset();
+        platform_.reset();
+        reason_ = reason;
+    }
+    return openSimulated(scenarioPath(arguments));
+}
+
+bool DesktopSession::openReal() {
+    auto real = std::make_unique<RealPlatform>();
+    const bool usable = !real->desktopBackend().isEmpty();
+    reason_ = real->desktopUnavailableReason();
+    kind_ = Kind::Real;
+    platform_ = std::move(real);
+    scope_ = std::make_unique<PlatformScope>(*platform_);
+    if (usable) {
+        QTextStream(stderr) << "ordivo: real desktop\n"
+                            << "ordivo: log " << Log::filePath() << "\n";
+    }
+    return usable;
+}
+
+void DesktopSession::logChoice() const {
+    if (reason_.isEmpty()) return;
+    if (kind_ == Kind::Real) {
+        Log::info(QStringLiteral("escritorio real: ") + reason_);
+    } else {
+        Log::info(QStringLiteral("escritorio simulado: ") + reason_);
+    }
+}
+
+bool DesktopSession::openSimulated(const QString& scenario) {
     QTextStream err(stderr);
+    kind_ = Kind::Simulated;
     sim::SimPlatform::Options options;
     options.userFolders = true;
     options.realTime = true;
-    platform_ = std::make_unique<sim::SimPlatform>(options);
+    auto simulated = std::make_unique<sim::SimPlatform>(options);
+    sim::SimPlatform& desktop = *simulated;
+    platform_ = std::move(simulated);
     // The quit of the application is its end, announced at once: the loop
     // does not turn again after aboutToQuit.
     relay_ = std::make_unique<QObject>();
@@ -43,7 +84,7 @@ bool DesktopSession::open(const QString& scenario) {
         return false;
     }
     const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
-    if (const std::optional<QString> error = sim::loadScenario(platform_->desktop(), object)) {
+    if (const std::optional<QString> error = sim::loadScenario(desktop.desktop(), object)) {
         err << "ordivo: " << scenario << ": " << *error << "\n";
         return false;
     }

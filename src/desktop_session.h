@@ -5,27 +5,44 @@
 #include <QStringList>
 #include <memory>
 
-#include "platform/sim/sim_platform.h"
+#include "platform/platform.h"
 
 namespace ordivo {
 
-// The desktop Ordivo runs on: until a real desktop backend exists, the
-// simulated desktop as a live session (real time, the user's folders),
-// loaded from a scenario.
+// The desktop Ordivo runs on: the real one (an X11 session beside its
+// window manager) when its services can work, else the simulated desktop as
+// a live session (real time, the user's folders) loaded from a scenario.
+// The environment variable ORDIVO_DESKTOP=real|sim forces either.
 class DesktopSession {
   public:
+    enum class Kind { Real, Simulated };
+
     // The scenario: "--scenario FILE" among the arguments, else the
     // environment variable ORDIVO_SCENARIO, else the built-in one.
     static QString scenarioPath(const QStringList& arguments);
 
-    // Loads the scenario; a scenario's "workspace" becomes the workspace file
-    // when there is none yet. False with the reason on stderr when it fails.
-    bool open(const QString& scenario);
+    // Opens the desktop the environment asks for, or the best one. False
+    // with the reason on stderr when it fails.
+    bool open(const QStringList& arguments);
 
+    Kind kind() const { return kind_; }
     Platform& platform() const { return *platform_; }
+    // Why the real desktop is not in use (for the log); empty when it is, or
+    // when the simulated one was asked for.
+    QString realDesktopUnavailableReason() const { return reason_; }
+    // Writes the reason to the log; call once the application's log works.
+    void logChoice() const;
 
   private:
-    std::unique_ptr<sim::SimPlatform> platform_;
+    bool openReal();
+    // Loads the scenario; a scenario's "workspace" becomes the workspace file
+    // when there is none yet.
+    bool openSimulated(const QString& scenario);
+
+    Kind kind_ = Kind::Simulated;
+    QString reason_;
+    std::unique_ptr<Platform> platform_;
+    std::unique_ptr<PlatformScope> scope_;
     // Holds the connection that announces the end of the application.
     std::unique_ptr<QObject> relay_;
 };

@@ -18,10 +18,11 @@ int main(int argc, char* argv[]) {
 
     const QStringList arguments = QApplication::arguments();
     ordivo::DesktopSession session;
-    if (!session.open(ordivo::DesktopSession::scenarioPath(arguments))) return 1;
+    if (!session.open(arguments)) return 1;
 
     ordivo::AppState state;
     state.start(ordivo::StartupOptions::fromProcess());
+    session.logChoice();
     ordivo::OrdivoApp entry(state, arguments);
     QApplication::exec();
     return 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/panels/screen_space.h"
+#include "platform/platform.h"
 
 namespace ordivo {
 
@@ -76,9 +77,13 @@ void FloatingPanel::applyWindowFlags() {
     } else {
         setWindowFlags(flags);
     }
-    // TODO(x11 backend): apply level_ (above/below order) and behavior_
-    // (_NET_WM_DESKTOP 0xFFFFFFFF for canJoinAllSpaces) once the desktop
-    // backend can set window properties; Qt has no flag for either.
+    // Qt has no flag for every desktop nor for the task list: the window
+    // system's own hints, on the native window (made now if it is not yet).
+    PanelWindowHints hints;
+    hints.above = level_ > normalLevel;
+    hints.allDesktops = (behavior_ & canJoinAllSpaces) != 0;
+    hints.skipTaskbar = (behavior_ & ignoresCycle) != 0 || level_ > normalLevel;
+    applyPanelWindowHints(winId(), hints);
 }
 
 void FloatingPanel::setContentView(FirstMouseHostingView* host) {

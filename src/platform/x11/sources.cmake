@@ -1,7 +1,12 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ORDIVO_XCB REQUIRED IMPORTED_TARGET xcb xcb-res)
 target_sources(ordivo_platform PRIVATE
-  platform/x11/x11_backend.h
+  platform/x11/x11_accessibility.cpp
+  platform/x11/x11_backend.cpp platform/x11/x11_backend.h
+  platform/x11/x11_events.cpp platform/x11/x11_internal.h
+  platform/x11/x11_services.cpp platform/x11/x11_services.h
+  platform/x11/x11_connection.cpp platform/x11/x11_connection.h
+  platform/x11/x11_protocol.cpp platform/x11/x11_protocol.h
   platform/x11/x11_platform.cpp platform/x11/x11_platform.h
 )
 target_link_libraries(ordivo_platform PRIVATE PkgConfig::ORDIVO_XCB)

@@ -1,9 +1,12 @@
 #include "platform/x11/x11_platform.h"
 
 #include <QGuiApplication>
+#include <QSocketNotifier>
+#include <algorithm>
 
 #include "platform/platform.h"
-#include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_internal.h"
+#include "platform/x11/x11_services.h"
 
 namespace ordivo::x11 {
 
@@ -28,34 +31,165 @@ QString unusableReason() {
     return {};
 }
 
+std::uint32_t currentDesktopOf(const Connection& conn) {
+    const std::vector<std::uint32_t> current =
+        conn.cardinals(conn.root(), conn.atom(Atom::NetCurrentDesktop), XCB_ATOM_CARDINAL);
+    return current.empty() ? 0 : current[0];
+}
+
 }  // namespace
 
-std::optional<Services> makeServices(MainLoop&, NotificationCenter&, bool, QString* reason) {
-    const QString why = unusableReason();
-    if (reason) *reason = why.isEmpty() ? QStringLiteral("servicio X11 en construcción") : why;
-    return std::nullopt;
+std::optional<Services> makeServices(MainLoop& loop, NotificationCenter& workspace, bool fence,
+                                     QString* reason) {
+    QString why = unusableReason();
+    std::shared_ptr<Backend> backend;
+    if (why.isEmpty()) backend = Backend::create(loop, workspace, fence, &why);
+    if (!backend) {
+        if (reason) *reason = why;
+        return std::nullopt;
+    }
+    Services services;
+    services.ax = std::make_unique<X11Accessibility>(backend);
+    services.windowServer = std::make_unique<X11WindowServer>(backend);
+    services.desktops = std::make_unique<X11Desktops>(backend);
+    services.apps = std::make_unique<X11Applications>(backend, loop);
+    services.backend = backend;
+    return services;
 }
 
-bool flushWrites() {
-    return false;
-}
+namespace {
 
-std::uint64_t fenceCount() {
-    return 0;
-}
+// Keeps our own panels' hints: window managers drop _NET_WM_STATE and
+// _NET_WM_DESKTOP when a window is withdrawn (hidden), and Qt writes only the
+// states it knows when it shows the window again. Watching the two
+// properties puts back what is missing, before the next map.
+class PanelHints {
+  public:
+    static PanelHints& instance() {
+        static PanelHints hints;
+        return hints;
+    }
 
-std::uint64_t writeCount() {
-    return 0;
-}
+    void set(xcb_window_t window, const PanelWindowHints& hints) {
+        if (!conn_ || conn_->hasError()) return;
+        if (!windows_.contains(window)) {
+            const std::uint32_t mask =
+                XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+            xcb_change_window_attributes(conn_->raw(), window, XCB_CW_EVENT_MASK, &mask);
+        }
+        windows_.insert(window, hints);
+        apply(window, hints, true);
+    }
 
-bool fenceAnswered() {
-    return false;
+  private:
+    PanelHints() : conn_(Connection::open(nullptr)) {
+        if (!conn_) return;
+        notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(conn_->raw()),
+                                                      QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { drain(); });
+    }
+
+    void drain() {
+        QSet<xcb_window_t> touched;
+        while (xcb_generic_event_t* e = xcb_poll_for_event(conn_->raw())) {
+            const std::uint8_t type = e->response_type & 0x7F;
+            if (type == XCB_PROPERTY_NOTIFY) {
+                const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
+                if (p->atom == conn_->atom(Atom::NetWmState) ||
+                    p->atom == conn_->atom(Atom::NetWmDesktop)) {
+                    touched.insert(p->window);
+                }
+            } else if (type == XCB_DESTROY_NOTIFY) {
+                windows_.remove(reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window);
+            }
+            std::free(e);
+        }
+        for (xcb_window_t w : touched) {
+            if (windows_.contains(w)) apply(w, windows_.value(w), false);
+        }
+    }
+
+    // `always`: write even when nothing seems missing (the hints changed).
+    void apply(xcb_window_t window, const PanelWindowHints& hints, bool always) {
+        xcb_connection_t* c = conn_->raw();
+        const std::pair<Atom, bool> states[] = {
+            {Atom::NetWmStateAbove, hints.above},
+            {Atom::NetWmStateSkipTaskbar, hints.skipTaskbar},
+            {Atom::NetWmStateSkipPager, hints.skipTaskbar},
+        };
+        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr),
+            &std::free);
+        if (!attributes) return;
+        const std::vector<std::uint32_t> current =
+            conn_->cardinals(window, conn_->atom(Atom::NetWmState), XCB_ATOM_ATOM);
+        const std::vector<std::uint32_t> desktopNow =
+            conn_->cardinals(window, conn_->atom(Atom::NetWmDesktop), XCB_ATOM_CARDINAL);
+        auto has = [&](Atom a) {
+            return std::find(current.begin(), current.end(), conn_->atom(a)) != current.end();
+        };
+        const bool statesRight =
+            std::all_of(std::begin(states), std::end(states),
+                        [&](const auto& s) { return has(s.first) == s.second; });
+        const bool desktopRight =
+            !hints.allDesktops || (!desktopNow.empty() && desktopNow[0] == 0xFFFFFFFFu);
+        if (!always && statesRight && desktopRight) return;
+        const std::uint32_t desktop = hints.allDesktops ? 0xFFFFFFFFu : currentDesktopOf(*conn_);
+        if (attributes->map_state == XCB_MAP_STATE_UNMAPPED) {
+            // Before the manager sees the window: the properties it reads at map.
+            QList<std::uint32_t> list;
+            for (std::uint32_t a : current) {
+                if (std::none_of(std::begin(states), std::end(states),
+                                 [&](const auto& s) { return conn_->atom(s.first) == a; })) {
+                    list.append(a);
+                }
+            }
+            for (const auto& [atom, on] : states) {
+                if (on) list.append(conn_->atom(atom));
+            }
+            if (!statesRight || always) {
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, conn_->atom(Atom::NetWmState),
+                                    XCB_ATOM_ATOM, 32, std::uint32_t(list.size()),
+                                    list.constData());
+            }
+            if (hints.allDesktops && (!desktopRight || always)) {
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, window,
+                                    conn_->atom(Atom::NetWmDesktop), XCB_ATOM_CARDINAL, 32, 1,
+                                    &desktop);
+            }
+        } else {
+            // A managed window changes its state by asking the manager.
+            constexpr std::uint32_t fromApplication = 1;
+            for (const auto& [atom, on] : states) {
+                if (has(atom) == on && !always) continue;
+                conn_->sendToRoot(window, Atom::NetWmState,
+                                  {on ? 1u : 0u, conn_->atom(atom), 0, fromApplication, 0});
+            }
+            if (!desktopRight || always) {
+                conn_->sendToRoot(window, Atom::NetWmDesktop, {desktop, fromApplication, 0, 0, 0});
+            }
+        }
+        xcb_flush(c);
+    }
+
+    std::unique_ptr<Connection> conn_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    QHash<xcb_window_t, PanelWindowHints> windows_;
+};
+
+}  // namespace
+
+void setPanelHints(xcb_window_t window, const PanelWindowHints& hints) {
+    PanelHints::instance().set(window, hints);
 }
 
 }  // namespace ordivo::x11
 
 namespace ordivo {
 
-void applyPanelWindowHints(quintptr, const PanelWindowHints&) {}
+void applyPanelWindowHints(quintptr nativeWindowId, const PanelWindowHints& hints) {
+    if (!nativeWindowId || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    x11::setPanelHints(xcb_window_t(nativeWindowId), hints);
+}
 
 }  // namespace ordivo

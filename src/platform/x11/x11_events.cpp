@@ -1,0 +1,362 @@
+// The event connection: what other clients and the window manager do,
+// turned into observer notifications and workspace notifications.
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QFileInfo>
+#include <QSocketNotifier>
+
+#include "platform/x11/x11_internal.h"
+
+namespace ordivo::x11 {
+
+namespace {
+
+const QString kCreated = QStringLiteral("AXWindowCreated");
+const QString kFocused = QStringLiteral("AXFocusedWindowChanged");
+const QString kDestroyed = QStringLiteral("AXUIElementDestroyed");
+
+}  // namespace
+
+AXElement applicationElement(std::int32_t pid) {
+    return AXElement(AXElement::Kind::Application, pid, std::uint64_t(pid));
+}
+
+bool processExists(std::int32_t pid) {
+    return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+void Backend::startEvents() {
+    xcb_connection_t* c = ev_->raw();
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, ev_->root(), XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+    auto* notifier =
+        new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read, context_.get());
+    const std::weak_ptr<Backend> weak = weak_from_this();
+    QObject::connect(notifier, &QSocketNotifier::activated, context_.get(), [weak] {
+        if (auto self = weak.lock()) self->dispatchEvents();
+    });
+    clientListChanged();
+    activeWindowChanged();
+    announce_ = true;
+}
+
+void Backend::dispatchEvents() {
+    bool listChanged = false, activeChanged = false, spaceChanged = false, wmChanged = false;
+    const xcb_window_t root = ev_->root();
+    while (xcb_generic_event_t* e = xcb_poll_for_event(ev_->raw())) {
+        switch (e->response_type & 0x7F) {
+            case XCB_PROPERTY_NOTIFY: {
+                const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
+                lastTime_ = p->time;
+                if (p->window != root) {
+                    clientPropertyChanged(p->window, p->atom);
+                } else if (p->atom == ev_->atom(Atom::NetClientList)) {
+                    listChanged = true;
+                } else if (p->atom == ev_->atom(Atom::NetActiveWindow)) {
+                    activeChanged = true;
+                } else if (p->atom == ev_->atom(Atom::NetCurrentDesktop) ||
+                           p->atom == ev_->atom(Atom::NetNumberOfDesktops) ||
+                           p->atom == ev_->atom(Atom::NetDesktopNames)) {
+                    spaceChanged = true;
+                } else if (p->atom == ev_->atom(Atom::NetSupportingWmCheck)) {
+                    wmChanged = true;
+                }
+                break;
+            }
+            case XCB_CONFIGURE_NOTIFY:
+            case XCB_MAP_NOTIFY:
+            case XCB_UNMAP_NOTIFY: {
+                // The window field comes at the same place in all three.
+                const xcb_window_t w = reinterpret_cast<xcb_map_notify_event_t*>(e)->window;
+                if (const auto it = frames_.constFind(w); it != frames_.cend()) {
+                    dirty_.insert(*it);
+                } else if (known_.contains(w)) {
+                    dirty_.insert(w);
+                }
+                break;
+            }
+            case XCB_REPARENT_NOTIFY: {
+                const auto* r = reinterpret_cast<xcb_reparent_notify_event_t*>(e);
+                if (known_.contains(r->window)) watchClient(r->window);
+                break;
+            }
+            case XCB_DESTROY_NOTIFY:
+                if (known_.contains(reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window)) {
+                    listChanged = true;
+                }
+                break;
+            default:
+                break;
+        }
+        std::free(e);
+    }
+    if (wmChanged) windowManagerPresent();
+    if (listChanged) clientListChanged();
+    if (activeChanged) activeWindowChanged();
+    if (spaceChanged) workspace_.post(WorkspaceNotification::activeSpaceDidChange);
+    deliverGeometry();
+}
+
+void Backend::watchClient(xcb_window_t window) {
+    xcb_connection_t* c = ev_->raw();
+    const std::uint32_t clientMask =
+        XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &clientMask);
+    xcb_window_t frame = 0;
+    {
+        std::lock_guard lock(mutex_);
+        frame = req_->topLevelOf(window);
+        const auto old = clients_.constFind(window);
+        if (old != clients_.cend() && old->frame) frames_.remove(old->frame);
+        clients_[window].frame = frame;
+    }
+    if (frame != window) {
+        // Moves of a reparented window show as configure notifications of
+        // its frame.
+        const std::uint32_t frameMask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c, frame, XCB_CW_EVENT_MASK, &frameMask);
+        frames_.insert(frame, window);
+    }
+    xcb_flush(c);
+}
+
+void Backend::clientListChanged() {
+    const QList<xcb_window_t> now = clients();
+    QList<xcb_window_t> removed;
+    for (xcb_window_t w : std::as_const(known_)) {
+        if (!now.contains(w)) removed.append(w);
+    }
+    QList<xcb_window_t> added;
+    for (xcb_window_t w : now) {
+        if (!known_.contains(w)) added.append(w);
+    }
+    known_ = now;
+    for (xcb_window_t w : removed) forgetClient(w);
+    const QList<ClientInfo> infos = clientInfo(added);
+    const std::int32_t self = std::int32_t(::getpid());
+    for (qsizetype i = 0; i < added.size(); ++i) {
+        const xcb_window_t w = added[i];
+        const std::int32_t pid = infos[i].pid;
+        if (pid <= 0) continue;  // a remote client: no process here
+        const AXElement element = windowElement(w, pid);
+        watchClient(w);
+        {
+            std::lock_guard lock(mutex_);
+            Client& client = clients_[w];
+            client.minimized = infos[i].has(req_->atom(Atom::NetWmStateHidden));
+            if (infos[i].viewable) client.delivered = infos[i].outer();
+        }
+        if (!pidOrder_.contains(pid)) {
+            pidOrder_.append(pid);
+            if (pid != self) {
+                watchProcess(pid);
+                const RunningApplication app = describeApplication(*this, pid);
+                launched_.insert(pid, app);
+                if (announce_) {
+                    workspace_.post(
+                        Notification{WorkspaceNotification::didLaunchApplication, app, {}});
+                }
+            }
+        }
+        if (announce_) notify(pid, applicationElement(pid), element, kCreated);
+    }
+}
+
+void Backend::forgetClient(xcb_window_t window) {
+    AXElement element;
+    std::int32_t pid = 0;
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = clients_.find(window);
+        if (it == clients_.end() || !it->alive) return;
+        pid = it->pid;
+        element =
+            AXElement(AXElement::Kind::Window, pid, (std::uint64_t(it->generation) << 32) | window);
+        it->alive = false;
+        frames_.remove(it->frame);
+        pending_.remove(window);
+        parked_.remove(window);
+        restoring_.remove(window);
+        for (QSet<xcb_window_t>& set : hidden_) set.remove(window);
+        dirty_.remove(window);
+    }
+    notify(pid, element, element, kDestroyed);
+    // Without a process descriptor, the last window going is the sign.
+    bool hasOthers = false;
+    {
+        std::lock_guard lock(mutex_);
+        hasOthers = std::any_of(clients_.cbegin(), clients_.cend(),
+                                [pid](const Client& c) { return c.alive && c.pid == pid; });
+    }
+    if (!hasOthers && !processExists(pid)) processGone(pid);
+}
+
+void Backend::watchProcess(std::int32_t pid) {
+#ifdef SYS_pidfd_open
+    const int fd = int(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) return;
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, context_.get());
+    const std::weak_ptr<Backend> weak = weak_from_this();
+    QObject::connect(notifier, &QSocketNotifier::activated, context_.get(),
+                     [weak, notifier, fd, pid] {
+                         notifier->setEnabled(false);
+                         notifier->deleteLater();
+                         ::close(fd);
+                         if (auto self = weak.lock()) self->processGone(pid);
+                     });
+#else
+    (void)pid;
+#endif
+}
+
+void Backend::processGone(std::int32_t pid) {
+    if (!pidOrder_.removeOne(pid)) return;
+    RunningApplication app = launched_.take(pid);
+    app.pid = pid;
+    app.terminated = true;
+    app.active = false;
+    {
+        std::lock_guard lock(mutex_);
+        hidden_.remove(pid);
+        lastActive_.remove(pid);
+        timeouts_.remove(pid);
+    }
+    if (activePid_ == pid) activePid_ = 0;
+    workspace_.post(Notification{WorkspaceNotification::didTerminateApplication, app, {}});
+}
+
+void Backend::activeWindowChanged() {
+    const xcb_window_t w = activeWindow();
+    // Some managers clear the focus between two windows: not a change.
+    if (w == 0 || w == active_) return;
+    active_ = w;
+    const std::int32_t pid = pidOf(w);
+    if (pid <= 0) return;
+    {
+        std::lock_guard lock(mutex_);
+        lastActive_.insert(pid, w);
+    }
+    if (announce_) notify(pid, applicationElement(pid), applicationElement(pid), kFocused);
+    if (pid == activePid_) return;
+    activePid_ = pid;
+    if (announce_) {
+        workspace_.post(Notification{
+            WorkspaceNotification::didActivateApplication, describeApplication(*this, pid), {}});
+    }
+}
+
+void Backend::clientPropertyChanged(xcb_window_t window, xcb_atom_t atom) {
+    if (!known_.contains(window)) return;
+    const std::int32_t pid = pidOf(window);
+    if (atom == ev_->atom(Atom::NetWmName) || atom == XCB_ATOM_WM_NAME) {
+        const AXElement element = windowElement(window, pid);
+        notify(pid, element, element, QStringLiteral("AXTitleChanged"));
+    } else if (atom == ev_->atom(Atom::NetWmState)) {
+        stateChanged(window, pid);
+    } else if (atom == ev_->atom(Atom::NetFrameExtents) ||
+               atom == ev_->atom(Atom::GtkFrameExtents)) {
+        dirty_.insert(window);
+    }
+}
+
+void Backend::stateChanged(xcb_window_t window, std::int32_t pid) {
+    QList<ClientInfo> info;
+    {
+        std::lock_guard lock(mutex_);
+        info = req_->geometry({window});
+    }
+    if (info.isEmpty() || !info[0].exists) return;
+    const bool iconic = info[0].has(ev_->atom(Atom::NetWmStateHidden));
+    bool userRestoredHidden = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (!iconic && !restoring_.remove(window)) {
+            // Restored by someone else (a task bar): no longer ours to keep.
+            parked_.remove(window);
+            userRestoredHidden = hidden_.value(pid).contains(window);
+        }
+    }
+    if (userRestoredHidden) unhideApplication(pid);
+    const bool minimized = iconic && !iconifiedByBackend(window);
+    bool changed = false;
+    {
+        std::lock_guard lock(mutex_);
+        Client& client = clients_[window];
+        changed = client.minimized != minimized;
+        client.minimized = minimized;
+    }
+    dirty_.insert(window);
+    if (!changed) return;
+    const AXElement element = windowElement(window, pid);
+    notify(pid, element, element,
+           minimized ? QStringLiteral("AXWindowMiniaturized")
+                     : QStringLiteral("AXWindowDeminiaturized"));
+}
+
+void Backend::deliverGeometry() {
+    if (dirty_.isEmpty()) return;
+    QList<xcb_window_t> windows;
+    {
+        std::lock_guard lock(mutex_);
+        for (xcb_window_t w : std::as_const(dirty_)) {
+            // A window with writes on the way reports once they are done.
+            if (!pending_.contains(w)) windows.append(w);
+        }
+    }
+    dirty_.clear();
+    QList<ClientInfo> infos;
+    {
+        std::lock_guard lock(mutex_);
+        infos = req_->geometry(windows);
+    }
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        const ClientInfo& info = infos[i];
+        // Unmapped windows (iconified, other desktops, mid-animation) and
+        // destroyed ones (0x0) report nothing.
+        if (!info.exists || !info.viewable || info.client.isEmpty()) continue;
+        const QRect outer = info.outer();
+        std::optional<QRect> before;
+        std::int32_t pid = 0;
+        {
+            std::lock_guard lock(mutex_);
+            Client& client = clients_[windows[i]];
+            if (!client.alive) continue;
+            before = client.delivered;
+            client.delivered = outer;
+            pid = client.pid;
+        }
+        if (!before) continue;
+        const AXElement element = windowElement(windows[i], pid);
+        if (before->topLeft() != outer.topLeft()) {
+            notify(pid, element, element, QStringLiteral("AXMoved"));
+        }
+        if (before->size() != outer.size()) {
+            notify(pid, element, element, QStringLiteral("AXResized"));
+        }
+    }
+}
+
+// --- observers --------------------------------------------------------------
+
+void Backend::addObserver(const std::shared_ptr<Observer>& observer) {
+    observers_.erase(std::remove_if(observers_.begin(), observers_.end(),
+                                    [](const std::weak_ptr<Observer>& o) { return o.expired(); }),
+                     observers_.end());
+    observers_.append(observer);
+}
+
+void Backend::notify(std::int32_t pid, const AXElement& on, const AXElement& element,
+                     const QString& name) {
+    for (const std::weak_ptr<Observer>& weak : std::as_const(observers_)) {
+        const std::shared_ptr<Observer> observer = weak.lock();
+        if (!observer || observer->pid() != pid || !observer->wants(on, name)) continue;
+        loop_.post([weak, on, element, name] {
+            const std::shared_ptr<Observer> live = weak.lock();
+            if (live && live->wants(on, name)) live->deliver(element, name);
+        });
+    }
+}
+
+}  // namespace ordivo::x11

@@ -1,0 +1,221 @@
+#pragma once
+
+// The X11 backend's shared state: the request connection (any thread, one
+// mutex), the event connection (main thread), the client cache with its
+// identity generations, the write queue and its fence, and the bookkeeping
+// of windows this backend iconified itself (hidden applications, parked
+// strip windows). Internal to src/platform/x11/.
+
+#include <QHash>
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QSet>
+#include <QSize>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "platform/accessibility.h"
+#include "platform/main_loop.h"
+#include "platform/notifications.h"
+#include "platform/platform.h"
+#include "platform/x11/x11_connection.h"
+
+namespace ordivo::x11 {
+
+class Backend;
+
+// One process's observer: the (element, notification) pairs it registered.
+class Observer final : public AXObserver {
+  public:
+    Observer(std::weak_ptr<Backend> backend, std::int32_t pid, Callback callback)
+        : backend_(std::move(backend)), pid_(pid), callback_(std::move(callback)) {}
+    std::int32_t pid() const override { return pid_; }
+    int addNotification(const AXElement& element, const QString& notification) override;
+    int removeNotification(const AXElement& element, const QString& notification) override;
+    void attachToMainLoop() override { attached_ = true; }
+
+    bool wants(const AXElement& on, const QString& name) const {
+        return attached_ && registered_.contains(qMakePair(on, name));
+    }
+    void deliver(const AXElement& element, const QString& name) const {
+        if (callback_) callback_(element, name);
+    }
+
+  private:
+    std::weak_ptr<Backend> backend_;
+    std::int32_t pid_;
+    Callback callback_;
+    bool attached_ = false;
+    QSet<QPair<AXElement, QString>> registered_;
+};
+
+struct Client {
+    std::uint32_t generation = 1;
+    bool alive = false;
+    std::int32_t pid = 0;
+    // Event side: the frame watched for moves, the last outer frame and
+    // minimised state delivered to observers.
+    xcb_window_t frame = 0;
+    std::optional<QRect> delivered;
+    bool minimized = false;
+};
+
+struct PendingFrame {
+    std::optional<QPoint> position;  // root coordinates of the outer frame
+    std::optional<QSize> size;
+};
+
+class Backend : public std::enable_shared_from_this<Backend> {
+  public:
+    static std::shared_ptr<Backend> create(MainLoop& loop, NotificationCenter& workspace,
+                                           bool fence, QString* reason);
+    ~Backend();
+
+    MainLoop& loop() const { return loop_; }
+    NotificationCenter& workspace() const { return workspace_; }
+
+    // --- any thread; each takes the mutex ---------------------------------
+    // Whether an EWMH window manager runs now; probes its fence the first
+    // time a manager is seen.
+    bool windowManagerPresent();
+    bool supports(Atom atom);
+    // The element of a client, its identity generation bumped when the id
+    // is seen again after its previous window died.
+    AXElement windowElement(xcb_window_t window, std::int32_t pid);
+    // The client of a window element while that very window lives.
+    std::optional<xcb_window_t> resolve(const AXElement& element);
+    std::int32_t pidOf(xcb_window_t window);
+
+    // Reads, after sending the window's queued writes.
+    QList<ClientInfo> clientInfo(const QList<xcb_window_t>& windows);
+    std::optional<ClientInfo> clientInfo(xcb_window_t window);
+    // The outer frame in accessibility coordinates, as asked for while the
+    // window is parked.
+    std::optional<QRect> frameOf(xcb_window_t window);
+    QList<xcb_window_t> stacking();  // front to back
+    QList<xcb_window_t> clients();   // in order of appearance
+    xcb_window_t activeWindow();
+    std::optional<xcb_window_t> lastActiveOf(std::int32_t pid);
+    // A focus request is answered before the manager shows it: reads of the
+    // application's focused window answer the requested one meanwhile.
+    void noteActive(std::int32_t pid, xcb_window_t window);
+    std::uint32_t currentDesktop();
+
+    // Queued writes, sent with one fence per main-loop turn or before a
+    // read of the same window.
+    void queueFrame(xcb_window_t window, std::optional<QPoint> axPosition,
+                    std::optional<QSize> size);
+    bool flush();
+    // Sends what is queued and waits for the window manager even when
+    // nothing is.
+    bool fence();
+    // Immediate messages (after the queued writes, in order).
+    void send(xcb_window_t window, Atom type, std::array<std::uint32_t, 5> data);
+    void iconify(xcb_window_t window);
+    void deiconify(xcb_window_t window);
+    void activate(xcb_window_t window);
+    void raise(xcb_window_t window);
+    xcb_timestamp_t lastTime() const { return lastTime_.load(); }
+    void setTimeout(std::int32_t pid, double seconds);
+
+    // Windows this backend iconified: they read as not minimised.
+    bool iconifiedByBackend(xcb_window_t window);
+    bool hideApplication(std::int32_t pid);
+    bool unhideApplication(std::int32_t pid);
+    bool isHidden(std::int32_t pid);
+
+    QPoint origin();  // the first screen's top-left corner, root coordinates
+    Connection& request() { return *req_; }
+    std::recursive_mutex& mutex() { return mutex_; }
+
+    // Counters for the benchmarks.
+    std::atomic<std::uint64_t> fences{0};
+    std::atomic<std::uint64_t> writes{0};
+    bool fenceAnswered() const { return fenceOk_.load(); }
+
+    // --- main thread ------------------------------------------------------
+    void addObserver(const std::shared_ptr<Observer>& observer);
+    // Delivers a notification to the observers of `pid` that registered it
+    // on `element`, on a later turn of the loop.
+    void notify(std::int32_t pid, const AXElement& on, const AXElement& element,
+                const QString& name);
+    void dispatchEvents();
+    void startEvents();
+
+  private:
+    Backend(MainLoop& loop, NotificationCenter& workspace);
+    bool fenceLocked(const QList<xcb_window_t>& touched, double timeout);
+    bool waitFor(const std::function<bool(xcb_generic_event_t*)>& matches, double seconds);
+    void sendFrameLocked(xcb_window_t window, const ClientInfo& info, const PendingFrame& frame);
+    void scheduleFlush();
+    void refreshScreens();
+    void watchClient(xcb_window_t window);
+    void clientListChanged();
+    void activeWindowChanged();
+    void clientPropertyChanged(xcb_window_t window, xcb_atom_t atom);
+    void stateChanged(xcb_window_t window, std::int32_t pid);
+    void deliverGeometry();
+    void forgetClient(xcb_window_t window);
+    void watchProcess(std::int32_t pid);
+    void processGone(std::int32_t pid);
+
+    MainLoop& loop_;
+    NotificationCenter& workspace_;
+    std::recursive_mutex mutex_;
+    std::unique_ptr<Connection> req_;
+    std::unique_ptr<Connection> ev_;
+    std::unique_ptr<QObject> context_;  // socket notifiers, screen signals
+    xcb_window_t probe_ = 0;
+    bool useFence_ = true;
+    std::atomic<bool> fenceOk_{false};
+    xcb_window_t wm_ = 0;
+    QSet<xcb_atom_t> supported_;
+    std::atomic<xcb_timestamp_t> lastTime_{0};
+    QHash<std::int32_t, double> timeouts_;
+    QSet<xcb_window_t> watchedByRequest_;
+
+    QHash<xcb_window_t, Client> clients_;
+    QList<xcb_window_t> known_;  // event side: the last client list seen
+    QHash<xcb_window_t, PendingFrame> pending_;
+    bool flushScheduled_ = false;
+    QHash<xcb_window_t, QRect> parked_;  // root coordinates, as asked
+    QSet<xcb_window_t> restoring_;
+    QHash<std::int32_t, QSet<xcb_window_t>> hidden_;
+    QHash<std::int32_t, xcb_window_t> lastActive_;
+    xcb_window_t active_ = 0;
+    std::int32_t activePid_ = 0;
+    QList<std::int32_t> pidOrder_;
+    QHash<std::int32_t, RunningApplication> launched_;  // pids announced to the workspace
+    QSet<xcb_window_t> dirty_;
+    QHash<xcb_window_t, xcb_window_t> frames_;  // frame -> client
+    bool announce_ = false;                     // false while the first client list is read
+    std::uint32_t currentDesktop_ = 0;
+
+    QPoint origin_;
+    QList<QRect> monitors_;
+    QList<std::weak_ptr<Observer>> observers_;
+};
+
+// What the workspace knows of the application of `pid`: identity from its
+// windows, hidden and active state from the backend.
+RunningApplication describeApplication(Backend& backend, std::int32_t pid);
+// The same from clients already read (`windows` with their `infos`).
+RunningApplication describeApplication(Backend& backend, std::int32_t pid,
+                                       const QList<xcb_window_t>& windows,
+                                       const QList<ClientInfo>& infos);
+// Brings the application's windows to the front and focuses its last
+// active one.
+bool activateApplication(Backend& backend, std::int32_t pid);
+bool processExists(std::int32_t pid);
+AXElement applicationElement(std::int32_t pid);
+
+// The window-manager hints of one of our own panels.
+void setPanelHints(xcb_window_t window, const PanelWindowHints& hints);
+
+// The backend of the RealPlatform alive now, for the hooks of x11_backend.h.
+std::shared_ptr<Backend> activeBackend();
+
+}  // namespace ordivo::x11

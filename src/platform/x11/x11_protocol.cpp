@@ -1,0 +1,155 @@
+#include "platform/x11/x11_protocol.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QLocale>
+#include <QMutex>
+#include <QStandardPaths>
+
+namespace ordivo::x11 {
+
+QRect outerFrame(const QRect& client, const Extents& frame, const Extents& gtk) {
+    return QRect(client.x() - frame.left + gtk.left, client.y() - frame.top + gtk.top,
+                 client.width() + frame.left + frame.right - gtk.left - gtk.right,
+                 client.height() + frame.top + frame.bottom - gtk.top - gtk.bottom);
+}
+
+std::array<std::uint32_t, 5> moveResizeData(const QRect& outer, const Extents& frame,
+                                            const Extents& gtk, bool position, bool size) {
+    constexpr std::uint32_t northWestGravity = 1;
+    constexpr std::uint32_t fromTool = 2u << 12;
+    std::uint32_t flags = northWestGravity | fromTool;
+    if (position) flags |= (1u << 8) | (1u << 9);
+    if (size) flags |= (1u << 10) | (1u << 11);
+    // With NorthWest gravity x, y place the frame's corner; the size always
+    // names the client window, shadows of client-side decorations included.
+    const int width = outer.width() - frame.left - frame.right + gtk.left + gtk.right;
+    const int height = outer.height() - frame.top - frame.bottom + gtk.top + gtk.bottom;
+    return {flags, static_cast<std::uint32_t>(outer.x() - gtk.left),
+            static_cast<std::uint32_t>(outer.y() - gtk.top),
+            static_cast<std::uint32_t>(std::max(1, width)),
+            static_cast<std::uint32_t>(std::max(1, height))};
+}
+
+QString subroleFor(WindowType type, bool transientFor, bool modal) {
+    if (modal || type == WindowType::Dialog) return QStringLiteral("AXDialog");
+    switch (type) {
+        case WindowType::None:
+            return transientFor ? QStringLiteral("AXDialog") : QStringLiteral("AXStandardWindow");
+        case WindowType::Normal:
+            return QStringLiteral("AXStandardWindow");
+        case WindowType::Utility:
+        case WindowType::Toolbar:
+            return QStringLiteral("AXFloatingWindow");
+        default:
+            return QStringLiteral("AXUnknown");
+    }
+}
+
+bool isNeverListed(WindowType type) {
+    switch (type) {
+        case WindowType::Desktop:
+        case WindowType::Dock:
+        case WindowType::Splash:
+        case WindowType::Notification:
+        case WindowType::Tooltip:
+        case WindowType::Menu:
+            return true;
+        default:
+            return false;
+    }
+}
+
+QString applicationIdentity(const WindowClassHints& hints, const QList<DesktopEntryInfo>& entries,
+                            DesktopEntryInfo* entry) {
+    auto same = [](const QString& a, const QString& b) {
+        return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
+    };
+    auto find = [&](auto matches) -> const DesktopEntryInfo* {
+        for (const DesktopEntryInfo& e : entries) {
+            if (matches(e)) return &e;
+        }
+        return nullptr;
+    };
+    const DesktopEntryInfo* found =
+        find([&](const DesktopEntryInfo& e) { return same(hints.gtkApplicationId, e.id); });
+    if (!found) {
+        found = find([&](const DesktopEntryInfo& e) {
+            return same(e.startupWMClass, hints.className) ||
+                   same(e.startupWMClass, hints.instance);
+        });
+    }
+    if (!found) {
+        found = find([&](const DesktopEntryInfo& e) {
+            return same(hints.instance, e.id) || same(hints.className, e.id);
+        });
+    }
+    if (found) {
+        if (entry) *entry = *found;
+        return found->id;
+    }
+    return hints.className.isEmpty() ? hints.instance : hints.className;
+}
+
+namespace {
+
+DesktopEntryInfo readEntry(const QString& path, const QString& id) {
+    DesktopEntryInfo info;
+    info.id = id;
+    info.path = path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return info;
+    const QString locale = QLocale::system().name();
+    const QString language = locale.section(QLatin1Char('_'), 0, 0);
+    QString localized;
+    bool inEntry = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inEntry = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (!inEntry || eq <= 0) continue;
+        const QString key = line.left(eq).trimmed();
+        const QString value = line.mid(eq + 1).trimmed();
+        if (key == QLatin1String("StartupWMClass")) info.startupWMClass = value;
+        if (key == QLatin1String("Name")) info.name = value;
+        if (key == QStringLiteral("Name[%1]").arg(locale) ||
+            (localized.isEmpty() && key == QStringLiteral("Name[%1]").arg(language))) {
+            localized = value;
+        }
+    }
+    if (!localized.isEmpty()) info.name = localized;
+    return info;
+}
+
+}  // namespace
+
+const QList<DesktopEntryInfo>& installedDesktopEntries() {
+    static QMutex mutex;
+    static QList<DesktopEntryInfo> entries;
+    static bool loaded = false;
+    QMutexLocker lock(&mutex);
+    if (loaded) return entries;
+    loaded = true;
+    QStringList seen;
+    // Earlier folders win: the user's own entries shadow the system's.
+    for (const QString& folder :
+         QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
+        QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QString id = path.mid(folder.size() + 1);
+            id.chop(int(sizeof(".desktop") - 1));
+            id.replace(QLatin1Char('/'), QLatin1Char('-'));
+            if (seen.contains(id)) continue;
+            seen.append(id);
+            entries.append(readEntry(path, id));
+        }
+    }
+    return entries;
+}
+
+}  // namespace ordivo::x11
