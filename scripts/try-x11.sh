@@ -38,8 +38,9 @@ trap cleanup EXIT
 xterm_id=XTerm
 [ -f /usr/share/applications/debian-xterm.desktop ] && xterm_id=debian-xterm
 
-# The workspace: our client on the left half, xterm and xlogo as two tabs on
-# the right half of the only screen (an Xvfb screen is "display-1").
+# The workspace: our client on the left half, xterm on the right half of the
+# only screen (an Xvfb screen is "display-1"); xlogo belongs to no slot and
+# stays where it opened.
 mkdir -p "$XDG_DATA_HOME/Ordivo"
 cat >"$XDG_DATA_HOME/Ordivo/espacios.json" <<EOF
 {
@@ -57,7 +58,7 @@ cat >"$XDG_DATA_HOME/Ordivo/espacios.json" <<EOF
             {"id": "0D1F0000-0000-4000-8000-0000000000A1", "rect": [[0, 0], [0.5, 1]],
              "apps": ["OrdivoNotas"]},
             {"id": "0D1F0000-0000-4000-8000-0000000000A2", "rect": [[0.5, 0], [0.5, 1]],
-             "apps": ["$xterm_id", "XLogo"]}
+             "apps": ["$xterm_id"]}
           ]
         }
       ]
@@ -71,16 +72,16 @@ build/tests/ordivo-x11-client --class OrdivoNotas --title notas --pos 60,60 --si
 pids+=($!)
 xterm -geometry 80x24+300+200 -T "xterm" 2>/dev/null &
 pids+=($!)
-xlogo -geometry 240x240+700+120 &
+xlogo -geometry 300x300+560+420 &
 pids+=($!)
 ORDIVO_DESKTOP=real build/src/ordivo >"$XDG_STATE_HOME/ordivo.out" 2>&1 &
 pids+=($!)
 
-# Placed: one "coloca" line for each of the three applications.
+# Placed: one "coloca" line for each of the two applications.
 log="$XDG_STATE_HOME/Ordivo/ordivo.log"
 placed() {
   local b
-  for b in OrdivoNotas "$xterm_id" XLogo; do
+  for b in OrdivoNotas "$xterm_id"; do
     grep -q "coloca $b:" "$log" 2>/dev/null || return 1
   done
 }
@@ -95,12 +96,6 @@ if ! placed; then
   [ -f "$log" ] && cat "$log" >&2
   exit 1
 fi
-# The tab bar is a window of Ordivo's own: wait until the X server lists it.
-for _ in $(seq 100); do
-  xwininfo -root -tree 2>/dev/null | grep -q '"Ordivo' && break
-  sleep 0.05
-done
-
 import -window root "$shot"
 echo "try-x11: placements (from Ordivo's log):"
 grep -E "arranca|coloca" "$log" | sed 's/^/  /'
