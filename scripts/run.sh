@@ -3,19 +3,23 @@
 # has one it can drive (X11 with a window manager), else on the simulated
 # desktop.
 #   scripts/run.sh [--real | --sim] [--scenario FILE] [--preview] [ARGS...]
-# --real and --sim force either (through ORDIVO_DESKTOP); every other
-# argument is passed to the program.
+# --real and --sim force either (through ORDIVO_DESKTOP); a scenario only
+# exists on the simulated desktop, so --scenario means --sim unless --real
+# is given. Every other argument is passed to the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 args=()
+desktop=""
 for a in "$@"; do
   case "$a" in
-    --real) export ORDIVO_DESKTOP=real ;;
-    --sim) export ORDIVO_DESKTOP=sim ;;
+    --real) desktop=real ;;
+    --sim) desktop=sim ;;
+    --scenario) args+=("$a"); [ -z "$desktop" ] && desktop=sim ;;
     *) args+=("$a") ;;
   esac
 done
+[ -n "$desktop" ] && export ORDIVO_DESKTOP="$desktop"
 
 scripts/setup.sh
 scripts/build.sh build ordivo_app
