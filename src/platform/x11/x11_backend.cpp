@@ -261,7 +261,17 @@ bool Backend::flush() {
     if (pending_.isEmpty()) return true;
     const QHash<xcb_window_t, PendingFrame> batch = std::exchange(pending_, {});
     const QList<xcb_window_t> windows = batch.keys();
-    const QList<ClientInfo> infos = req_->geometry(windows);
+    if (!fenceOk_) {
+        // The fallback fence waits for the configure notifications.
+        for (xcb_window_t w : windows) {
+            if (watchedByRequest_.contains(w)) continue;
+            const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+            xcb_change_window_attributes(req_->raw(), w, XCB_CW_EVENT_MASK, &mask);
+            watchedByRequest_.insert(w);
+        }
+    }
+    QList<ClientInfo> infos = req_->geometry(windows);
+    if (unmaximizeLocked(windows, infos)) infos = req_->geometry(windows);
     double timeout = 0;
     for (qsizetype i = 0; i < windows.size(); ++i) {
         if (!infos[i].exists) continue;
@@ -269,6 +279,23 @@ bool Backend::flush() {
         timeout = std::max(timeout, timeouts_.value(pidOf(windows[i]), kDefaultTimeout));
     }
     return fenceLocked(windows, timeout > 0 ? timeout : kDefaultTimeout);
+}
+
+bool Backend::unmaximizeLocked(const QList<xcb_window_t>& windows, const QList<ClientInfo>& infos) {
+    const xcb_atom_t maxV = req_->atom(Atom::NetWmStateMaximizedVert);
+    const xcb_atom_t maxH = req_->atom(Atom::NetWmStateMaximizedHorz);
+    QList<xcb_window_t> maximized;
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        if (infos[i].exists && (infos[i].has(maxV) || infos[i].has(maxH))) {
+            maximized.append(windows[i]);
+        }
+    }
+    if (maximized.isEmpty()) return false;
+    // Maximised windows ignore moves, and their decoration differs: back to
+    // normal first, then the move is computed with the extents it ends with.
+    for (xcb_window_t w : maximized) req_->sendToRoot(w, Atom::NetWmState, {0, maxV, maxH, 2, 0});
+    fenceLocked(maximized, kDefaultTimeout);
+    return true;
 }
 
 void Backend::sendFrameLocked(xcb_window_t window, const ClientInfo& info,
@@ -291,17 +318,6 @@ void Backend::sendFrameLocked(xcb_window_t window, const ClientInfo& info,
     }
     const bool wasParked = parked_.remove(window) > 0;
     if (wasParked) restoring_.insert(window);
-    if (!fenceOk_ && !watchedByRequest_.contains(window)) {
-        const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        xcb_change_window_attributes(req_->raw(), window, XCB_CW_EVENT_MASK, &mask);
-        watchedByRequest_.insert(window);
-    }
-    const xcb_atom_t maxV = req_->atom(Atom::NetWmStateMaximizedVert);
-    const xcb_atom_t maxH = req_->atom(Atom::NetWmStateMaximizedHorz);
-    if (info.has(maxV) || info.has(maxH)) {
-        // Maximised windows ignore moves.
-        req_->sendToRoot(window, Atom::NetWmState, {0, maxV, maxH, 2, 0});
-    }
     const bool position = frame.position.has_value() || wasParked;
     const bool size = frame.size.has_value() || wasParked;
     const auto data = moveResizeData(target, info.frameExtents, info.gtkExtents, position, size);

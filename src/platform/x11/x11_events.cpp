@@ -96,6 +96,7 @@ void Backend::dispatchEvents() {
     if (listChanged) clientListChanged();
     if (activeChanged) activeWindowChanged();
     if (spaceChanged) workspace_.post(WorkspaceNotification::activeSpaceDidChange);
+    for (xcb_window_t w : std::exchange(retitled_, {})) titleChanged(w);
     deliverGeometry();
 }
 
@@ -146,6 +147,7 @@ void Backend::clientListChanged() {
             std::lock_guard lock(mutex_);
             Client& client = clients_[w];
             client.minimized = infos[i].has(req_->atom(Atom::NetWmStateHidden));
+            client.title = infos[i].title;
             if (infos[i].viewable) client.delivered = infos[i].outer();
         }
         if (!pidOrder_.contains(pid)) {
@@ -251,14 +253,31 @@ void Backend::clientPropertyChanged(xcb_window_t window, xcb_atom_t atom) {
     if (!known_.contains(window)) return;
     const std::int32_t pid = pidOf(window);
     if (atom == ev_->atom(Atom::NetWmName) || atom == XCB_ATOM_WM_NAME) {
-        const AXElement element = windowElement(window, pid);
-        notify(pid, element, element, QStringLiteral("AXTitleChanged"));
+        retitled_.insert(window);
     } else if (atom == ev_->atom(Atom::NetWmState)) {
         stateChanged(window, pid);
     } else if (atom == ev_->atom(Atom::NetFrameExtents) ||
                atom == ev_->atom(Atom::GtkFrameExtents)) {
         dirty_.insert(window);
     }
+}
+
+void Backend::titleChanged(xcb_window_t window) {
+    if (!known_.contains(window)) return;
+    const std::optional<ClientInfo> info = clientInfo(window);
+    if (!info) return;
+    std::int32_t pid = 0;
+    {
+        // Clients set both of their names, often in separate requests: one
+        // change of the title shown.
+        std::lock_guard lock(mutex_);
+        Client& client = clients_[window];
+        if (client.title == info->title) return;
+        client.title = info->title;
+        pid = client.pid;
+    }
+    const AXElement element = windowElement(window, pid);
+    notify(pid, element, element, QStringLiteral("AXTitleChanged"));
 }
 
 void Backend::stateChanged(xcb_window_t window, std::int32_t pid) {

@@ -61,6 +61,7 @@ struct Client {
     xcb_window_t frame = 0;
     std::optional<QRect> delivered;
     bool minimized = false;
+    QString title;
 };
 
 struct PendingFrame {
@@ -149,6 +150,8 @@ class Backend : public std::enable_shared_from_this<Backend> {
     Backend(MainLoop& loop, NotificationCenter& workspace);
     bool fenceLocked(const QList<xcb_window_t>& touched, double timeout);
     bool waitFor(const std::function<bool(xcb_generic_event_t*)>& matches, double seconds);
+    // Takes the windows out of the maximised state; true when some were.
+    bool unmaximizeLocked(const QList<xcb_window_t>& windows, const QList<ClientInfo>& infos);
     void sendFrameLocked(xcb_window_t window, const ClientInfo& info, const PendingFrame& frame);
     void scheduleFlush();
     void refreshScreens();
@@ -157,6 +160,7 @@ class Backend : public std::enable_shared_from_this<Backend> {
     void activeWindowChanged();
     void clientPropertyChanged(xcb_window_t window, xcb_atom_t atom);
     void stateChanged(xcb_window_t window, std::int32_t pid);
+    void titleChanged(xcb_window_t window);
     void deliverGeometry();
     void forgetClient(xcb_window_t window);
     void watchProcess(std::int32_t pid);
@@ -190,6 +194,7 @@ class Backend : public std::enable_shared_from_this<Backend> {
     QList<std::int32_t> pidOrder_;
     QHash<std::int32_t, RunningApplication> launched_;  // pids announced to the workspace
     QSet<xcb_window_t> dirty_;
+    QSet<xcb_window_t> retitled_;
     QHash<xcb_window_t, xcb_window_t> frames_;  // frame -> client
     bool announce_ = false;                     // false while the first client list is read
     std::uint32_t currentDesktop_ = 0;
