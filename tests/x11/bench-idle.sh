@@ -2,7 +2,7 @@
 # Ordivo idle beside many windows, inside an X session:
 #   tests/x11/bench-idle.sh BUILD-FOLDER WINDOWS SECONDS
 # Starts the windows and Ordivo on the real desktop, waits for its start
-# line, then reads the process's CPU time and context switches (all
+# line and its timed sweeps, then reads the process's CPU time and context switches (all
 # threads) before and after SECONDS with no input.
 set -euo pipefail
 build="$1" windows="$2" seconds="$3"
@@ -28,7 +28,9 @@ for _ in $(seq 600); do
   sleep 0.05
 done
 grep -q "start: vigilando" "$log" 2>/dev/null || { echo "Ordivo did not start its engine"; exit 1; }
-sleep 2  # let the start-up's own timers pass before measuring
+# The engine sweeps the running applications 5, 15, 30 and 60 s after it
+# starts: idle begins after the last sweep.
+sleep 62
 
 # utime + stime (clock ticks) of the process, and its threads' switches.
 cpu() { awk '{print $14 + $15}' "/proc/$app/stat"; }

@@ -48,6 +48,8 @@ QList<PlacementCase> cases() {
     const auto s = [](const char* text) { return QString::fromUtf8(text); };
     return {
         {"free size", {s("--size"), s("300x200")}, Rect(100, 80, 500, 400), asAsked, true, {}},
+        // Its process is known from the X server's client ids alone.
+        {"no _NET_WM_PID", {s("--no-pid")}, Rect(300, 200, 400, 300), asAsked, true, {}},
         {"size increments",
          {s("--size"), s("400x300"), s("--inc"), s("6x13"), s("--base"), s("4x4")},
          Rect(100, 100, 400, 300),
