@@ -184,7 +184,7 @@ int layoutBench(int n) {
     waitUntil([&] { return state.windows().stacks.size() == n; }, 30000);
     QList<double> perRound;
     std::uint64_t fences = 0;
-    const int rounds = 6;
+    const int rounds = 10;
     for (int round = 0; round < rounds; ++round) {
         setSlots(state, grid(n, bundles, round % 2 == 0, slots));
         // Past the engine's guard against placing a window twice in 0.6 s.
@@ -198,12 +198,14 @@ int layoutBench(int n) {
         fences += x11::fenceCount() - before;
     }
     const double ms = median(perRound);
+    const double best = *std::min_element(perRound.cbegin(), perRound.cend());
     out() << QStringLiteral(
-                 "layoutAll, %1 windows: median %2 ms, %3 ms per window, %4 fences "
-                 "per round\n")
+                 "layoutAll, %1 windows: median %2 ms (%3 ms per window), best %4 ms, "
+                 "%5 fences per round\n")
                  .arg(n)
                  .arg(ms, 0, 'f', 1)
                  .arg(ms / n, 0, 'f', 3)
+                 .arg(best, 0, 'f', 1)
                  .arg(double(fences) / rounds, 0, 'f', 1);
     return 0;
 }
