@@ -26,13 +26,8 @@ fi
 
 # ---- Inside the X session (DISPLAY and the XDG folders are private) ----------
 shot="$2"
-pids=()
-cleanup() {
-  local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-}
-trap cleanup EXIT
+source tests/x11/pids.sh
+trap stop_started EXIT
 
 # The identity of a client: its desktop entry's id, else its WM_CLASS class.
 xterm_id=XTerm

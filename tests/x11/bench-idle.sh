@@ -6,13 +6,8 @@
 # threads) before and after SECONDS with no input.
 set -euo pipefail
 build="$1" windows="$2" seconds="$3"
-pids=()
-cleanup() {
-  local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-}
-trap cleanup EXIT
+source "$(dirname "$0")/pids.sh"
+trap stop_started EXIT
 
 for i in $(seq "$windows"); do
   "$build/tests/ordivo-x11-client" --class "OrdivoIdle$i" --pos "$((i * 20)),$((i * 12))" \

@@ -21,12 +21,10 @@ while [ $# -gt 0 ]; do
 done
 [ $# -gt 0 ] || { echo "usage: $0 [--wm openbox|i3|none] [--size WxH] COMMAND..." >&2; exit 2; }
 
+source "$here/pids.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/ordivo-x11.XXXXXX")
-pids=()
 cleanup() {
-  local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  stop_started
   rm -rf "$work"
 }
 trap cleanup EXIT
