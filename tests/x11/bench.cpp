@@ -58,14 +58,15 @@ double median(QList<double> v) {
 class Watcher {
   public:
     Watcher() {
-        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        // Property changes too: the one the destructor makes wakes the thread.
+        const std::uint32_t mask =
+            XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(x_.raw(), x_.root(), XCB_CW_EVENT_MASK, &mask);
         x_.sync();
         thread_ = std::thread([this] { run(); });
     }
     ~Watcher() {
         stop_ = true;
-        // Any event wakes the thread: a property change on the root.
         xcb_change_property(x_.raw(), XCB_PROP_MODE_REPLACE, x_.root(), x_.atom("_ORDIVO_BENCH"),
                             XCB_ATOM_CARDINAL, 32, 0, nullptr);
         xcb_flush(x_.raw());
