@@ -15,9 +15,6 @@
 
 namespace ordivo {
 
-namespace {
-
-// The [Desktop Entry] group of a .desktop file; empty when it is not one.
 QHash<QString, QString> desktopEntry(const QString& path) {
     QHash<QString, QString> out;
     QFile file(path);
@@ -34,6 +31,8 @@ QHash<QString, QString> desktopEntry(const QString& path) {
     }
     return out;
 }
+
+namespace {
 
 // The Exec line without its field codes (%f, %U, ...), split into words.
 QStringList execArguments(const QString& exec) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <memory>
 
@@ -46,6 +47,10 @@ class ClipboardPasteboard final : public Pasteboard {
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// The [Desktop Entry] group of a .desktop file, key by key (localized keys
+// as written, "Name[es]"); empty when it is not one.
+QHash<QString, QString> desktopEntry(const QString& path);
 
 // This process, desktop entries as installed applications, URLs through
 // QDesktopServices. Other processes are not listed without a window-system

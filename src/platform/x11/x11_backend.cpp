@@ -202,6 +202,15 @@ QList<xcb_window_t> Backend::clients() {
     return req_->windowList(Atom::NetClientList);
 }
 
+QList<xcb_window_t> Backend::clientsOf(std::int32_t pid) {
+    std::lock_guard lock(mutex_);
+    QList<xcb_window_t> mine;
+    for (xcb_window_t w : req_->windowList(Atom::NetClientList)) {
+        if (pidOf(w) == pid) mine.append(w);
+    }
+    return mine;
+}
+
 xcb_window_t Backend::activeWindow() {
     std::lock_guard lock(mutex_);
     const std::vector<std::uint32_t> active =
@@ -456,10 +465,7 @@ bool Backend::hideApplication(std::int32_t pid) {
     {
         std::lock_guard lock(mutex_);
         if (hidden_.contains(pid)) return true;
-        QList<xcb_window_t> mine;
-        for (xcb_window_t w : req_->windowList(Atom::NetClientList)) {
-            if (pidOf(w) == pid) mine.append(w);
-        }
+        const QList<xcb_window_t> mine = clientsOf(pid);
         QSet<xcb_window_t>& set = hidden_[pid];
         const QList<ClientInfo> infos = clientInfo(mine);
         for (qsizetype i = 0; i < mine.size(); ++i) {

@@ -34,8 +34,11 @@ void Backend::startEvents() {
     auto* notifier =
         new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read, context_.get());
     const std::weak_ptr<Backend> weak = weak_from_this();
-    QObject::connect(notifier, &QSocketNotifier::activated, context_.get(), [weak] {
-        if (auto self = weak.lock()) self->dispatchEvents();
+    QObject::connect(notifier, &QSocketNotifier::activated, context_.get(), [weak, notifier] {
+        const std::shared_ptr<Backend> self = weak.lock();
+        if (self) self->dispatchEvents();
+        // A lost server leaves the socket readable for ever: stop listening.
+        if (!self || self->ev_->hasError()) notifier->setEnabled(false);
     });
     clientListChanged();
     activeWindowChanged();
@@ -154,7 +157,8 @@ void Backend::clientListChanged() {
             pidOrder_.append(pid);
             if (pid != self) {
                 watchProcess(pid);
-                const RunningApplication app = describeApplication(*this, pid);
+                // A new process has only new windows: no need to read the others.
+                const RunningApplication app = describeApplication(*this, pid, added, infos);
                 launched_.insert(pid, app);
                 if (announce_) {
                     workspace_.post(
@@ -199,15 +203,16 @@ void Backend::watchProcess(std::int32_t pid) {
 #ifdef SYS_pidfd_open
     const int fd = int(::syscall(SYS_pidfd_open, pid, 0));
     if (fd < 0) return;
+    // The descriptor becomes readable when the process ends: exact, and
+    // without a timer. Closed with its notifier.
     auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, context_.get());
+    QObject::connect(notifier, &QObject::destroyed, [fd] { ::close(fd); });
     const std::weak_ptr<Backend> weak = weak_from_this();
-    QObject::connect(notifier, &QSocketNotifier::activated, context_.get(),
-                     [weak, notifier, fd, pid] {
-                         notifier->setEnabled(false);
-                         notifier->deleteLater();
-                         ::close(fd);
-                         if (auto self = weak.lock()) self->processGone(pid);
-                     });
+    QObject::connect(notifier, &QSocketNotifier::activated, context_.get(), [weak, notifier, pid] {
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+        if (auto self = weak.lock()) self->processGone(pid);
+    });
 #else
     (void)pid;
 #endif

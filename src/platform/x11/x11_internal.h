@@ -98,6 +98,7 @@ class Backend : public std::enable_shared_from_this<Backend> {
     std::optional<QRect> frameOf(xcb_window_t window);
     QList<xcb_window_t> stacking();  // front to back
     QList<xcb_window_t> clients();   // in order of appearance
+    QList<xcb_window_t> clientsOf(std::int32_t pid);
     xcb_window_t activeWindow();
     std::optional<xcb_window_t> lastActiveOf(std::int32_t pid);
     // A focus request is answered before the manager shows it: reads of the

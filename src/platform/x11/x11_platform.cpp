@@ -66,8 +66,9 @@ namespace {
 class PanelHints {
   public:
     static PanelHints& instance() {
-        static PanelHints hints;
-        return hints;
+        // Never destroyed: panels may outlive the application object at exit.
+        static PanelHints* hints = new PanelHints();
+        return *hints;
     }
 
     void set(xcb_window_t window, const PanelWindowHints& hints) {
@@ -109,10 +110,12 @@ class PanelHints {
         }
     }
 
+    using States = std::vector<std::pair<Atom, bool>>;
+
     // `always`: write even when nothing seems missing (the hints changed).
     void apply(xcb_window_t window, const PanelWindowHints& hints, bool always) {
         xcb_connection_t* c = conn_->raw();
-        const std::pair<Atom, bool> states[] = {
+        const States states = {
             {Atom::NetWmStateAbove, hints.above},
             {Atom::NetWmStateSkipTaskbar, hints.skipTaskbar},
             {Atom::NetWmStateSkipPager, hints.skipTaskbar},
@@ -125,21 +128,35 @@ class PanelHints {
             conn_->cardinals(window, conn_->atom(Atom::NetWmState), XCB_ATOM_ATOM);
         const std::vector<std::uint32_t> desktopNow =
             conn_->cardinals(window, conn_->atom(Atom::NetWmDesktop), XCB_ATOM_CARDINAL);
-        auto has = [&](Atom a) {
-            return std::find(current.begin(), current.end(), conn_->atom(a)) != current.end();
-        };
-        const bool statesRight =
-            std::all_of(std::begin(states), std::end(states),
-                        [&](const auto& s) { return has(s.first) == s.second; });
+        const bool statesRight = std::all_of(states.begin(), states.end(), [&](const auto& s) {
+            return has(current, s.first) == s.second;
+        });
         const bool desktopRight =
             !hints.allDesktops || (!desktopNow.empty() && desktopNow[0] == 0xFFFFFFFFu);
         if (!always && statesRight && desktopRight) return;
         const std::uint32_t desktop = hints.allDesktops ? 0xFFFFFFFFu : currentDesktopOf(*conn_);
         if (attributes->map_state == XCB_MAP_STATE_UNMAPPED) {
-            // Before the manager sees the window: the properties it reads at map.
+            writeProperties(window, current, states, always || !statesRight,
+                            hints.allDesktops && (always || !desktopRight) ? &desktop : nullptr);
+        } else {
+            askManager(window, current, states, always,
+                       always || !desktopRight ? &desktop : nullptr);
+        }
+        xcb_flush(conn_->raw());
+    }
+
+    bool has(const std::vector<std::uint32_t>& current, Atom atom) const {
+        return std::find(current.begin(), current.end(), conn_->atom(atom)) != current.end();
+    }
+
+    // Before the manager sees the window: the properties it reads at map.
+    void writeProperties(xcb_window_t window, const std::vector<std::uint32_t>& current,
+                         const States& states, bool writeStates, const std::uint32_t* desktop) {
+        xcb_connection_t* c = conn_->raw();
+        if (writeStates) {
             QList<std::uint32_t> list;
             for (std::uint32_t a : current) {
-                if (std::none_of(std::begin(states), std::end(states),
+                if (std::none_of(states.begin(), states.end(),
                                  [&](const auto& s) { return conn_->atom(s.first) == a; })) {
                     list.append(a);
                 }
@@ -147,29 +164,27 @@ class PanelHints {
             for (const auto& [atom, on] : states) {
                 if (on) list.append(conn_->atom(atom));
             }
-            if (!statesRight || always) {
-                xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, conn_->atom(Atom::NetWmState),
-                                    XCB_ATOM_ATOM, 32, std::uint32_t(list.size()),
-                                    list.constData());
-            }
-            if (hints.allDesktops && (!desktopRight || always)) {
-                xcb_change_property(c, XCB_PROP_MODE_REPLACE, window,
-                                    conn_->atom(Atom::NetWmDesktop), XCB_ATOM_CARDINAL, 32, 1,
-                                    &desktop);
-            }
-        } else {
-            // A managed window changes its state by asking the manager.
-            constexpr std::uint32_t fromApplication = 1;
-            for (const auto& [atom, on] : states) {
-                if (has(atom) == on && !always) continue;
-                conn_->sendToRoot(window, Atom::NetWmState,
-                                  {on ? 1u : 0u, conn_->atom(atom), 0, fromApplication, 0});
-            }
-            if (!desktopRight || always) {
-                conn_->sendToRoot(window, Atom::NetWmDesktop, {desktop, fromApplication, 0, 0, 0});
-            }
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, conn_->atom(Atom::NetWmState),
+                                XCB_ATOM_ATOM, 32, std::uint32_t(list.size()), list.constData());
         }
-        xcb_flush(c);
+        if (desktop) {
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, conn_->atom(Atom::NetWmDesktop),
+                                XCB_ATOM_CARDINAL, 32, 1, desktop);
+        }
+    }
+
+    // A managed window changes its state by asking the manager.
+    void askManager(xcb_window_t window, const std::vector<std::uint32_t>& current,
+                    const States& states, bool always, const std::uint32_t* desktop) {
+        constexpr std::uint32_t fromApplication = 1;
+        for (const auto& [atom, on] : states) {
+            if (has(current, atom) == on && !always) continue;
+            conn_->sendToRoot(window, Atom::NetWmState,
+                              {on ? 1u : 0u, conn_->atom(atom), 0, fromApplication, 0});
+        }
+        if (desktop) {
+            conn_->sendToRoot(window, Atom::NetWmDesktop, {*desktop, fromApplication, 0, 0, 0});
+        }
     }
 
     std::unique_ptr<Connection> conn_;

@@ -1,10 +1,11 @@
 #include "platform/x11/x11_protocol.h"
 
 #include <QDirIterator>
-#include <QFile>
 #include <QLocale>
 #include <QMutex>
 #include <QStandardPaths>
+
+#include "platform/qt_services.h"
 
 namespace ordivo::x11 {
 
@@ -94,33 +95,16 @@ QString applicationIdentity(const WindowClassHints& hints, const QList<DesktopEn
 namespace {
 
 DesktopEntryInfo readEntry(const QString& path, const QString& id) {
+    const QHash<QString, QString> entry = desktopEntry(path);
+    const QString locale = QLocale::system().name();
+    const QString language = locale.section(QLatin1Char('_'), 0, 0);
     DesktopEntryInfo info;
     info.id = id;
     info.path = path;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return info;
-    const QString locale = QLocale::system().name();
-    const QString language = locale.section(QLatin1Char('_'), 0, 0);
-    QString localized;
-    bool inEntry = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inEntry = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (!inEntry || eq <= 0) continue;
-        const QString key = line.left(eq).trimmed();
-        const QString value = line.mid(eq + 1).trimmed();
-        if (key == QLatin1String("StartupWMClass")) info.startupWMClass = value;
-        if (key == QLatin1String("Name")) info.name = value;
-        if (key == QStringLiteral("Name[%1]").arg(locale) ||
-            (localized.isEmpty() && key == QStringLiteral("Name[%1]").arg(language))) {
-            localized = value;
-        }
-    }
-    if (!localized.isEmpty()) info.name = localized;
+    info.startupWMClass = entry.value(QStringLiteral("StartupWMClass"));
+    info.name = entry.value(
+        QStringLiteral("Name[%1]").arg(locale),
+        entry.value(QStringLiteral("Name[%1]").arg(language), entry.value(QStringLiteral("Name"))));
     return info;
 }
 

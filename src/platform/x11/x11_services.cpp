@@ -67,7 +67,7 @@ RunningApplication describeApplication(Backend& backend, std::int32_t pid,
 }
 
 RunningApplication describeApplication(Backend& backend, std::int32_t pid) {
-    const QList<xcb_window_t> windows = backend.clients();
+    const QList<xcb_window_t> windows = backend.clientsOf(pid);
     return describeApplication(backend, pid, windows, backend.clientInfo(windows));
 }
 
@@ -100,13 +100,9 @@ QList<RunningApplication> X11Applications::running() const {
 
 std::optional<RunningApplication> X11Applications::byPid(std::int32_t pid) const {
     if (pid == currentProcess().pid) return currentProcess();
-    const QList<xcb_window_t> windows = b_->clients();
-    const QList<ClientInfo> infos = b_->clientInfo(windows);
-    const bool hasWindow = std::any_of(infos.begin(), infos.end(), [pid](const ClientInfo& i) {
-        return i.exists && i.pid == pid;
-    });
-    if (!hasWindow || !processExists(pid)) return std::nullopt;
-    return describeApplication(*b_, pid, windows, infos);
+    const QList<xcb_window_t> windows = b_->clientsOf(pid);
+    if (windows.isEmpty() || !processExists(pid)) return std::nullopt;
+    return describeApplication(*b_, pid, windows, b_->clientInfo(windows));
 }
 
 std::optional<RunningApplication> X11Applications::frontmost() const {
