@@ -14,6 +14,9 @@ packages=(
   fonts-materialdesignicons-webfont
   libxcb1-dev libxcb-xfixes0-dev
 )
+# The X11 tests: a virtual X server, the window manager they run beside,
+# xprop to see it start, and real clients (xterm, xlogo).
+packages+=(xvfb openbox x11-utils x11-xserver-utils xterm x11-apps)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -21,4 +21,5 @@ fi
 scripts/build.sh "$dir"
 export QT_QPA_PLATFORM=offscreen
 cd "$dir"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300
+# Benchmarks (label bench) run on their own: tests/x11/bench.sh.
+ctest --output-on-failure --parallel "$(nproc)" --timeout 300 --label-exclude bench

@@ -1,0 +1,274 @@
+// Benchmarks of the engine on a real window manager (run under
+// tests/x11/with-xserver.sh; tests/x11/bench.sh runs them side by side):
+//
+//   ordivo-x11-bench layout N      N clients in an N-slot grid; the time of
+//                                  layoutAll when every slot moved
+//   ordivo-x11-bench latency K     K new windows, one after the other, each
+//                                  claimed by a waiting slot of the engine:
+//                                  from the window's creation to its last
+//                                  ConfigureNotify within 300 ms, as a third
+//                                  connection sees it
+//   ordivo-x11-bench latency K --wm-only   the same with no engine
+//
+// Figures go to stdout; nothing is asserted.
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTextStream>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "app/app_state.h"
+#include "engine/window_manager.h"
+#include "platform/x11/x11_backend.h"
+#include "x11/x11_support.h"
+
+namespace ordivo::x11test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+QTextStream& out() {
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+// Turns the event loop for a while: the benchmarks wait out the engine's
+// time windows.
+void pump(int ms) {
+    waitUntil([] { return false; }, ms);
+}
+
+double median(QList<double> v) {
+    if (v.isEmpty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Sees every new top-level window and its configure and map events, on a
+// connection and a thread of its own so that the engine's work never delays
+// the time stamps.
+class Watcher {
+  public:
+    Watcher() {
+        // Property changes too: the one the destructor makes wakes the thread.
+        const std::uint32_t mask =
+            XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(x_.raw(), x_.root(), XCB_CW_EVENT_MASK, &mask);
+        x_.sync();
+        thread_ = std::thread([this] { run(); });
+    }
+    ~Watcher() {
+        stop_ = true;
+        xcb_change_property(x_.raw(), XCB_PROP_MODE_REPLACE, x_.root(), x_.atom("_ORDIVO_BENCH"),
+                            XCB_ATOM_CARDINAL, 32, 0, nullptr);
+        xcb_flush(x_.raw());
+        thread_.join();
+    }
+
+    // Milliseconds from the window's creation to its last configure or map
+    // within 300 ms; negative when the window was not seen.
+    double settleTime(std::uint32_t window) {
+        std::lock_guard lock(mutex_);
+        const auto created = created_.find(window);
+        if (created == created_.end()) return -1;
+        double last = 0;
+        for (const Clock::time_point t : changes_[window]) {
+            const double ms =
+                std::chrono::duration<double, std::milli>(t - created->second).count();
+            if (ms <= 300) last = std::max(last, ms);
+        }
+        return last;
+    }
+
+  private:
+    void run() {
+        while (xcb_generic_event_t* e = xcb_wait_for_event(x_.raw())) {
+            const Clock::time_point now = Clock::now();
+            const int kind = e->response_type & 0x7f;
+            std::lock_guard lock(mutex_);
+            if (kind == XCB_CREATE_NOTIFY) {
+                const auto* c = reinterpret_cast<xcb_create_notify_event_t*>(e);
+                created_[c->window] = now;
+                const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+                xcb_change_window_attributes(x_.raw(), c->window, XCB_CW_EVENT_MASK, &mask);
+                xcb_flush(x_.raw());
+            } else if (kind == XCB_CONFIGURE_NOTIFY) {
+                changes_[reinterpret_cast<xcb_configure_notify_event_t*>(e)->window].push_back(now);
+            } else if (kind == XCB_MAP_NOTIFY) {
+                changes_[reinterpret_cast<xcb_map_notify_event_t*>(e)->window].push_back(now);
+            }
+            std::free(e);
+            if (stop_) break;
+        }
+    }
+
+    XConnection x_;
+    std::thread thread_;
+    std::atomic<bool> stop_ = false;
+    std::mutex mutex_;
+    std::map<std::uint32_t, Clock::time_point> created_;
+    std::map<std::uint32_t, std::vector<Clock::time_point>> changes_;
+};
+
+// The bundle identifier the desktop gives our client of this class.
+QString bundleOf(const QString& klass) {
+    std::unique_ptr<TestClient> probe = TestClient::start({QStringLiteral("--class"), klass});
+    if (!probe) return {};
+    const std::int32_t pid = probe->pid();
+    QString bundle;
+    waitUntil([&] {
+        const auto app = Platform::current().apps().byPid(pid);
+        if (app) bundle = app->bundleIdentifier;
+        return !bundle.isEmpty();
+    });
+    // Gone before the engine starts, so that no slot takes it.
+    probe.reset();
+    waitUntil([&] { return !Platform::current().apps().byPid(pid); });
+    return bundle;
+}
+
+// The active workspace's layout of the first screen gets these slots.
+void setSlots(AppState& state, const QList<Slot>& slots) {
+    Workspace ws = state.library().active();
+    ScreenLayout layout;
+    layout.screenKey = state.screens().first().layoutKey();
+    layout.slots = slots;
+    ws.setLayout(layout);
+    state.save(ws);
+}
+
+// A grid of n slots, in columns × rows; `mirror` swaps left and right.
+QList<Slot> grid(int n, const QStringList& apps, bool mirror, const QList<Slot>& ids = {}) {
+    const int cols = int(std::ceil(std::sqrt(double(n))));
+    const int rows = (n + cols - 1) / cols;
+    QList<Slot> slots;
+    for (int i = 0; i < n; ++i) {
+        const int col = mirror ? cols - 1 - i % cols : i % cols;
+        Slot s =
+            Slot::fresh(Rect(double(col) / cols, double(i / cols) / rows, 1.0 / cols, 1.0 / rows));
+        if (i < ids.size()) s.id = ids[i].id;
+        s.apps = {apps.value(i % apps.size())};
+        slots.append(s);
+    }
+    return slots;
+}
+
+int layoutBench(int n) {
+    std::vector<std::unique_ptr<TestClient>> clients;
+    QStringList bundles;
+    for (int i = 0; i < n; ++i) {
+        const QString klass = QStringLiteral("OrdivoBench%1").arg(i, 3, 10, QLatin1Char('0'));
+        clients.push_back(TestClient::start({QStringLiteral("--class"), klass}));
+        if (!clients.back()) return 1;
+        bundles.append(QString());
+    }
+    for (int i = 0; i < n; ++i) {
+        waitUntil([&] {
+            const auto app = Platform::current().apps().byPid(clients[i]->pid());
+            if (app) bundles[i] = app->bundleIdentifier;
+            return !bundles[i].isEmpty();
+        });
+    }
+    AppState state;
+    state.refreshScreens();
+    QList<Slot> slots = grid(n, bundles, false);
+    setSlots(state, slots);
+    state.windows().start();
+    waitUntil([&] { return state.windows().stacks.size() == n; }, 30000);
+    QList<double> perRound;
+    std::uint64_t fences = 0;
+    const int rounds = 10;
+    for (int round = 0; round < rounds; ++round) {
+        setSlots(state, grid(n, bundles, round % 2 == 0, slots));
+        // Past the engine's guard against placing a window twice in 0.6 s.
+        pump(700);
+        const std::uint64_t before = x11::fenceCount();
+        QElapsedTimer timer;
+        timer.start();
+        state.windows().layoutAll();
+        x11::flushWrites();
+        perRound.append(double(timer.nsecsElapsed()) / 1e6);
+        fences += x11::fenceCount() - before;
+    }
+    const double ms = median(perRound);
+    const double best = *std::min_element(perRound.cbegin(), perRound.cend());
+    out() << QStringLiteral(
+                 "layoutAll, %1 windows: median %2 ms (%3 ms per window), best %4 ms, "
+                 "%5 fences per round\n")
+                 .arg(n)
+                 .arg(ms, 0, 'f', 1)
+                 .arg(ms / n, 0, 'f', 3)
+                 .arg(best, 0, 'f', 1)
+                 .arg(double(fences) / rounds, 0, 'f', 1);
+    return 0;
+}
+
+int latencyBench(int rounds, bool engine, const QString& label) {
+    Watcher watcher;
+    std::unique_ptr<AppState> state;
+    if (engine) {
+        const QString bundle = bundleOf(QStringLiteral("OrdivoLatency"));
+        if (bundle.isEmpty()) return 1;
+        state = std::make_unique<AppState>();
+        state->refreshScreens();
+        QStringList apps;
+        for (int i = 0; i < rounds; ++i) apps.append(bundle);
+        setSlots(*state, grid(rounds, apps, false));
+        state->windows().start();
+    }
+    std::vector<std::unique_ptr<TestClient>> clients;
+    QList<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        clients.push_back(
+            TestClient::start({QStringLiteral("--class"), QStringLiteral("OrdivoLatency"),
+                               QStringLiteral("--pos"), QStringLiteral("200,200")}));
+        if (!clients.back()) return 1;
+        // Past the 300 ms window of this client, with the engine running.
+        pump(450);
+        times.append(watcher.settleTime(clients.back()->window()));
+    }
+    out() << QStringLiteral(
+                 "new window to its final frame, %1: median %2 ms, max %3 ms (%4 "
+                 "windows)\n")
+                 .arg(label)
+                 .arg(median(times), 0, 'f', 1)
+                 .arg(*std::max_element(times.cbegin(), times.cend()), 0, 'f', 1)
+                 .arg(rounds);
+    return 0;
+}
+
+}  // namespace
+}  // namespace ordivo::x11test
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    using namespace ordivo;
+    const QStringList args = QApplication::arguments();
+    RealPlatform platform;
+    PlatformScope scope(platform);
+    if (platform.desktopBackend() != QStringLiteral("x11")) {
+        QTextStream(stderr) << "ordivo-x11-bench: " << platform.desktopUnavailableReason() << "\n";
+        return 1;
+    }
+    const int n = args.value(2).toInt();
+    if (args.value(1) == QStringLiteral("layout") && n > 0) return x11test::layoutBench(n);
+    if (args.value(1) == QStringLiteral("latency") && n > 0) {
+        const bool wmOnly = args.contains(QStringLiteral("--wm-only"));
+        const qsizetype at = args.indexOf(QStringLiteral("--label"));
+        QString label =
+            wmOnly ? QStringLiteral("window manager alone") : QStringLiteral("with the engine");
+        if (at > 0 && at + 1 < args.size()) label = args.at(at + 1);
+        return x11test::latencyBench(n, !wmOnly, label);
+    }
+    QTextStream(stderr)
+        << "usage: ordivo-x11-bench layout N | latency K [--wm-only] [--label TEXT]\n";
+    return 2;
+}

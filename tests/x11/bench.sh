@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The X11 benchmarks side by side, each on a private X server:
+#   tests/x11/bench.sh BUILD-FOLDER
+# placing 100 windows with layoutAll on openbox; a new window's creation to
+# its final frame with openbox + Ordivo, openbox alone and i3 alone (when i3
+# is installed); Ordivo's CPU and wake-ups while idle beside 50 windows.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+build="$(cd "${1:?usage: $0 BUILD-FOLDER}" && pwd)"
+bench="$build/tests/ordivo-x11-bench"
+wrap="$here/with-xserver.sh"
+
+echo "== placing"
+"$wrap" "$bench" layout 100
+echo "== new window to its final frame"
+"$wrap" "$bench" latency 20 --label "openbox + Ordivo"
+"$wrap" "$bench" latency 20 --wm-only --label "openbox alone"
+if command -v i3 >/dev/null; then
+  "$wrap" --wm i3 "$bench" latency 20 --wm-only --label "i3 alone"
+else
+  echo "i3 is not installed (apt-get install i3): its figure is left out"
+fi
+echo "== idle"
+"$wrap" "$here/bench-idle.sh" "$build" 50 60

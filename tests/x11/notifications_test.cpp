@@ -1,0 +1,131 @@
+// One scripted session on a real window manager: each step changes one thing
+// from outside (as the user, a pager or the application would) and must
+// bring exactly its notifications, no more. The extra ones a window manager
+// causes (animation frames, iconic state on a desktop switch, focus passing
+// through "none") are the faults this catches.
+#include <QStringList>
+#include <algorithm>
+
+#include "platform/notifications.h"
+#include "x11/x11_support.h"
+
+namespace ordivo::x11test {
+namespace {
+
+const QStringList kWindowNotifications = {
+    QStringLiteral("AXMoved"),
+    QStringLiteral("AXResized"),
+    QStringLiteral("AXTitleChanged"),
+    QStringLiteral("AXWindowMiniaturized"),
+    QStringLiteral("AXWindowDeminiaturized"),
+    QStringLiteral("AXUIElementDestroyed"),
+};
+
+class NotificationScriptTest : public X11Test {
+  protected:
+    // Every notification about the watched application and every desktop
+    // change, in arrival order.
+    QStringList seen;
+    // Title changes of the second client, which close each step.
+    int marks = 0;
+    std::shared_ptr<AXObserver> watched;
+    std::shared_ptr<AXObserver> marker;
+    std::unique_ptr<TestClient> other;
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(startPlatform());
+        other = TestClient::start({QStringLiteral("--class"), QStringLiteral("OrdivoOther"),
+                                   QStringLiteral("--pos"), QStringLiteral("600,400")});
+        ASSERT_TRUE(other);
+        const AXElement otherWindow = windowElement(other->pid(), other->window());
+        ASSERT_TRUE(otherWindow.isValid());
+        marker = observe(other->pid(), [this](const AXElement&, const QString&) { ++marks; });
+        ASSERT_TRUE(marker);
+        ASSERT_EQ(marker->addNotification(otherWindow, QStringLiteral("AXTitleChanged")), 0);
+        Platform::current()
+            .notifications(NotificationCenterKind::Workspace)
+            .addObserver(WorkspaceNotification::activeSpaceDidChange,
+                         [this](const Notification& n) { seen.append(n.name); });
+    }
+
+    std::shared_ptr<AXObserver> observe(std::int32_t pid, AXObserver::Callback callback) {
+        AXResult<std::shared_ptr<AXObserver>> made = ax().createObserver(pid, std::move(callback));
+        if (!made.succeeded()) return nullptr;
+        (*made.value)->attachToMainLoop();
+        return *made.value;
+    }
+
+    // Waits for `expected` (in any order: the desktop feed and the windows'
+    // feed are separate), then for a title change of the other client sent
+    // after them, so that anything the step caused late is counted too.
+    void step(const char* what, QStringList expected) {
+        SCOPED_TRACE(what);
+        waitUntil([&] { return seen.size() >= expected.size(); });
+        const int mark = marks;
+        other->command(QStringLiteral("title mark %1").arg(mark));
+        ASSERT_TRUE(waitUntil([&] { return marks > mark; })) << "the closing mark never came";
+        QStringList got = seen;
+        seen.clear();
+        std::sort(got.begin(), got.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(got.join(QStringLiteral(", ")).toStdString(),
+                  expected.join(QStringLiteral(", ")).toStdString());
+    }
+};
+
+TEST_F(NotificationScriptTest, EachChangeBringsExactlyItsNotifications) {
+    const std::unique_ptr<TestClient> app =
+        TestClient::startProgram(QStringLiteral(ORDIVO_X11_CLIENT),
+                                 {QStringLiteral("--class"), QStringLiteral("OrdivoWatched"),
+                                  QStringLiteral("--pos"), QStringLiteral("40,40")});
+    ASSERT_TRUE(app);
+    // Watched from before its window exists, as the engine watches a
+    // launched application.
+    AXElement created;
+    watched = observe(app->pid(), [&](const AXElement& element, const QString& name) {
+        if (name == QStringLiteral("AXWindowCreated")) created = element;
+        seen.append(name);
+    });
+    ASSERT_TRUE(watched);
+    const AXElement application = ax().application(app->pid());
+    ASSERT_EQ(watched->addNotification(application, QStringLiteral("AXWindowCreated")), 0);
+    ASSERT_EQ(watched->addNotification(application, QStringLiteral("AXFocusedWindowChanged")), 0);
+
+    step("created", {QStringLiteral("AXWindowCreated"), QStringLiteral("AXFocusedWindowChanged")});
+    ASSERT_EQ(created.kind(), AXElement::Kind::Window);
+    const std::optional<std::uint32_t> number = ax().windowNumber(created);
+    ASSERT_TRUE(number);
+    const xcb_window_t window = *number;
+    for (const QString& name : kWindowNotifications)
+        ASSERT_EQ(watched->addNotification(created, name), 0) << name.toStdString();
+
+    x.configure(window, Point{300, 200}, std::nullopt);
+    step("moved by another program", {QStringLiteral("AXMoved")});
+    x.configure(window, std::nullopt, Size{420, 260});
+    step("resized by another program", {QStringLiteral("AXResized")});
+    app->command(QStringLiteral("title renamed"));
+    step("renamed", {QStringLiteral("AXTitleChanged")});
+    x.iconify(window);
+    step("minimised", {QStringLiteral("AXWindowMiniaturized")});
+    x.activate(window);
+    step("restored",
+         {QStringLiteral("AXWindowDeminiaturized"), QStringLiteral("AXFocusedWindowChanged")});
+    x.activate(other->window());
+    step("focus to the other client", {});
+    x.moveToDesktop(window, 1);
+    step("moved to the second desktop", {});
+    x.switchDesktop(1);
+    step("shown the second desktop",
+         {QStringLiteral("activeSpaceDidChange"), QStringLiteral("AXFocusedWindowChanged")});
+    x.switchDesktop(0);
+    step("back on the first desktop", {QStringLiteral("activeSpaceDidChange")});
+    x.moveToDesktop(window, 0);
+    step("moved back to the first desktop", {});
+    x.activate(window);
+    step("focused", {QStringLiteral("AXFocusedWindowChanged")});
+    app->command(QStringLiteral("quit"));
+    step("destroyed", {QStringLiteral("AXUIElementDestroyed")});
+}
+
+}  // namespace
+}  // namespace ordivo::x11test

@@ -1,0 +1,41 @@
+# The X11 tests: each binary runs on a private Xvfb with openbox
+# (x11/with-xserver.sh), so they run in parallel with everything else.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ORDIVO_TEST_XCB REQUIRED IMPORTED_TARGET xcb)
+
+# Our own X client, whose hints and properties each test chooses.
+add_executable(ordivo-x11-client x11/test_client.cpp)
+ordivo_target_settings(ordivo-x11-client)
+target_link_libraries(ordivo-x11-client PRIVATE PkgConfig::ORDIVO_TEST_XCB)
+
+add_library(ordivo_x11_test_support STATIC x11/x11_support.cpp)
+ordivo_target_settings(ordivo_x11_test_support)
+target_link_libraries(ordivo_x11_test_support PUBLIC ordivo ordivo_platform ordivo_test_main
+                      PkgConfig::ORDIVO_TEST_XCB GTest::gtest)
+target_compile_definitions(ordivo_x11_test_support PUBLIC
+  ORDIVO_X11_CLIENT="$<TARGET_FILE:ordivo-x11-client>")
+add_dependencies(ordivo_x11_test_support ordivo-x11-client)
+
+set(ORDIVO_X11_WRAPPER ${CMAKE_CURRENT_SOURCE_DIR}/x11/with-xserver.sh)
+
+# ordivo_add_x11_test(NAME LABEL SOURCES...): one GoogleTest binary on its
+# own X server, registered as one CTest test with the label.
+function(ordivo_add_x11_test name label)
+  add_executable(${name} ${ARGN})
+  ordivo_target_settings(${name})
+  target_link_libraries(${name} PRIVATE ordivo_x11_test_support GTest::gtest)
+  add_test(NAME x11.${name} COMMAND ${ORDIVO_X11_WRAPPER} $<TARGET_FILE:${name}>)
+  set_tests_properties(x11.${name} PROPERTIES TIMEOUT 180 LABELS ${label})
+endfunction()
+
+ordivo_add_x11_test(x11_placement_tests x11 x11/placement_test.cpp)
+ordivo_add_x11_test(x11_notification_tests x11 x11/notifications_test.cpp)
+ordivo_add_x11_test(x11_engine_tests x11 x11/engine_test.cpp)
+
+# Benchmarks: tests/x11/bench.sh runs them side by side (CTest label bench,
+# left out of the normal run).
+add_executable(ordivo-x11-bench x11/bench.cpp)
+ordivo_target_settings(ordivo-x11-bench)
+target_link_libraries(ordivo-x11-bench PRIVATE ordivo_x11_test_support)
+add_test(NAME x11.bench COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11/bench.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(x11.bench PROPERTIES TIMEOUT 900 LABELS bench)
