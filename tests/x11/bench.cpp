@@ -194,6 +194,8 @@ int layoutBench(int n) {
         QElapsedTimer timer;
         timer.start();
         state.windows().layoutAll();
+        // The engine places what changed on the loop's next turn.
+        QCoreApplication::sendPostedEvents();
         x11::flushWrites();
         perRound.append(double(timer.nsecsElapsed()) / 1e6);
         fences += x11::fenceCount() - before;
