@@ -78,6 +78,13 @@ chmod 700 "$work/runtime"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state"
 export XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime"
 
+# Qt's keyboard set-up on xcb hands libxkbcommon-x11 strndup a bounded,
+# unterminated buffer: legal, but the sanitizer's strict string checks
+# report it as an overflow in a library we do not build.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+fi
+
 status=0
 QT_QPA_PLATFORM=xcb "$@" || status=$?
 exit "$status"
