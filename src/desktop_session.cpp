@@ -51,6 +51,14 @@ bool DesktopSession::openReal() {
 }
 
 void DesktopSession::logChoice() const {
+    // On X11 without a window manager yet the services are in place but
+    // nothing can be placed; the permission timer starts the engine once one
+    // appears.
+    if (kind_ == Kind::Real && reason_.isEmpty() && !platform_->ax().isTrusted()) {
+        Log::info(QStringLiteral(
+            "escritorio real: no hay gestor de ventanas; espero a que arranque uno"));
+        return;
+    }
     if (reason_.isEmpty()) return;
     if (kind_ == Kind::Real) {
         Log::info(QStringLiteral("escritorio real: ") + reason_);
