@@ -111,7 +111,8 @@ class AXObserver {
 // (trust, attributes, settability, hit tests, window numbers) from any
 // thread; writes, actions and observers stay on the main thread.
 //
-// X11 mapping: applications are the clients grouped by _NET_WM_PID, windows
+// X11 mapping: applications are the clients grouped by process (the X
+// resource extension's client pid, else _NET_WM_PID), windows
 // the top-level clients of _NET_CLIENT_LIST; "AXTitle" is _NET_WM_NAME,
 // "AXPosition"/"AXSize" come from XGetGeometry + XTranslateCoordinates and are
 // set with _NET_MOVERESIZE_WINDOW; "AXMinimized" is _NET_WM_STATE_HIDDEN;

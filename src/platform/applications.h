@@ -34,11 +34,10 @@ struct RunningApplication {
 //
 // Linux mapping: the desktop-entry id stands for the bundle identifier and
 // the .desktop file for the bundle location; processes come from /proc and
-// the X11 clients' _NET_WM_PID; activate sends _NET_ACTIVE_WINDOW, hide
-// iconifies the process's windows, terminate sends SIGTERM; launching execs
-// the entry's Exec line (or `gio launch`); URLs open through QDesktopServices
-// (xdg-open); file icons come from the entry's Icon key through
-// QIcon::fromTheme, or the MIME type's icon.
+// the X11 clients' process ids (resource extension, else _NET_WM_PID); activate sends
+// _NET_ACTIVE_WINDOW, hide iconifies the process's windows, terminate sends SIGTERM; launching
+// execs the entry's Exec line (or `gio launch`); URLs open through QDesktopServices (xdg-open);
+// file icons come from the entry's Icon key through QIcon::fromTheme, or the MIME type's icon.
 class Applications {
   public:
     using OpenCompletion =

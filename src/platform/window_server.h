@@ -27,9 +27,9 @@ struct WindowInfo {
 // thread.
 //
 // X11 mapping: _NET_CLIENT_LIST_STACKING read backwards gives front to back;
-// _NET_WM_PID the owner, WM_CLASS or the process name the owner name,
-// _NET_WM_NAME the name, XGetGeometry + XTranslateCoordinates the bounds;
-// the layer is 0 for normal windows and 25 for docks and panels
+// the client's pid (resource extension, else _NET_WM_PID) the owner, WM_CLASS or the process name
+// the owner name, _NET_WM_NAME the name, XGetGeometry + XTranslateCoordinates the bounds; the layer
+// is 0 for normal windows and 25 for docks and panels
 // (_NET_WM_WINDOW_TYPE); on screen means mapped and on the current desktop.
 class WindowServer {
   public:
