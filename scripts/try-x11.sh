@@ -69,6 +69,13 @@ xterm -geometry 80x24+300+200 -T "xterm" 2>/dev/null &
 pids+=($!)
 xlogo -geometry 300x300+560+420 &
 pids+=($!)
+# Ordivo opens a workspace's applications that are not running yet: it
+# starts once the three clients are on screen, so it finds them running.
+for _ in $(seq 200); do
+  n=$(xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o 0x | wc -l)
+  [ "$n" -ge 3 ] && break
+  sleep 0.05
+done
 ORDIVO_DESKTOP=real build/src/ordivo >"$XDG_STATE_HOME/ordivo.out" 2>&1 &
 pids+=($!)
 
@@ -91,6 +98,8 @@ if ! placed; then
   [ -f "$log" ] && cat "$log" >&2
   exit 1
 fi
+# The clients repaint at their new frames a moment after the log line.
+sleep 1
 import -window root "$shot"
 echo "try-x11: placements (from Ordivo's log):"
 grep -E "arranca|coloca" "$log" | sed 's/^/  /'
