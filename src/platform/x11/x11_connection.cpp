@@ -294,8 +294,8 @@ QList<ClientInfo> Connection::read(const QList<xcb_window_t>& windows, bool ever
         k.hints = ask(c_, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 18);
         k.gtkId = ask(c_, w, atom(Atom::GtkApplicationId), utf8, 256);
         if (res_) {
-            xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-            k.res = xcb_res_query_client_ids_unchecked(c_, 1, &spec);
+            xcb_res_client_id_spec_t wanted{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+            k.res = xcb_res_query_client_ids_unchecked(c_, 1, &wanted);
         }
     }
     QList<ClientInfo> out;
@@ -323,9 +323,9 @@ QList<ClientInfo> Connection::read(const QList<xcb_window_t>& windows, bool ever
 }
 std::int32_t Connection::pidOf(xcb_window_t window) const {
     if (res_) {
-        xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        xcb_res_client_id_spec_t wanted{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
         Reply<xcb_res_query_client_ids_reply_t> reply(
-            xcb_res_query_client_ids_reply(c_, xcb_res_query_client_ids(c_, 1, &spec), nullptr));
+            xcb_res_query_client_ids_reply(c_, xcb_res_query_client_ids(c_, 1, &wanted), nullptr));
         if (const std::int32_t pid = resPid(reply.get())) return pid;
     }
     const std::vector<std::uint32_t> pid =
