@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -114,6 +115,16 @@ struct EventTapOptions {
     bool listenOnly = false;
 };
 
+// A horizontal line, in global coordinates, that the pointer's relative
+// motion cannot cross going down: a pointer above it stays above it. Only
+// the device's own motion is held back; warps and posted events pass.
+struct PointerBarrier {
+    double y = 0;
+    double left = 0;
+    double right = 0;
+    friend bool operator==(const PointerBarrier&, const PointerBarrier&) = default;
+};
+
 // Global input: monitors that watch every event, taps that sit in the event
 // path, the pointer and keyboard state, and cursor warping.
 //
@@ -157,6 +168,13 @@ class Input {
     virtual void associateMouseAndCursor(bool associated) = 0;
     // Sends an event into the session as if it came from a device.
     virtual void postEvent(const InputEvent& event) = 0;
+
+    // Replaces every barrier this application set; an empty list removes
+    // them. False when the session has no pointer barriers, so that a tap
+    // that moves the pointer is the only way to hold it back.
+    virtual bool setPointerBarriers(const QList<PointerBarrier>& barriers) {
+        return barriers.isEmpty();
+    }
 };
 
 }  // namespace ordivo
