@@ -13,3 +13,4 @@ target_sources(ordivo PRIVATE
   engine/window_manager_strip.cpp
   engine/window_manager_strip_nav.cpp
 )
+target_sources(ordivo PRIVATE engine/window_index.cpp engine/window_index.h)

@@ -1,6 +1,7 @@
 // Queries about windows and slots, and the commands that change what a slot
 // holds: assigning, activating and reordering tabs, and the keyboard
 // commands on the focused window.
+#include "engine/window_index.h"
 #include "engine/window_manager_internal.h"
 
 namespace ordivo {
@@ -72,9 +73,7 @@ void WindowManager::bringToFront(const Win& win) {
         fronts_.append(win);
         return;
     }
-    ax().setAttribute(ax().application(win.pid), QStringLiteral("AXFrontmost"), true);
-    ax().setAttribute(win.el, QStringLiteral("AXMain"), true);
-    ax().performAction(win.el, QStringLiteral("AXRaise"));
+    WindowIndex::bringToFront(win.pid, win.el);
 }
 
 void WindowManager::assign(const Win& win, const QUuid& slot) {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QSettings>
@@ -30,6 +31,13 @@ QHash<QString, QString> desktopEntry(const QString& path) {
         if (inEntry && eq > 0) out.insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
     }
     return out;
+}
+
+QString localizedValue(const QHash<QString, QString>& entry, const QString& key) {
+    const QString locale = QLocale::system().name();
+    const QString language = locale.section(QLatin1Char('_'), 0, 0);
+    return entry.value(QStringLiteral("%1[%2]").arg(key, locale),
+                       entry.value(QStringLiteral("%1[%2]").arg(key, language), entry.value(key)));
 }
 
 namespace {

@@ -40,3 +40,5 @@ function(ordivo_sim_expected name)
 endfunction()
 
 ordivo_sim_expected(engine-second-tab)
+
+ordivo_add_test(window_index_tests engine/window_index_test.cpp)

@@ -240,6 +240,8 @@ class Desktop {
     // Attribute reads through the accessibility service, for benchmarks.
     std::uint64_t axReads = 0;
     int observerAttempts(std::int32_t pid) const { return attempts_.value(pid); }
+    // Set under the lock (the window list sets time-outs off the main
+    // thread); read it once background work is done.
     QHash<AXElement, double> messagingTimeouts;
 
     // --- Input. Taps see the event first, then hot keys, then monitors.

@@ -292,6 +292,8 @@ std::optional<std::uint32_t> SimAccessibility::windowNumber(const AXElement& ele
 
 int SimAccessibility::setMessagingTimeout(const AXElement& element, double seconds) {
     if (!element.isValid()) return AXError::illegalArgument;
+    // The window list sets it from background threads.
+    const Desktop::Lock lock(d_.mutex_);
     d_.messagingTimeouts.insert(element, seconds);
     return AXError::success;
 }

@@ -1,7 +1,6 @@
 #include "platform/x11/x11_protocol.h"
 
 #include <QDirIterator>
-#include <QLocale>
 #include <QMutex>
 #include <QStandardPaths>
 
@@ -96,15 +95,11 @@ namespace {
 
 DesktopEntryInfo readEntry(const QString& path, const QString& id) {
     const QHash<QString, QString> entry = desktopEntry(path);
-    const QString locale = QLocale::system().name();
-    const QString language = locale.section(QLatin1Char('_'), 0, 0);
     DesktopEntryInfo info;
     info.id = id;
     info.path = path;
     info.startupWMClass = entry.value(QStringLiteral("StartupWMClass"));
-    info.name = entry.value(
-        QStringLiteral("Name[%1]").arg(locale),
-        entry.value(QStringLiteral("Name[%1]").arg(language), entry.value(QStringLiteral("Name"))));
+    info.name = localizedValue(entry, QStringLiteral("Name"));
     return info;
 }
 
