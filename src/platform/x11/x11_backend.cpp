@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <algorithm>
 
+#include "platform/qt_services.h"
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x11_internal.h"
 
@@ -94,11 +95,19 @@ void Backend::refreshScreens() {
         monitors_.append(native);
         if (screen == QGuiApplication::primaryScreen()) origin_ = native.topLeft();
     }
+    const QtDisplays displays;
+    const std::optional<std::uint32_t> main = displays.mainDisplay();
+    mainUuid_ = main ? displays.uuid(*main) : std::nullopt;
 }
 
 QPoint Backend::origin() {
     std::lock_guard lock(mutex_);
     return origin_;
+}
+
+std::optional<QString> Backend::mainDisplayUUID() {
+    std::lock_guard lock(mutex_);
+    return mainUuid_;
 }
 
 bool Backend::windowManagerPresent() {

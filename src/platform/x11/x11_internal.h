@@ -130,6 +130,10 @@ class Backend : public std::enable_shared_from_this<Backend> {
     bool isHidden(std::int32_t pid);
 
     QPoint origin();  // the first screen's top-left corner, root coordinates
+    // The main display's UUID, as the screens last listed on the main thread
+    // gave it: the window list asks from other threads, where Qt's screens
+    // must not be touched.
+    std::optional<QString> mainDisplayUUID();
     Connection& request() { return *req_; }
     std::recursive_mutex& mutex() { return mutex_; }
 
@@ -201,6 +205,7 @@ class Backend : public std::enable_shared_from_this<Backend> {
     std::uint32_t currentDesktop_ = 0;
 
     QPoint origin_;
+    std::optional<QString> mainUuid_;
     QList<QRect> monitors_;
     QList<std::weak_ptr<Observer>> observers_;
 };

@@ -236,10 +236,7 @@ QVariant X11Desktops::copySpacesForWindows(std::int32_t, int,
 }
 
 std::optional<QString> X11Desktops::mainDisplayUUID() const {
-    QtDisplays displays;
-    const std::optional<std::uint32_t> main = displays.mainDisplay();
-    if (!main) return std::nullopt;
-    return displays.uuid(*main);
+    return b_->mainDisplayUUID();
 }
 
 // --- hit testing -------------------------------------------------------------------
