@@ -246,8 +246,10 @@ TEST_F(WindowIndexTest, FocusUnhidesThenFrontsRaisesOrAtLeastFrontsTheApplicatio
     EXPECT_EQ(calls(), QStringList{QStringLiteral("AXFrontmost")});
 }
 
-// Builds the window list on other threads while the main thread keeps
-// changing the desktop; the sanitizer build catches what is not guarded.
+// Builds the window list on two threads at once (the catalog and the agent
+// server may both list) while the main thread keeps changing the desktop.
+// New applications keep coming, so the listers keep adding records of their
+// own too; the sanitizer build catches what is not guarded.
 TEST_F(WindowIndexTest, ListsOffTheMainThreadWhileTheDesktopChanges) {
     const std::int32_t pid = launch(QStringLiteral("Editor"));
     add(pid, QStringLiteral("fijo"));
