@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/defaults_keys.h"
+#include "app/hotkey.h"
 #include "app/log.h"
 #include "app/model/workspace_store.h"
 #include "engine/window_manager.h"

@@ -3,6 +3,7 @@
 #include <QList>
 #include <functional>
 
+#include "app/hotkey.h"
 #include "app/screens.h"
 #include "platform/accessibility.h"
 #include "platform/geometry.h"
@@ -88,6 +89,10 @@ class PaletteController {
     explicit PaletteController(AppState& state) : state_(state) {}
     // TODO(subsystem 5): build and show the palette panel.
     void open() {}
+    // TODO(subsystem 5): whether the palette's panel exists and is shown.
+    bool isOpen() const { return false; }
+    // TODO(subsystem 5): order the panel out and drop it.
+    void close() {}
 
   private:
     [[maybe_unused]] AppState& state_;
@@ -123,6 +128,8 @@ class ClipDeckController {
     explicit ClipDeckController(AppState& state) : state_(state) {}
     // TODO(subsystem 8): install the shake and mouse-down monitors (first call only).
     void start() {}
+    // TODO(subsystem 8): whether the fan's panel exists.
+    bool isOpen() const { return false; }
     // TODO(subsystem 8): open the fan at the mouse.
     void open() {}
     // TODO(subsystem 8): close the fan.
@@ -150,14 +157,29 @@ class ConvertRingController {
 class SwitcherController {
   public:
     explicit SwitcherController(AppState& state) : state_(state) {}
-    bool active() const { return false; }
-    // TODO(subsystem 5): move the selection, or open the switcher.
+    // True while the switcher is open.
+    bool active() const { return active_; }
+    // TODO(subsystem 5): move the selection, or list the windows and begin.
     void step(bool backwards) { (void)backwards; }
-    // TODO(subsystem 5): close the switcher, focusing the selection on commit.
-    void finish(bool commit) { (void)commit; }
+    // Opens the switcher; Option-Escape cancels it while it is open.
+    void begin() {
+        active_ = true;
+        Hotkey::registerCancel();
+        // TODO(subsystem 5): the modifier-change monitors, then the panel.
+    }
+    // Closes the switcher, focusing the selection on commit.
+    void finish(bool commit) {
+        if (!active_) return;
+        active_ = false;
+        Hotkey::unregisterCancel();
+        // TODO(subsystem 5): remove the monitors, order the panel out, stop
+        // the catalog's "alt-tab" watch and, on commit, focus the selection.
+        (void)commit;
+    }
 
   private:
     [[maybe_unused]] AppState& state_;
+    bool active_ = false;
 };
 
 }  // namespace ordivo

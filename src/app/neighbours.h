@@ -106,15 +106,6 @@ inline QString clock(double seconds) {
 }
 }  // namespace FocusFormat
 
-namespace Hotkey {
-// TODO(subsystem 2): register the global hot keys.
-inline void registerKeys() {}
-// TODO(subsystem 2): register or unregister Option-Tab.
-inline void setSwitcher(bool on) {
-    (void)on;
-}
-}  // namespace Hotkey
-
 namespace DockLock {
 // TODO(subsystem 2): keep the Dock on the chosen screen.
 inline void refresh(const QList<Screen>& screens) {

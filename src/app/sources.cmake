@@ -5,6 +5,8 @@ target_sources(ordivo PRIVATE
   app/app_state_layout.cpp
   app/controllers.h
   app/neighbours.h
+  app/hotkey.cpp app/hotkey.h
+  app/voice.cpp app/voice.h
   app/workspace_actions.cpp app/workspace_actions.h
   app/entry/headless.cpp app/entry/headless.h
   app/entry/ordivo_app.cpp app/entry/ordivo_app.h

@@ -4,6 +4,7 @@ ordivo_add_test(app_state_tests
   app/app_state_startup_test.cpp
   app/app_state_workspaces_test.cpp
   app/app_state_layout_test.cpp
+  app/hotkey_test.cpp
   app/ordivo_app_test.cpp
   app/status_item_test.cpp
 )

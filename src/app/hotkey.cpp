@@ -1,0 +1,263 @@
+#include "app/hotkey.h"
+
+#include "app/app_state.h"
+#include "app/defaults_keys.h"
+#include "app/log.h"
+#include "app/voice.h"
+#include "engine/window_manager.h"
+#include "platform/platform.h"
+
+namespace ordivo::Hotkey {
+
+namespace {
+
+using Direction = GridNavigation::Direction;
+
+constexpr std::uint32_t kControlOption = HotKeyModifier::control | HotKeyModifier::option;
+constexpr std::uint32_t kControlOptionShift = kControlOption | HotKeyModifier::shift;
+constexpr std::uint32_t kControlOptionCommand = kControlOption | HotKeyModifier::command;
+
+// Positional key codes.
+namespace Key {
+constexpr std::uint32_t f = 3, g = 5, v = 9, b = 11, w = 13, r = 15, l = 37, k = 40;
+constexpr std::uint32_t tab = 48, escape = 53;
+constexpr std::uint32_t left = 123, right = 124, down = 125, up = 126;
+}  // namespace Key
+
+struct Entry {
+    std::uint32_t id;
+    std::uint32_t keyCode;
+    std::uint32_t modifiers;
+};
+
+// Registered before the switcher keys.
+constexpr Entry kFeatureKeys[] = {
+    {1, Key::g, kControlOption},          {2, Key::k, kControlOption}, {3, Key::w, kControlOption},
+    {4, Key::v, kControlOption},          {5, Key::b, kControlOption}, {6, Key::l, kControlOption},
+    {voiceId, Key::down, kControlOption},
+};
+
+// Registered after them: the digits 1 to 9, then the strip and window keys.
+constexpr Entry kWorkspaceAndWindowKeys[] = {
+    {11, 18, kControlOption},
+    {12, 19, kControlOption},
+    {13, 20, kControlOption},
+    {14, 21, kControlOption},
+    {15, 23, kControlOption},
+    {16, 22, kControlOption},
+    {17, 26, kControlOption},
+    {18, 28, kControlOption},
+    {19, 25, kControlOption},
+    {30, Key::left, kControlOption},
+    {31, Key::right, kControlOption},
+    {32, Key::left, kControlOptionShift},
+    {33, Key::right, kControlOptionShift},
+    {34, Key::r, kControlOption},
+    {35, Key::up, kControlOptionShift},
+    {36, Key::down, kControlOptionShift},
+    {37, Key::f, kControlOption},
+    {50, Key::left, kControlOptionCommand},
+    {51, Key::right, kControlOptionCommand},
+    {52, Key::up, kControlOptionCommand},
+    {53, Key::down, kControlOptionCommand},
+};
+
+struct Tables {
+    QList<std::optional<HotKeyRef>> refs;
+    QList<std::optional<HotKeyRef>> switcherRefs;
+    std::optional<HotKeyRef> cancelRef;
+};
+
+Tables& tables() {
+    static Tables instance;
+    return instance;
+}
+
+void unregister(std::optional<HotKeyRef>& ref) {
+    if (ref) Platform::current().hotKeys().unregisterHotKey(*ref);
+    ref.reset();
+}
+
+void registerAll(const auto& entries) {
+    for (const Entry& e : entries) tables().refs.append(registerKey(e.id, e.keyCode, e.modifiers));
+}
+
+// Control-Option with a letter: the features that open and close panels.
+bool pressFeature(AppState& state, std::uint32_t id) {
+    switch (id) {
+        case 1:
+            state.setMode(state.mode() == AppState::Mode::off ? AppState::Mode::windows
+                                                              : AppState::Mode::off);
+            state.setSelectedSlots({});
+            return true;
+        case 2:
+            if (state.palette().isOpen()) {
+                state.palette().close();
+            } else {
+                state.palette().open();
+            }
+            return true;
+        case 3:
+            state.drawer().toggle();
+            return true;
+        case 4:
+            if (state.clipDeck().isOpen()) {
+                state.clipDeck().close();
+            } else {
+                state.clipDeck().open();
+            }
+            return true;
+        case 5:
+            state.lumbraDrop().toggle();
+            return true;
+        case 6:
+            FocusController::shared().toggle();
+            return true;
+        case voiceId:
+            VoiceController::shared().press();
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The strip under the pointer or holding the focused window; nothing without one.
+void onShortcutStrip(WindowManager& windows, const std::function<void(const QUuid&)>& act) {
+    if (const std::optional<QUuid> strip = windows.stripForShortcut()) act(*strip);
+}
+
+bool pressWindow(WindowManager& windows, std::uint32_t id) {
+    switch (id) {
+        case 30:
+        case 31:
+            onShortcutStrip(
+                windows, [&](const QUuid& strip) { windows.stripStep(strip, id == 30 ? -1 : 1); });
+            return true;
+        case 34:
+            onShortcutStrip(windows, [&](const QUuid& strip) { windows.cycleStripWidth(strip); });
+            return true;
+        case 32:
+            windows.moveFocused(Direction::left);
+            return true;
+        case 33:
+            windows.moveFocused(Direction::right);
+            return true;
+        case 35:
+            windows.moveFocused(Direction::up);
+            return true;
+        case 36:
+            windows.moveFocused(Direction::down);
+            return true;
+        case 37:
+            windows.freeFocused();
+            return true;
+        case 50:
+            windows.swapFocused(Direction::left);
+            return true;
+        case 51:
+            windows.swapFocused(Direction::right);
+            return true;
+        case 52:
+            windows.swapFocused(Direction::up);
+            return true;
+        case 53:
+            windows.swapFocused(Direction::down);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void press(std::uint32_t id) {
+    if (!AppState::hasShared()) return;
+    AppState& state = AppState::shared();
+    if (!state.axTrusted()) return;
+    if (pressFeature(state, id)) return;
+    if (id >= 11 && id <= 19) {
+        state.switchWorkspace(int(id) - 10);
+        return;
+    }
+    if (pressWindow(state.windows(), id)) return;
+    SwitcherController& switcher = state.switcher();
+    if (id == switcherForwardId || id == switcherBackwardId) {
+        switcher.step(id == switcherBackwardId);
+    } else if (id == cancelId && switcher.active()) {
+        switcher.finish(false);
+    }
+}
+
+// A held voice key ends the dictation it started; a tap leaves it running
+// until the next press.
+void release(std::uint32_t id) {
+    if (id != voiceId) return;
+    VoiceController& voice = VoiceController::shared();
+    if (voice.listening() && Platform::current().loop().now() - voice.pressedAt() > kVoiceHold) {
+        voice.finish();
+    }
+}
+
+}  // namespace
+
+void registerKeys() {
+    tables() = Tables();
+    HotKeys& keys = Platform::current().hotKeys();
+    keys.setHandler([](std::uint32_t id, bool released) { dispatch(id, released); });
+    registerAll(kFeatureKeys);
+    setSwitcher(Platform::current().defaults().get(Keys::altTab));
+    registerAll(kWorkspaceAndWindowKeys);
+}
+
+std::optional<HotKeyRef> registerKey(std::uint32_t id, std::uint32_t keyCode,
+                                     std::uint32_t modifiers) {
+    const HotKeyRegistration result =
+        Platform::current().hotKeys().registerHotKey(id, keyCode, modifiers);
+    if (result.status == HotKeyStatus::ok && result.ref) return result.ref;
+    Log::info(QStringLiteral("atajo %1 no se pudo registrar (%2): otra app lo tiene")
+                  .arg(id)
+                  .arg(result.status));
+    return std::nullopt;
+}
+
+void setSwitcher(bool on) {
+    QList<std::optional<HotKeyRef>>& refs = tables().switcherRefs;
+    if (on == !refs.isEmpty()) return;
+    if (!on) {
+        for (std::optional<HotKeyRef>& ref : refs) unregister(ref);
+        refs.clear();
+        return;
+    }
+    refs = {
+        registerKey(switcherForwardId, Key::tab, HotKeyModifier::option),
+        registerKey(switcherBackwardId, Key::tab, HotKeyModifier::option | HotKeyModifier::shift)};
+}
+
+void registerCancel() {
+    unregister(tables().cancelRef);
+    tables().cancelRef = registerKey(cancelId, Key::escape, HotKeyModifier::option);
+}
+
+void unregisterCancel() {
+    unregister(tables().cancelRef);
+}
+
+const QList<std::optional<HotKeyRef>>& refs() {
+    return tables().refs;
+}
+
+const QList<std::optional<HotKeyRef>>& switcherRefs() {
+    return tables().switcherRefs;
+}
+
+const std::optional<HotKeyRef>& cancelRef() {
+    return tables().cancelRef;
+}
+
+void dispatch(std::uint32_t id, bool released) {
+    if (released) {
+        release(id);
+    } else {
+        press(id);
+    }
+}
+
+}  // namespace ordivo::Hotkey

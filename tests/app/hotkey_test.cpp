@@ -1,0 +1,214 @@
+// The global hot keys, pressed on the simulated keyboard.
+#include "app/hotkey.h"
+#include "app/defaults_keys.h"
+#include "app/voice.h"
+#include "app_state_fixture.h"
+
+namespace ordivo::test {
+namespace {
+
+constexpr std::uint64_t kControlOption = ModifierFlag::control | ModifierFlag::option;
+
+constexpr int kG = 5, kR = 15, kEscape = 53, kLeft = 123, kRight = 124, kDown = 125;
+
+class HotkeyTest : public AppStateTest {
+  protected:
+    // The voice controller outlives every test; each starts and ends without
+    // a dictation.
+    void SetUp() override { endDictation(); }
+    void TearDown() override {
+        endDictation();
+        AppStateTest::TearDown();
+    }
+    static void endDictation() {
+        if (VoiceController::shared().listening()) VoiceController::shared().finish();
+    }
+
+    void press(int keyCode, std::uint64_t flags = kControlOption) {
+        desk.injectKey(keyCode, true, flags);
+        platform.clock().runPending();
+    }
+    void release(int keyCode, std::uint64_t flags = kControlOption) {
+        desk.injectKey(keyCode, false, flags);
+        platform.clock().runPending();
+    }
+    void tap(int keyCode, std::uint64_t flags = kControlOption) {
+        press(keyCode, flags);
+        release(keyCode, flags);
+    }
+
+    int registered(std::uint32_t id) const { return desk.registeredHotKeys().count(id); }
+
+    // Nine empty workspaces, the first active.
+    WorkspaceLibrary nineWorkspaces() { return seed(QList<QStringList>(9)); }
+};
+
+TEST_F(HotkeyTest, DigitsSwitchToTheirWorkspace) {
+    const WorkspaceLibrary library = nineWorkspaces();
+    launchState();
+    // Number 1 last: it is active at launch.
+    const struct {
+        int keyCode;
+        int number;
+    } cases[] = {{19, 2}, {20, 3}, {21, 4}, {23, 5}, {22, 6}, {26, 7}, {28, 8}, {25, 9}, {18, 1}};
+    for (const auto& c : cases) {
+        tap(c.keyCode);
+        advance(1);
+        EXPECT_EQ(state->library().activeID, library.items[c.number - 1].id) << c.number;
+    }
+}
+
+TEST_F(HotkeyTest, GTogglesTheOverlayOffAndClearsTheSelection) {
+    launchState();
+    const struct {
+        AppState::Mode from;
+        AppState::Mode to;
+    } cases[] = {
+        {AppState::Mode::off, AppState::Mode::windows},
+        {AppState::Mode::windows, AppState::Mode::off},
+        {AppState::Mode::grid, AppState::Mode::off},
+    };
+    for (const auto& c : cases) {
+        state->setMode(c.from);
+        state->setSelectedSlots({QUuid::createUuid()});
+        tap(kG);
+        EXPECT_EQ(state->mode(), c.to) << AppState::caseName(c.from).toStdString();
+        EXPECT_TRUE(state->selectedSlots().isEmpty());
+    }
+}
+
+TEST_F(HotkeyTest, ArrowStepsTheStripUnderThePointer) {
+    const QStringList apps = {QStringLiteral("com.example.a"), QStringLiteral("com.example.b"),
+                              QStringLiteral("com.example.c")};
+    WorkspaceLibrary library = seed({apps});
+    Slot strip = Slot::fresh(Rect(0, 0, 1, 1));
+    strip.apps = apps;
+    strip.mode = SlotMode::strip;
+    library.items[0].screens[0].slots = {strip};
+    WorkspaceStore::save(library);
+    for (const QString& app : apps) launch(app, app.right(1));
+    launchState();
+    advance(10);
+    desk.injectMouse(EventType::MouseMoved, Point(960, 540));
+    state->windows().activate(strip.id, 0);
+    advance(1);
+
+    tap(kRight);
+    advance(1);
+    EXPECT_EQ(state->windows().active.value(strip.id), 1);
+    tap(kLeft);
+    advance(1);
+    EXPECT_EQ(state->windows().active.value(strip.id), 0);
+}
+
+TEST_F(HotkeyTest, StripKeysDoNothingWithoutAStrip) {
+    const std::int32_t editor = launch(QStringLiteral("com.example.editor"), QStringLiteral("a"));
+    seed({{QStringLiteral("com.example.editor")}});
+    launchState();
+    const Rect before = frameOf(editor);
+    desk.injectMouse(EventType::MouseMoved, Point(960, 540));
+    for (const int key : {kRight, kLeft, kR}) tap(key);
+    advance(1);
+    EXPECT_EQ(frameOf(editor), before);
+}
+
+TEST_F(HotkeyTest, ATakenCombinationIsLoggedAndTheRestStillWork) {
+    const WorkspaceLibrary library = nineWorkspaces();
+    desk.takeHotKey(kG, HotKeyModifier::control | HotKeyModifier::option);
+    launchState();
+
+    EXPECT_EQ(logCount(QStringLiteral("atajo 1 no se pudo registrar (-9878): otra app lo tiene")),
+              1);
+    EXPECT_EQ(logCount(QStringLiteral("atajo ")), 1);
+    // In registration order; the switcher keys come right after the feature keys.
+    EXPECT_EQ(desk.registeredHotKeys(),
+              (QList<std::uint32_t>{2,  3,  4,  5,  6,  7,  40, 41, 11, 12, 13, 14, 15, 16, 17,
+                                    18, 19, 30, 31, 32, 33, 34, 35, 36, 37, 50, 51, 52, 53}));
+    ASSERT_EQ(Hotkey::refs().size(), 28);
+    EXPECT_FALSE(Hotkey::refs()[0].has_value());
+    EXPECT_TRUE(Hotkey::refs()[1].has_value());
+
+    tap(kG);
+    EXPECT_EQ(state->mode(), AppState::Mode::off);  // the other application has it
+    tap(20);
+    advance(1);
+    EXPECT_EQ(state->library().activeID, library.items[2].id);
+}
+
+TEST_F(HotkeyTest, WithoutThePermissionAPressDoesNothing) {
+    const WorkspaceLibrary library = nineWorkspaces();
+    desk.setTrusted(false);
+    launchState();
+    tap(kG);
+    tap(19);
+    press(kDown);
+    advance(1);
+    EXPECT_EQ(state->mode(), AppState::Mode::off);
+    EXPECT_EQ(state->library().activeID, library.items[0].id);
+    EXPECT_FALSE(VoiceController::shared().listening());
+}
+
+TEST_F(HotkeyTest, OnlyAHeldVoiceKeyEndsTheDictationOnRelease) {
+    launchState();
+    VoiceController& voice = VoiceController::shared();
+    const struct {
+        double hold;
+        bool listeningAfter;
+    } cases[] = {{0.3, true}, {0.5, false}};
+    for (const auto& c : cases) {
+        press(kDown);
+        EXPECT_TRUE(voice.listening());
+        advance(c.hold);
+        release(kDown);
+        EXPECT_EQ(voice.listening(), c.listeningAfter) << c.hold;
+        if (c.listeningAfter) {
+            tap(kDown);  // the next press ends it
+            EXPECT_FALSE(voice.listening());
+        }
+    }
+}
+
+TEST_F(HotkeyTest, AltTabSettingAddsAndRemovesTheSwitcherKeysOnce) {
+    launchState();
+    Defaults& defaults = platform.defaults();
+    const struct {
+        const char* step;
+        std::function<void()> change;
+        int registeredAfter;
+    } cases[] = {
+        {"on by default", [] {}, 1},
+        {"off", [&] { defaults.set(Keys::altTab, false); }, 0},
+        {"off again, another key changes", [&] { defaults.set(QStringLiteral("x"), 1); }, 0},
+        {"on", [&] { defaults.set(Keys::altTab, true); }, 1},
+        {"on again, another key changes", [&] { defaults.set(QStringLiteral("x"), 2); }, 1},
+        {"not a Bool counts as on", [&] { defaults.set(QStringLiteral("altTab"), 3); }, 1},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        advance(0);
+        EXPECT_EQ(registered(Hotkey::switcherForwardId), c.registeredAfter) << c.step;
+        EXPECT_EQ(registered(Hotkey::switcherBackwardId), c.registeredAfter) << c.step;
+        EXPECT_EQ(Hotkey::switcherRefs().size(), 2 * c.registeredAfter) << c.step;
+    }
+    EXPECT_EQ(logCount(QStringLiteral("atajo ")), 0);
+}
+
+TEST_F(HotkeyTest, OptionEscapeCancelsOnlyAnOpenSwitcher) {
+    launchState();
+    SwitcherController& switcher = state->switcher();
+    Hotkey::dispatch(Hotkey::cancelId, false);
+    EXPECT_FALSE(switcher.active());
+    EXPECT_EQ(registered(Hotkey::cancelId), 0);
+
+    switcher.begin();
+    switcher.begin();  // drops the earlier key
+    EXPECT_EQ(registered(Hotkey::cancelId), 1);
+    tap(kEscape, ModifierFlag::option);
+    EXPECT_FALSE(switcher.active());
+    EXPECT_EQ(registered(Hotkey::cancelId), 0);
+    EXPECT_FALSE(Hotkey::cancelRef().has_value());
+    EXPECT_EQ(logCount(QStringLiteral("atajo ")), 0);
+}
+
+}  // namespace
+}  // namespace ordivo::test
