@@ -1,5 +1,7 @@
 #include "app/hotkey.h"
 
+#include <utility>
+
 #include "app/app_state.h"
 #include "app/defaults_keys.h"
 #include "app/log.h"
@@ -66,6 +68,8 @@ struct Tables {
     QList<std::optional<HotKeyRef>> refs;
     QList<std::optional<HotKeyRef>> switcherRefs;
     std::optional<HotKeyRef> cancelRef;
+    // A session without global hot keys says so once, not once per key.
+    bool saidUnavailable = false;
 };
 
 Tables& tables() {
@@ -212,6 +216,11 @@ std::optional<HotKeyRef> registerKey(std::uint32_t id, std::uint32_t keyCode,
     const HotKeyRegistration result =
         Platform::current().hotKeys().registerHotKey(id, keyCode, modifiers);
     if (result.status == HotKeyStatus::ok && result.ref) return result.ref;
+    if (result.status == HotKeyStatus::unavailable) {
+        if (!std::exchange(tables().saidUnavailable, true))
+            Log::info(QStringLiteral("atajos: este escritorio no ofrece atajos globales"));
+        return std::nullopt;
+    }
     Log::info(QStringLiteral("atajo %1 no se pudo registrar (%2): otra app lo tiene")
                   .arg(id)
                   .arg(result.status));
