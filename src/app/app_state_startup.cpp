@@ -8,6 +8,7 @@
 #include "app/defaults_keys.h"
 #include "app/log.h"
 #include "app/model/workspace_store.h"
+#include "engine/dock_lock.h"
 #include "engine/window_manager.h"
 #include "platform/platform.h"
 
@@ -93,7 +94,7 @@ void AppState::start(const StartupOptions& options) {
 
     if (axTrusted_) {
         windows().start();
-        DockLock::refresh(screens_);
+        dockLock().refresh(screens_);
         PointerController::shared().start();
     }
     const bool trustedNow = axTrusted_;
@@ -148,7 +149,7 @@ void AppState::permissionTick() {
     setAxTrusted(true);
     Log::info(QStringLiteral("permiso concedido"));
     windows().start();
-    DockLock::refresh(screens_);
+    dockLock().refresh(screens_);
     InstantSpaces::refresh();
     PointerController::shared().start();
 }
@@ -166,7 +167,7 @@ void AppState::screensChangedSettle() {
 void AppState::settle() {
     refreshScreens();
     Log::info(QStringLiteral("monitores asentados: ") + screenNames(screens_));
-    DockLock::refresh(screens_);
+    dockLock().refresh(screens_);
     windows().layoutAll();
     overlays().update();
     tabBars().refresh();
@@ -206,7 +207,7 @@ void AppState::settingsChanged() {
     const QString dockScreen = defaults.get(Keys::dockScreen);
     if (dockScreen != lastDockScreen_) {
         lastDockScreen_ = dockScreen;
-        DockLock::refresh(screens_);
+        dockLock().refresh(screens_);
     }
     const double currentGap = gap();
     if (currentGap != lastGap_) {

@@ -12,4 +12,5 @@ target_sources(ordivo PRIVATE
   engine/window_manager_stacks.cpp
   engine/window_manager_strip.cpp
   engine/window_manager_strip_nav.cpp
+  engine/dock_lock.cpp engine/dock_lock.h
 )
