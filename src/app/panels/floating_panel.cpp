@@ -136,9 +136,11 @@ void FloatingPanel::updateShape() {
     // Without a compositor nothing shows through: the window takes the
     // outline of what its content paints, so round ends and corners show
     // the desktop instead of black.
+    // The content alone, which fills the panel: the panel's own mask would
+    // clip the picture to the old outline after a resize.
     QImage painted(size(), QImage::Format_ARGB32_Premultiplied);
     painted.fill(Qt::transparent);
-    render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+    if (host_) host_->render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
     setMask(QBitmap::fromImage(painted.createAlphaMask()));
 }
 

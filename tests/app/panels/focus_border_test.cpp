@@ -205,3 +205,28 @@ TEST_F(FocusBorderTest, WindowsThatGetNoBorder) {
         EXPECT_EQ(shown(), std::nullopt);
     }
 }
+
+TEST_F(FocusBorderTest, WithoutACompositorOnlyTheOutlineCoversTheWindow) {
+    platform.compositing().setComposited(false);
+    const std::int32_t editor = launch(QStringLiteral("com.example.editor"));
+    const std::int32_t browser = launch(QStringLiteral("com.example.browser"));
+    open(editor, Rect(100, 100, 600, 400));
+    open(browser, Rect(300, 200, 500, 300));
+    place();
+    // Around the larger window first, then the smaller one: the outline must
+    // follow the new size rather than keep parts of the old one.
+    for (const std::int32_t pid : {editor, browser}) {
+        desk.activate(pid);
+        platform.clock().runPending();
+        const QSize size = panel().size();
+        const QRegion mask = panel().mask();
+        SCOPED_TRACE(size.width());
+        const QPoint edges[] = {{0, size.height() / 2},
+                                {size.width() - 1, size.height() / 2},
+                                {size.width() / 2, 0},
+                                {size.width() / 2, size.height() - 1}};
+        for (const QPoint& edge : edges) EXPECT_TRUE(mask.contains(edge)) << edge.x();
+        EXPECT_FALSE(mask.contains(QPoint(size.width() / 2, size.height() / 2)));
+        EXPECT_FALSE(mask.contains(QPoint(1, 1)));
+    }
+}
