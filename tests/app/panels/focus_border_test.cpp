@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QWindow>
+#include <functional>
 
 #include "app/app_state_fixture.h"
 #include "app/defaults_keys.h"
@@ -14,10 +15,16 @@ using namespace ordivo;
 namespace {
 
 // The AppState fixture's monitor (1920 × 1080) and, right of it, a taller
-// one; the border's controller runs without the window engine, so only its
-// own observers and explicit refreshes move it.
+// one, with an editor's window on the first and a browser's on the second;
+// the editor has the focus. The border's controller runs without the
+// window engine, so only its own observers and explicit refreshes move it.
 class FocusBorderTest : public test::AppStateTest {
   protected:
+    const Rect editorBorder{98, 98, 604, 404};
+    const Rect browserBorder{1998, 198, 904, 704};
+    std::int32_t editor = 0;
+    std::int32_t browser = 0;
+
     FocusBorderTest() {
         sim::ScreenSetup tall;
         tall.uuid = QStringLiteral("SCREEN-B");
@@ -26,6 +33,10 @@ class FocusBorderTest : public test::AppStateTest {
         platform.clock().runPending();
         state = std::make_unique<AppState>();
         state->refreshScreens();
+        editor = launch(QStringLiteral("com.example.editor"));
+        browser = launch(QStringLiteral("com.example.browser"));
+        open(browser, Rect(2000, 200, 900, 700));
+        open(editor, Rect(100, 100, 600, 400));
     }
 
     FocusBorderController& border() { return state->focusBorder(); }
@@ -37,17 +48,14 @@ class FocusBorderTest : public test::AppStateTest {
         platform.clock().runPending();
     }
 
-    AXElement open(std::int32_t pid, const sim::WindowSetup& setup) {
-        const AXElement w = desk.addWindow(pid, setup);
-        desk.focusWindow(w);
+    void open(std::int32_t pid, const sim::WindowSetup& setup) {
+        desk.focusWindow(desk.addWindow(pid, setup));
         platform.clock().runPending();
-        return w;
     }
-    AXElement open(std::int32_t pid, const Rect& frame) {
+    void open(std::int32_t pid, const Rect& frame) {
         sim::WindowSetup setup;
-        setup.title = QStringLiteral("w");
         setup.frame = frame;
-        return open(pid, setup);
+        open(pid, setup);
     }
 
     // The border's frame in accessibility coordinates; none while hidden.
@@ -83,10 +91,8 @@ TEST_F(FocusBorderTest, IsAClickThroughFloatingPanelThatNeverTakesTheFocus) {
     EXPECT_TRUE(flags & Qt::WindowTransparentForInput);
     EXPECT_TRUE(flags & Qt::WindowDoesNotAcceptFocus);
 
-    const std::int32_t pid = launch(QStringLiteral("com.example.editor"));
-    open(pid, Rect(100, 100, 600, 400));
     place();
-    ASSERT_TRUE(panel().isVisible());
+    ASSERT_EQ(shown(), editorBorder);
     EXPECT_FALSE(panel().isKey());
     // Only the 2-point outline is drawn: the window shows through the
     // middle and past the rounded corners.
@@ -94,40 +100,37 @@ TEST_F(FocusBorderTest, IsAClickThroughFloatingPanelThatNeverTakesTheFocus) {
     QImage picture(604, 404, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
     panel().contentView()->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-    EXPECT_EQ(picture.pixelColor(302, 0).rgba(), QColor::fromRgbF(0.184f, 0.42f, 1.0f).rgba());
-    EXPECT_EQ(picture.pixelColor(302, 1).rgba(), QColor::fromRgbF(0.184f, 0.42f, 1.0f).rgba());
+    const QRgb blue = QColor::fromRgbF(0.184f, 0.42f, 1.0f).rgba();
+    EXPECT_EQ(picture.pixelColor(302, 0).rgba(), blue);
+    EXPECT_EQ(picture.pixelColor(302, 1).rgba(), blue);
+    EXPECT_EQ(picture.pixelColor(0, 202).rgba(), blue);
     EXPECT_EQ(picture.pixelColor(302, 3).alpha(), 0);
     EXPECT_EQ(picture.pixelColor(302, 202).alpha(), 0);
     EXPECT_EQ(picture.pixelColor(1, 1).alpha(), 0);
 }
 
 TEST_F(FocusBorderTest, WorkspaceNoticesMoveItWithoutTheEngine) {
-    const std::int32_t editor = launch(QStringLiteral("com.example.editor"));
-    const std::int32_t browser = launch(QStringLiteral("com.example.browser"));
-    open(editor, Rect(100, 100, 600, 400));
-    open(browser, Rect(2000, 200, 900, 700));
     place();
-    EXPECT_EQ(shown(), Rect(1998, 198, 904, 704));
-
-    desk.activate(editor);
-    platform.clock().runPending();
-    EXPECT_EQ(shown(), Rect(98, 98, 604, 404));
-
-    desk.setHidden(editor, true);
-    platform.clock().runPending();
-    EXPECT_EQ(shown(), std::nullopt);
-
-    desk.activate(browser);
-    platform.clock().runPending();
-    EXPECT_EQ(shown(), Rect(1998, 198, 904, 704));
-    desk.terminate(browser);
-    platform.clock().runPending();
-    EXPECT_EQ(shown(), std::nullopt);
+    EXPECT_EQ(shown(), editorBorder);
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        std::optional<Rect> expected;
+    } steps[] = {
+        {"activated", [&] { desk.activate(browser); }, browserBorder},
+        {"hidden", [&] { desk.setHidden(browser, true); }, std::nullopt},
+        {"activated again", [&] { desk.activate(editor); }, editorBorder},
+        {"quit", [&] { desk.terminate(editor); }, std::nullopt},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        platform.clock().runPending();
+        EXPECT_EQ(shown(), step.expected);
+    }
 }
 
 TEST_F(FocusBorderTest, RefreshesWithinOneTurnPlaceOnce) {
-    const std::int32_t pid = launch(QStringLiteral("com.example.editor"));
-    open(pid, Rect(100, 100, 600, 400));
     place();
     const std::uint64_t before = desk.axReads;
     place();
@@ -139,10 +142,6 @@ TEST_F(FocusBorderTest, RefreshesWithinOneTurnPlaceOnce) {
 }
 
 TEST_F(FocusBorderTest, SettingOffHidesItWhateverHappens) {
-    const std::int32_t editor = launch(QStringLiteral("com.example.editor"));
-    const std::int32_t browser = launch(QStringLiteral("com.example.browser"));
-    open(browser, Rect(2000, 200, 900, 700));
-    open(editor, Rect(100, 100, 600, 400));
     place();
     ASSERT_TRUE(shown());
 
@@ -159,12 +158,10 @@ TEST_F(FocusBorderTest, SettingOffHidesItWhateverHappens) {
     // Anything but a Boolean false leaves it on.
     platform.defaults().set(QStringLiteral("focusBorder"), QStringLiteral("no"));
     place();
-    EXPECT_EQ(shown(), Rect(1998, 198, 904, 704));
+    EXPECT_EQ(shown(), browserBorder);
 }
 
 TEST_F(FocusBorderTest, EditModeHidesItAndLeavingShowsItAgain) {
-    const std::int32_t pid = launch(QStringLiteral("com.example.editor"));
-    open(pid, Rect(100, 100, 600, 400));
     place();
     for (AppState::Mode mode : {AppState::Mode::windows, AppState::Mode::grid}) {
         state->setMode(mode);
@@ -172,12 +169,11 @@ TEST_F(FocusBorderTest, EditModeHidesItAndLeavingShowsItAgain) {
         EXPECT_EQ(shown(), std::nullopt) << AppState::caseName(mode).toStdString();
         state->setMode(AppState::Mode::off);
         platform.clock().runPending();
-        EXPECT_EQ(shown(), Rect(98, 98, 604, 404));
+        EXPECT_EQ(shown(), editorBorder);
     }
 }
 
 TEST_F(FocusBorderTest, WindowsThatGetNoBorder) {
-    const std::int32_t other = launch(QStringLiteral("com.example.editor"));
     const struct {
         const char* name;
         bool own;
@@ -193,14 +189,14 @@ TEST_F(FocusBorderTest, WindowsThatGetNoBorder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // A window with a border first, so that hiding is what is seen.
-        open(other, Rect(100, 100, 600, 400));
+        open(editor, Rect(100, 100, 600, 400));
         place();
-        ASSERT_TRUE(shown());
+        ASSERT_EQ(shown(), editorBorder);
         sim::WindowSetup setup;
         setup.fullScreen = c.fullScreen;
         setup.subrole = QString::fromLatin1(c.subrole);
         setup.positionReadable = c.frameReadable;
-        open(c.own ? desk.ownPid() : other, setup);
+        open(c.own ? desk.ownPid() : editor, setup);
         place();
         EXPECT_EQ(shown(), std::nullopt);
     }
@@ -208,14 +204,10 @@ TEST_F(FocusBorderTest, WindowsThatGetNoBorder) {
 
 TEST_F(FocusBorderTest, WithoutACompositorOnlyTheOutlineCoversTheWindow) {
     platform.compositing().setComposited(false);
-    const std::int32_t editor = launch(QStringLiteral("com.example.editor"));
-    const std::int32_t browser = launch(QStringLiteral("com.example.browser"));
-    open(editor, Rect(100, 100, 600, 400));
-    open(browser, Rect(300, 200, 500, 300));
     place();
-    // Around the larger window first, then the smaller one: the outline must
+    // Around the larger window, then the smaller one: the outline must
     // follow the new size rather than keep parts of the old one.
-    for (const std::int32_t pid : {editor, browser}) {
+    for (const std::int32_t pid : {browser, editor}) {
         desk.activate(pid);
         platform.clock().runPending();
         const QSize size = panel().size();
