@@ -3,6 +3,8 @@
 #include "app/defaults_keys.h"
 #include "app/log.h"
 #include "app/model/workspace_store.h"
+#include "app/panels/focus_border.h"
+#include "engine/dock_lock.h"
 #include "engine/window_manager.h"
 #include "platform/platform.h"
 
@@ -163,6 +165,10 @@ StripController& AppState::strips() {
 
 FocusBorderController& AppState::focusBorder() {
     return madeOnce(focusBorder_, *this);
+}
+
+DockLock& AppState::dockLock() {
+    return madeOnce(dockLock_);
 }
 
 PaletteController& AppState::palette() {

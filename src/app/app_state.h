@@ -22,6 +22,7 @@
 namespace ordivo {
 
 class WindowManager;
+class DockLock;
 
 // What start-up takes from the process: `main` fills it from the environment
 // and the arguments; tests fill it directly.
@@ -121,6 +122,8 @@ class AppState final : public QObject {
     LumbraDropController& lumbraDrop();
     ConvertRingController& convertRing();
     SwitcherController& switcher();
+    // The lock that keeps the Dock on the chosen monitor.
+    DockLock& dockLock();
 
     // Lists the monitors again, keeping a desktop id that became unreadable,
     // and makes sure the active workspace has a layout for each of them.
@@ -215,6 +218,7 @@ class AppState final : public QObject {
     std::unique_ptr<LumbraDropController> lumbraDrop_;
     std::unique_ptr<ConvertRingController> convertRing_;
     std::unique_ptr<SwitcherController> switcher_;
+    std::unique_ptr<DockLock> dockLock_;
 
     Updater updater_;
     bool launchAtLogin_ = false;

@@ -9,6 +9,7 @@
 #include "app/hotkey.h"
 #include "app/log.h"
 #include "app/model/workspace_store.h"
+#include "engine/dock_lock.h"
 #include "engine/window_manager.h"
 #include "platform/platform.h"
 
@@ -94,7 +95,7 @@ void AppState::start(const StartupOptions& options) {
 
     if (axTrusted_) {
         windows().start();
-        DockLock::refresh(screens_);
+        dockLock().refresh(screens_);
         PointerController::shared().start();
     }
     const bool trustedNow = axTrusted_;
@@ -149,7 +150,7 @@ void AppState::permissionTick() {
     setAxTrusted(true);
     Log::info(QStringLiteral("permiso concedido"));
     windows().start();
-    DockLock::refresh(screens_);
+    dockLock().refresh(screens_);
     InstantSpaces::refresh();
     PointerController::shared().start();
 }
@@ -167,7 +168,7 @@ void AppState::screensChangedSettle() {
 void AppState::settle() {
     refreshScreens();
     Log::info(QStringLiteral("monitores asentados: ") + screenNames(screens_));
-    DockLock::refresh(screens_);
+    dockLock().refresh(screens_);
     windows().layoutAll();
     overlays().update();
     tabBars().refresh();
@@ -207,7 +208,7 @@ void AppState::settingsChanged() {
     const QString dockScreen = defaults.get(Keys::dockScreen);
     if (dockScreen != lastDockScreen_) {
         lastDockScreen_ = dockScreen;
-        DockLock::refresh(screens_);
+        dockLock().refresh(screens_);
     }
     const double currentGap = gap();
     if (currentGap != lastGap_) {

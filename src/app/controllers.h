@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "app/hotkey.h"
+#include "app/panels/focus_border.h"
 #include "app/screens.h"
 #include "platform/accessibility.h"
 #include "platform/geometry.h"
@@ -57,6 +58,9 @@ class StripController {
     explicit StripController(AppState& state) : state_(state) {}
     // TODO(subsystem 2): strip arrows and scroll taps.
     void refresh() {}
+    // TODO(subsystem 2): whether the curtain covers a strip while it moves;
+    // there is no curtain until the slide animation exists.
+    bool curtainShown() const { return false; }
     // Moves a strip from one offset to another behind a curtain and places
     // the windows through `apply` at the end.
     // TODO(subsystem 2): the curtain animation; until it exists the end state
@@ -67,17 +71,6 @@ class StripController {
         (void)screen, (void)rect, (void)wins, (void)widths, (void)from, (void)to;
         apply();
     }
-
-  private:
-    [[maybe_unused]] AppState& state_;
-};
-
-// The border drawn around the focused window.
-class FocusBorderController {
-  public:
-    explicit FocusBorderController(AppState& state) : state_(state) {}
-    // TODO(subsystem 2): draw the border around the focused window.
-    void refresh() {}
 
   private:
     [[maybe_unused]] AppState& state_;

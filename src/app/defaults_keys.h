@@ -16,5 +16,7 @@ inline const DefaultsKey<QStringList> excludedApps{"excludedApps", {}};
 // The screen the Dock is pinned to; empty for none.
 inline const DefaultsKey<QString> dockScreen{"dockScreen", {}};
 inline const DefaultsKey<bool> altTab{"altTab", true};
+// The border around the focused window; on unless set to false.
+inline const DefaultsKey<bool> focusBorder{"focusBorder", true};
 
 }  // namespace ordivo::Keys

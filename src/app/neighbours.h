@@ -106,13 +106,6 @@ inline QString clock(double seconds) {
 }
 }  // namespace FocusFormat
 
-namespace DockLock {
-// TODO(subsystem 2): keep the Dock on the chosen screen.
-inline void refresh(const QList<Screen>& screens) {
-    (void)screens;
-}
-}  // namespace DockLock
-
 namespace InstantSpaces {
 // TODO(subsystem 2): instant desktop switching per its setting.
 inline void refresh() {}

@@ -12,5 +12,6 @@ target_sources(ordivo PRIVATE
   engine/window_manager_stacks.cpp
   engine/window_manager_strip.cpp
   engine/window_manager_strip_nav.cpp
+  engine/dock_lock.cpp engine/dock_lock.h
 )
 target_sources(ordivo PRIVATE engine/window_index.cpp engine/window_index.h)

@@ -5,6 +5,7 @@ ordivo_add_test(engine_tests
   engine/placement_test.cpp
   engine/reserve_test.cpp
   engine/strip_drag_test.cpp
+  engine/dock_lock_test.cpp
 )
 
 # The ordivo-sim engine scenarios run as tests: each must print what it shows.
@@ -40,5 +41,6 @@ function(ordivo_sim_expected name)
 endfunction()
 
 ordivo_sim_expected(engine-second-tab)
+ordivo_sim_expected(focus-border)
 
 ordivo_add_test(window_index_tests engine/window_index_test.cpp)

@@ -11,6 +11,8 @@
 #include "app/ax.h"
 #include "app/log.h"
 #include "app/model/workspace_store.h"
+#include "app/panels/floating_panel.h"
+#include "app/panels/focus_border.h"
 #include "engine/window_manager.h"
 #include "platform/sim/scenario.h"
 
@@ -124,6 +126,23 @@ class LogTail {
     qsizetype seen_ = 0;
 };
 
+// Prints the focus border whenever it appears, moves or goes, in
+// accessibility coordinates like the windows.
+class BorderTail {
+  public:
+    void print(QTextStream& out, double now, const FloatingPanel& panel) {
+        const QString shown = panel.isVisible()
+                                  ? WindowManager::describe(Screens::toAX(panel.frame()))
+                                  : QStringLiteral("oculto");
+        if (shown == last_) return;
+        last_ = shown;
+        out << QStringLiteral("%1  [borde] ").arg(now, 7, 'f', 2) << shown << "\n";
+    }
+
+  private:
+    QString last_ = QStringLiteral("oculto");
+};
+
 void printEnd(QTextStream& out, AppState& state) {
     Platform& platform = Platform::current();
     const std::int32_t self = platform.apps().currentProcess().pid;
@@ -216,8 +235,12 @@ int runEngine(SimPlatform& platform, const QJsonObject& scenario, QTextStream& o
         state.windows().start();
     }
     LogTail tail;
-    if (const std::optional<QString> error =
-            playEvents(platform, scenario, [&](double now) { tail.print(out, now); })) {
+    BorderTail border;
+    const bool showBorder = scenario[QStringLiteral("border")].toBool();
+    if (const std::optional<QString> error = playEvents(platform, scenario, [&](double now) {
+            tail.print(out, now);
+            if (showBorder) border.print(out, now, state.focusBorder().panel());
+        })) {
         err << "ordivo-sim: " << *error << "\n";
         return 1;
     }

@@ -2,7 +2,7 @@
 // prints each screen's key, layout key and visible frame, and each
 // application's standard windows with their frames.
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTextStream>
 #include <cmath>
 
@@ -58,7 +58,9 @@ void printApplications(QTextStream& out) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    // The engine's panels (the focus border) are widgets; no display needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QStringList args = QCoreApplication::arguments();

@@ -135,10 +135,12 @@ void FloatingPanel::updateShape() {
     }
     // Without a compositor nothing shows through: the window takes the
     // outline of what its content paints, so round ends and corners show
-    // the desktop instead of black.
+    // the desktop instead of black. The content is drawn on its own (it
+    // fills the panel): the panel's current mask would clip the picture to
+    // the old outline after a resize.
     QImage painted(size(), QImage::Format_ARGB32_Premultiplied);
     painted.fill(Qt::transparent);
-    render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+    if (host_) host_->render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
     setMask(QBitmap::fromImage(painted.createAlphaMask()));
 }
 

@@ -262,6 +262,10 @@ class Desktop {
     void warp(Point global);
     QList<Point> warps;  // global coordinates
     QList<InputEvent> postedEvents;
+    // The pointer barriers the application set last; the session refuses
+    // barriers while `pointerBarriersAvailable` is false.
+    QList<PointerBarrier> pointerBarriers;
+    bool pointerBarriersAvailable = true;
     Point toGlobal(Point screen) const;
     Point fromGlobal(Point global) const;
 

@@ -236,6 +236,11 @@ class SimInput final : public Input {
     void warpCursor(Point global) override { d_.warp(global); }
     void associateMouseAndCursor(bool) override {}
     void postEvent(const InputEvent& event) override { d_.postedEvents.append(event); }
+    bool setPointerBarriers(const QList<PointerBarrier>& barriers) override {
+        if (!d_.pointerBarriersAvailable) return barriers.isEmpty();
+        d_.pointerBarriers = barriers;
+        return true;
+    }
 
   private:
     Desktop& d_;

@@ -1,0 +1,118 @@
+#include "app/panels/focus_border.h"
+
+#include <QColor>
+#include <QPainter>
+#include <QWidget>
+
+#include "app/app_state.h"
+#include "app/ax.h"
+#include "app/defaults_keys.h"
+#include "app/panels/floating_panel.h"
+#include "app/screens.h"
+#include "platform/platform.h"
+
+namespace ordivo {
+
+namespace {
+
+// On every desktop, left out of the window cycle and the task list; the
+// transient bit has no meaning of its own on X11.
+constexpr unsigned kTransient = 8;
+constexpr unsigned kBorderBehavior =
+    FloatingPanel::canJoinAllSpaces | kTransient | FloatingPanel::ignoresCycle;
+
+// Only the outline: the window underneath shows through the middle.
+class BorderView final : public QWidget {
+  public:
+    BorderView() { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double w = FocusBorderController::borderWidth;
+        p.setPen(QPen(QColor::fromRgbF(0.184f, 0.42f, 1.0f, 1.0f), w));
+        p.setBrush(Qt::NoBrush);
+        // The stroke is centred on its path: half a width in from the edge,
+        // so the outer edge follows the frame with the full corner radius.
+        const QRectF path = QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2);
+        const double radius = FocusBorderController::cornerRadius - w / 2;
+        p.drawRoundedRect(path, radius, radius);
+    }
+};
+
+}  // namespace
+
+FocusBorderController::FocusBorderController(AppState& state)
+    : state_(state),
+      panel_(std::make_unique<FloatingPanel>(Rect(), QString(), FloatingPanel::floatingLevel,
+                                             kBorderBehavior)),
+      self_(std::make_shared<FocusBorderController*>(this)) {
+    panel_->setIgnoresMouseEvents(true);
+    panel_->setContentView(new FirstMouseHostingView(new BorderView));
+
+    NotificationCenter& workspace =
+        Platform::current().notifications(NotificationCenterKind::Workspace);
+    const std::weak_ptr<FocusBorderController*> weak = self_;
+    for (const QString& name :
+         {WorkspaceNotification::didActivateApplication, WorkspaceNotification::didHideApplication,
+          WorkspaceNotification::didUnhideApplication,
+          WorkspaceNotification::didTerminateApplication,
+          WorkspaceNotification::activeSpaceDidChange}) {
+        observers_.append(workspace.addObserver(name, [weak](const Notification&) {
+            if (const auto self = weak.lock()) (*self)->refresh();
+        }));
+    }
+}
+
+FocusBorderController::~FocusBorderController() {
+    NotificationCenter& workspace =
+        Platform::current().notifications(NotificationCenterKind::Workspace);
+    for (NotificationCenter::Token token : observers_) workspace.removeObserver(token);
+}
+
+void FocusBorderController::refresh() {
+    if (queued_) return;
+    queued_ = true;
+    const std::weak_ptr<FocusBorderController*> weak = self_;
+    Platform::current().loop().post([weak] {
+        const auto self = weak.lock();
+        if (!self) return;
+        (*self)->queued_ = false;
+        (*self)->place();
+    });
+}
+
+Rect FocusBorderController::borderFrame(const Rect& axWindowFrame) {
+    return Screens::toAX(axWindowFrame).insetBy(-borderWidth, -borderWidth);
+}
+
+std::optional<Rect> FocusBorderController::target() const {
+    Platform& platform = Platform::current();
+    if (!platform.defaults().get(Keys::focusBorder)) return std::nullopt;
+    // The editor's overlay is up, or a strip slides behind its curtain.
+    if (state_.mode() != AppState::Mode::off || state_.strips().curtainShown()) {
+        return std::nullopt;
+    }
+    const std::optional<AX::FocusedWindow> focused = AX::focusedWindow();
+    if (!focused || focused->pid == platform.apps().currentProcess().pid) return std::nullopt;
+    if (!AX::isStandardWindow(focused->el)) return std::nullopt;
+    if (AX::attribute<bool>(focused->el, QStringLiteral("AXFullScreen")).value_or(false)) {
+        return std::nullopt;
+    }
+    const std::optional<Rect> frame = AX::frame(focused->el);
+    if (!frame) return std::nullopt;
+    return borderFrame(*frame);
+}
+
+void FocusBorderController::place() {
+    const std::optional<Rect> frame = target();
+    if (!frame) {
+        panel_->orderOut();
+        return;
+    }
+    panel_->setFrame(*frame, true);
+    panel_->orderFrontRegardless();
+}
+
+}  // namespace ordivo

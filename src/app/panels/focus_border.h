@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <memory>
+#include <optional>
+
+#include "platform/geometry.h"
+#include "platform/notifications.h"
+
+namespace ordivo {
+
+class AppState;
+class FloatingPanel;
+
+// A thin blue rounded frame around the focused window of the frontmost
+// application, drawn by a click-through panel that floats over every desktop
+// and never takes the focus. Follows the window whenever someone asks for a
+// placement: AppState, the window engine and the strip controller call
+// `refresh()`, and activating, hiding, unhiding or quitting an application or
+// switching desktops asks by itself.
+class FocusBorderController final {
+  public:
+    explicit FocusBorderController(AppState& state);
+    ~FocusBorderController();
+    FocusBorderController(const FocusBorderController&) = delete;
+    FocusBorderController& operator=(const FocusBorderController&) = delete;
+
+    // Asks for a placement on the next turn of the main loop; any number of
+    // calls within one turn place the border once.
+    void refresh();
+
+    // The panel's frame, in screen coordinates, for a window's frame in
+    // accessibility coordinates: the window flipped and grown by the border's
+    // width on every side, so the border covers exactly that margin.
+    static Rect borderFrame(const Rect& axWindowFrame);
+    static constexpr double borderWidth = 2;
+    static constexpr double cornerRadius = 16;
+
+    const FloatingPanel& panel() const { return *panel_; }
+
+  private:
+    // Shows, moves or hides the panel.
+    void place();
+    // Where the border goes now; none when it must not show.
+    std::optional<Rect> target() const;
+
+    AppState& state_;
+    std::unique_ptr<FloatingPanel> panel_;
+    bool queued_ = false;
+    QList<NotificationCenter::Token> observers_;
+    // Lets a placement queued for a later turn see that the controller is gone.
+    std::shared_ptr<FocusBorderController*> self_;
+};
+
+}  // namespace ordivo
