@@ -99,10 +99,11 @@ class ToolbarText : public QWidget {
 // The layers of the capsule's glass that lie over its content.
 class GlassOver : public QWidget {
   public:
-    explicit GlassOver(QWidget* capsule) : QWidget(capsule) {
+    GlassOver(QWidget* content, std::function<QRectF()> shape)
+        : QWidget(content), shape_(std::move(shape)) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         Look::shared().watch(this);
-        capsule->installEventFilter(this);
+        content->installEventFilter(this);
         raise();
     }
 
@@ -115,8 +116,11 @@ class GlassOver : public QWidget {
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        capsuleGlass().paintOver(p, QRectF(rect()));
+        capsuleGlass().paintOver(p, shape_());
     }
+
+  private:
+    std::function<QRectF()> shape_;
 };
 
 // Holds the hint and the grid tools and shows one of them. The one coming
@@ -229,11 +233,12 @@ EditToolbar::EditToolbar(AppState& state, const QString& screenKey, SizeHandler 
          {int(AppState::Mode::grid), QStringLiteral("Grid"), QStringLiteral("square.split.2x2")}});
     picker_->setFixedWidth(int(kPickerWidth));
 
+    // The content fills the toolbar, so the glow of a button near the
+    // capsule's edge is not cut off at it.
     auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(room() + QMargins(kAround, kAround, kAround, kAround));
+    outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(capsule_);
     auto* row = new QHBoxLayout(capsule_);
-    row->setContentsMargins(kInside);
     row->setSpacing(kItemSpacing);
     for (QWidget* item : {static_cast<QWidget*>(screenLabel_), static_cast<QWidget*>(strip_),
                           static_cast<QWidget*>(picker_), static_cast<QWidget*>(middle_)})
@@ -241,7 +246,8 @@ EditToolbar::EditToolbar(AppState& state, const QString& screenKey, SizeHandler 
     row->addStretch(1);
     row->addWidget(done_, 0, Qt::AlignVCenter);
     // The glass's sheen and rim lie over the controls and let clicks through.
-    new GlassOver(capsule_);
+    new GlassOver(capsule_, [this] { return capsuleRect(); });
+    placeContent();
 
     connect(strip_, &QAbstractButton::clicked, this, [this] { model_.toggleStrip(); });
     connect(picker_, &GlassSegmented::activated, this,
@@ -323,10 +329,24 @@ void EditToolbar::refresh() {
 }
 
 QSizeF EditToolbar::reportedSize() const {
-    const QSize capsule = capsule_->sizeHint();
-    const QMargins room = shadowRoom();
-    return QSizeF(capsule.width() + 2 * kAround + room.left() + room.right(),
-                  capsule.height() + 2 * kAround + room.top() + room.bottom());
+    // The content leaves the room the panel gives now; the panel's frame
+    // always holds the whole room.
+    const QSize content = capsule_->sizeHint();
+    const QMargins now = room(), whole = shadowRoom();
+    return QSizeF(content.width() - now.left() - now.right() + whole.left() + whole.right(),
+                  content.height() - now.top() - now.bottom() + whole.top() + whole.bottom());
+}
+
+QMargins EditToolbar::around() const {
+    return room() + QMargins(kAround, kAround, kAround, kAround);
+}
+
+QRectF EditToolbar::capsuleRect() const {
+    return QRectF(rect().marginsRemoved(around()));
+}
+
+void EditToolbar::placeContent() {
+    capsule_->layout()->setContentsMargins(around() + kInside);
 }
 
 void EditToolbar::reportSize(bool always) {
@@ -344,14 +364,14 @@ QMargins EditToolbar::room() const {
 
 void EditToolbar::showEvent(QShowEvent* event) {
     if (auto* panel = qobject_cast<FloatingPanel*>(window())) panel->setShadowMargins(shadowRoom());
-    layout()->setContentsMargins(room() + QMargins(kAround, kAround, kAround, kAround));
+    placeContent();
     QWidget::showEvent(event);
     reportSize(true);
 }
 
 void EditToolbar::resizeEvent(QResizeEvent* event) {
     // The panel's room changes when a compositing manager comes or goes.
-    layout()->setContentsMargins(room() + QMargins(kAround, kAround, kAround, kAround));
+    placeContent();
     QWidget::resizeEvent(event);
 }
 
@@ -366,7 +386,7 @@ void EditToolbar::paintEvent(QPaintEvent*) {
     if (!capsule_->isVisible()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    capsuleGlass().paintBehind(p, QRectF(capsule_->geometry()));
+    capsuleGlass().paintBehind(p, capsuleRect());
 }
 
 }  // namespace ordivo

@@ -65,6 +65,10 @@ class EditToolbar : public QWidget {
     void reportSize(bool always);
     // The room the hosting panel leaves for the shadow now.
     QMargins room() const;
+    // The room and the 8 points always left around the capsule.
+    QMargins around() const;
+    QRectF capsuleRect() const;
+    void placeContent();
 
     EditToolbarModel model_;
     SizeHandler onSize_;
