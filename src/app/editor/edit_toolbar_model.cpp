@@ -1,5 +1,7 @@
 #include "app/editor/edit_toolbar_model.h"
 
+#include "app/editor/grid_tools.h"
+
 namespace ordivo {
 
 QString EditToolbarModel::stripHint() {
@@ -20,7 +22,7 @@ std::optional<Screen> EditToolbarModel::screen() const {
 std::optional<ScreenLayout> EditToolbarModel::layout() const {
     const std::optional<Screen> s = screen();
     if (!s) return std::nullopt;
-    return state_.activeWorkspace().layout(s->layoutKey());
+    return GridTools::layout(state_, *s);
 }
 
 bool EditToolbarModel::strip() const {

@@ -5,6 +5,7 @@
 #include "app/editor/edit_toolbar.h"
 #include "app/editor/edit_toolbar_model.h"
 #include "controls_fixture.h"
+#include "style/glass_button.h"
 
 namespace ordivo::test {
 namespace {
@@ -102,7 +103,9 @@ TEST_F(ControlsTest, SplitAndMergeCommitAndEmptyTheSelection) {
     EXPECT_TRUE(state->selectedSlots().isEmpty());
 }
 
-TEST_F(ControlsTest, ReturnEndsEditingAsListoDoes) {
+// The widget shows what the model says and reports its size as it changes;
+// Return without modifiers ends editing as "Listo" does.
+TEST_F(ControlsTest, ToolbarWidgetFollowsTheStateAndReturnEndsEditing) {
     QList<QSizeF> sizes;
     state->setMode(Mode::grid);
     EditToolbar toolbar(*state, screenA().key, [&](QSizeF s) { sizes << s; });
@@ -111,11 +114,23 @@ TEST_F(ControlsTest, ReturnEndsEditingAsListoDoes) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&toolbar));
     ASSERT_FALSE(sizes.isEmpty());
     EXPECT_EQ(sizes.back(), QSizeF(toolbar.sizeHint()));
+    EXPECT_TRUE(toolbar.gridTools()->isVisible());
+    state->setSelectedSlots({slotID(0)});
+    EXPECT_TRUE(toolbar.splitRowsButton()->isEnabled());
+    EXPECT_FALSE(toolbar.mergeButton()->isEnabled());
+    QTest::mouseClick(toolbar.splitColumnsButton(), Qt::LeftButton);
+    EXPECT_EQ(current().slots.size(), 3);
+    EXPECT_TRUE(state->selectedSlots().isEmpty());
 
-    // Switching to windows mode takes the grid tools out: the size changes.
+    // Windows mode takes the grid tools out: the size changes.
     const qsizetype reported = sizes.size();
     state->setMode(Mode::windows);
     EXPECT_GT(sizes.size(), reported);
+    EXPECT_FALSE(toolbar.gridTools()->isVisible());
+    EXPECT_EQ(toolbar.hint(), EditToolbarModel::windowsHint());
+    QTest::mouseClick(toolbar.stripButton(), Qt::LeftButton);
+    EXPECT_TRUE(toolbar.stripButton()->glassStyle().prominent);
+    EXPECT_EQ(toolbar.hint(), EditToolbarModel::stripHint());
 
     state->setSelectedSlots({slotID(0)});
     QTest::keyClick(&toolbar, Qt::Key_Return, Qt::ShiftModifier);
