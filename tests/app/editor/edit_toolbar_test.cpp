@@ -4,6 +4,7 @@
 
 #include "app/editor/edit_toolbar.h"
 #include "app/editor/edit_toolbar_model.h"
+#include "app/panels/floating_panel.h"
 #include "controls_fixture.h"
 #include "style/glass_button.h"
 
@@ -138,6 +139,23 @@ TEST_F(ControlsTest, ToolbarWidgetFollowsTheStateAndReturnEndsEditing) {
     QTest::keyClick(&toolbar, Qt::Key_Return);
     EXPECT_EQ(state->mode(), Mode::off);
     EXPECT_TRUE(state->selectedSlots().isEmpty());
+}
+
+// Hosted in a toolbar panel, the toolbar gives the panel its shadow room and
+// reports the same size as on its own: the panel's frame holds the room.
+TEST_F(ControlsTest, ToolbarInAPanelLeavesItsShadowRoomToThePanel) {
+    state->setMode(Mode::windows);
+    QSizeF alone, hosted;
+    EditToolbar standalone(*state, screenA().key, [&](QSizeF s) { alone = s; });
+    standalone.show();
+    FloatingPanel panel(Rect(0, 0, 600, 76), QStringLiteral("Barra Monitor"), 4,
+                        FloatingPanel::allDesktopsBehavior);
+    panel.setContentView(new FirstMouseHostingView(
+        new EditToolbar(*state, screenA().key, [&](QSizeF s) { hosted = s; })));
+    panel.orderFrontRegardless();
+    EXPECT_EQ(panel.shadowMargins(), EditToolbar::shadowRoom());
+    EXPECT_FALSE(hosted.isEmpty());
+    EXPECT_EQ(hosted, alone);
 }
 
 }  // namespace
