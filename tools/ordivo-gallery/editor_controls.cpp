@@ -1,7 +1,9 @@
 #include "editor_controls.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "app/app_state.h"
 #include "app/editor/companion_menu.h"
@@ -63,8 +65,9 @@ QUuid slotAt(const AppState& state, int index) {
 QWidget* toolbar(const QString& which) {
     const bool strip = which == QLatin1String("strip");
     Box box = makeBox(strip);
-    box.state->setMode(which == QLatin1String("windows") ? AppState::Mode::windows
-                                                         : AppState::Mode::grid);
+    const bool windowsFirst =
+        which == QLatin1String("windows") || which == QLatin1String("grid-appearing");
+    box.state->setMode(windowsFirst ? AppState::Mode::windows : AppState::Mode::grid);
     if (which == QLatin1String("grid-one-selected"))
         box.state->setSelectedSlots({slotAt(*box.state, 1)});
     if (which == QLatin1String("grid-two-selected"))
@@ -74,6 +77,17 @@ QWidget* toolbar(const QString& which) {
     auto* bar = new EditToolbar(*box.state, kScreenKey, nullptr);
     layout->addWidget(bar);
     if (which == QLatin1String("grid-hovered-done")) hover(bar->doneButton());
+    if (which == QLatin1String("grid-appearing")) {
+        // Caught a third of the way into the switch from windows to grid.
+        box.widget->show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        box.state->setMode(AppState::Mode::grid);
+        if (auto* switching =
+                bar->findChild<QVariantAnimation*>(QStringLiteral("middle-transition"))) {
+            switching->pause();
+            switching->setCurrentTime(switching->duration() / 8);
+        }
+    }
     return box.widget;
 }
 
@@ -128,7 +142,7 @@ std::vector<View> editorControlViews() {
          QStringLiteral("EditToolbar: windows mode, grid mode with selections, a strip screen"),
          {QStringLiteral("windows"), QStringLiteral("grid"), QStringLiteral("grid-one-selected"),
           QStringLiteral("grid-two-selected"), QStringLiteral("grid-hovered-done"),
-          QStringLiteral("strip")},
+          QStringLiteral("grid-appearing"), QStringLiteral("strip")},
          toolbar},
         {QStringLiteral("template-menu"),
          QStringLiteral("TemplateMenu: the button and its menu of eleven templates"),

@@ -142,6 +142,7 @@ class MiddleSwitch : public QWidget {
             effect->setReach(1, 0);
             w->setGraphicsEffect(effect);
         }
+        animation_->setObjectName(QStringLiteral("middle-transition"));
         Theme::Motion::snappy().apply(*animation_);
         animation_->setStartValue(0.0);
         animation_->setEndValue(1.0);
@@ -154,7 +155,7 @@ class MiddleSwitch : public QWidget {
 
     void show(QWidget* next, bool animated) {
         if (next == current_) return;
-        outgoing_ = animated && current_->isVisible() ? current_->grab() : QPixmap();
+        outgoing_ = animated && current_->isVisible() ? picture(current_) : QPixmap();
         outgoingScales_ = current_ == tools_;
         current_->hide();
         current_ = next;
@@ -182,11 +183,22 @@ class MiddleSwitch : public QWidget {
         p.translate(at.center());
         p.scale(scale, scale);
         p.translate(-at.center());
-        p.setOpacity(std::clamp(1 - progress_, 0.0, 1.0));
+        // Gone by half way, so the two parts barely overlap.
+        p.setOpacity(std::clamp(1 - 2 * progress_, 0.0, 1.0));
         p.drawPixmap(at.topLeft(), outgoing_);
     }
 
   private:
+    // The part as it stands, on a transparent ground.
+    static QPixmap picture(QWidget* part) {
+        const qreal dpr = part->devicePixelRatioF();
+        QPixmap result(part->size() * dpr);
+        result.setDevicePixelRatio(dpr);
+        result.fill(Qt::transparent);
+        part->render(&result, QPoint(), QRegion(), QWidget::DrawChildren);
+        return result;
+    }
+
     void step(qreal t) {
         progress_ = t;
         auto* effect = static_cast<ScaleEffect*>(current_->graphicsEffect());
