@@ -26,7 +26,6 @@ constexpr qreal kGlowBlur = 10;
 CompanionMenu::CompanionMenu(AppState& state, const QUuid& slotId, QWidget* parent)
     : QWidget(parent),
       state_(state),
-      slotId_(slotId),
       model_(state, slotId),
       menu_(new GlassMenu(this)),
       hoverAnimation_(new QVariantAnimation(this)),

@@ -46,7 +46,6 @@ class CompanionMenu : public QWidget {
     void step(double hover);
 
     AppState& state_;
-    QUuid slotId_;
     CompanionMenuModel model_;
     GlassMenu* menu_;
     bool hovered_ = false;
