@@ -123,25 +123,25 @@ class GlassOver : public QWidget {
     std::function<QRectF()> shape_;
 };
 
-// Holds the hint and the grid tools and shows one of them. The one coming
-// in fades in (the grid tools also grow from 0.9); the one going out fades
-// away over the same time.
+// Holds the middle parts (the two hints and the grid tools) and shows one
+// of them. The one coming in fades in (the grid tools also grow from 0.9);
+// the one going out fades away.
 class MiddleSwitch : public QWidget {
   public:
-    MiddleSwitch(QWidget* hint, QWidget* tools)
-        : hint_(hint), tools_(tools), animation_(new QVariantAnimation(this)) {
+    MiddleSwitch(std::initializer_list<QWidget*> parts, QWidget* tools)
+        : tools_(tools), animation_(new QVariantAnimation(this)) {
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        layout->addWidget(hint_, 0, Qt::AlignVCenter);
-        layout->addWidget(tools_, 0, Qt::AlignVCenter);
-        tools_->hide();
-        current_ = hint_;
-        for (QWidget* w : {hint_, tools_}) {
+        for (QWidget* w : parts) {
+            layout->addWidget(w, 0, Qt::AlignVCenter);
+            w->hide();
             auto* effect = new ScaleEffect(w);
             effect->setReach(1, 0);
             w->setGraphicsEffect(effect);
         }
+        current_ = *parts.begin();
+        current_->show();
         animation_->setObjectName(QStringLiteral("middle-transition"));
         Theme::Motion::snappy().apply(*animation_);
         animation_->setStartValue(0.0);
@@ -208,7 +208,6 @@ class MiddleSwitch : public QWidget {
         update();
     }
 
-    QWidget* hint_;
     QWidget* tools_;
     QWidget* current_;
     QPixmap outgoing_;
@@ -234,11 +233,14 @@ EditToolbar::EditToolbar(AppState& state, const QString& screenKey, SizeHandler 
       strip_(
           new GlassButton({false}, QStringLiteral("Cinta"), QStringLiteral("rectangle.split.3x1"))),
       picker_(new GlassSegmented),
-      hint_(new ToolbarText(kHintPoints, QFont::Medium, Theme::Ink::tertiary())),
+      windowsHint_(new ToolbarText(kHintPoints, QFont::Medium, Theme::Ink::tertiary())),
+      stripHint_(new ToolbarText(kHintPoints, QFont::Medium, Theme::Ink::tertiary())),
       done_(new GlassButton({true}, QStringLiteral("Listo"), QStringLiteral("checkmark"))) {
     Look::shared().watch(this);
     tools_ = makeGridTools();
-    middle_ = new MiddleSwitch(hint_, tools_);
+    windowsHint_->setText(EditToolbarModel::windowsHint());
+    stripHint_->setText(EditToolbarModel::stripHint());
+    middle_ = new MiddleSwitch({windowsHint_, stripHint_, tools_}, tools_);
     picker_->setOptions(
         {{int(AppState::Mode::windows), QStringLiteral("Ventanas"),
           QStringLiteral("macwindow.on.rectangle")},
@@ -304,7 +306,9 @@ QWidget* EditToolbar::makeGridTools() {
 }
 
 QString EditToolbar::hint() const {
-    return middle_->current() == hint_ ? hint_->text() : QString();
+    const QWidget* shown = middle_->current();
+    if (shown == windowsHint_) return windowsHint_->text();
+    return shown == stripHint_ ? stripHint_->text() : QString();
 }
 
 void EditToolbar::refresh() {
@@ -323,19 +327,14 @@ void EditToolbar::refresh() {
     templates_->setScreen(*screen);
     mirror_->setScreen(*screen);
     const EditToolbarModel::Middle middle = model_.middle();
-    if (middle == EditToolbarModel::Middle::gridTools) {
-        const EditToolbarModel::Buttons enabled = model_.buttons();
-        splitColumns_->setEnabled(enabled.splitColumns);
-        splitRows_->setEnabled(enabled.splitRows);
-        merge_->setEnabled(enabled.merge);
-    } else {
-        hint_->setText(middle == EditToolbarModel::Middle::stripHint
-                           ? EditToolbarModel::stripHint()
-                           : EditToolbarModel::windowsHint());
-    }
-    middle_->show(
-        middle == EditToolbarModel::Middle::gridTools ? tools_ : static_cast<QWidget*>(hint_),
-        isVisible());
+    const EditToolbarModel::Buttons enabled = model_.buttons();
+    splitColumns_->setEnabled(enabled.splitColumns);
+    splitRows_->setEnabled(enabled.splitRows);
+    merge_->setEnabled(enabled.merge);
+    QWidget* part = tools_;
+    if (middle == EditToolbarModel::Middle::windowsHint) part = windowsHint_;
+    if (middle == EditToolbarModel::Middle::stripHint) part = stripHint_;
+    middle_->show(part, isVisible());
     update();
     reportSize(false);
 }

@@ -78,7 +78,8 @@ class EditToolbar : public QWidget {
     GlassButton* strip_;
     GlassSegmented* picker_;
     MiddleSwitch* middle_;
-    ToolbarText* hint_;
+    ToolbarText* windowsHint_;
+    ToolbarText* stripHint_;
     QWidget* tools_;
     TemplateMenu* templates_ = nullptr;
     MirrorButtons* mirror_ = nullptr;
