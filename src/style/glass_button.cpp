@@ -47,8 +47,10 @@ qreal GlowEffect::blurRadius() const {
 }
 
 QRectF GlowEffect::boundingRectFor(const QRectF& rect) const {
+    // Qt asks with the widget's rectangle in its parent's coordinates too,
+    // so the reach is measured around `rect`; the capsule never leaves it.
     const qreal reach = std::max(resting_.radius, hovering_.radius);
-    return rect | shadowBounds(shape_.boundingRect(), reach, QPointF());
+    return rect | shadowBounds(rect, reach, QPointF());
 }
 
 void GlowEffect::draw(QPainter* painter) {

@@ -3,3 +3,14 @@ target_sources(ordivo PRIVATE
   app/editor/companion_menu.cpp app/editor/companion_menu.h
   app/editor/edit_toolbar.cpp app/editor/edit_toolbar.h
 )
+# The grid editor's controls: toolbar, template menu, mirror buttons,
+# companion control, and the logic they draw.
+target_sources(ordivo PRIVATE
+  app/editor/companion_menu_model.cpp app/editor/companion_menu_model.h
+  app/editor/edit_toolbar_model.cpp app/editor/edit_toolbar_model.h
+  app/editor/glass_menu.cpp app/editor/glass_menu.h
+  app/editor/scale_effect.cpp app/editor/scale_effect.h
+  app/editor/grid_tools.cpp app/editor/grid_tools.h
+  app/editor/mirror_buttons.cpp app/editor/mirror_buttons.h
+  app/editor/template_menu.cpp app/editor/template_menu.h
+)

@@ -134,6 +134,27 @@ void ScreenLayout::swap(const QUuid& a, const QUuid& b) {
     std::swap(slots[i].rect, slots[j].rect);
 }
 
+bool ScreenLayout::mergeLeavesOrphan(const QSet<QUuid>& ids) const {
+    // The merged slot keeps the first selected slot's id; the others go away.
+    QSet<QUuid> removed;
+    std::optional<qsizetype> first;
+    for (qsizetype i = 0; i < slots.size(); ++i) {
+        if (!ids.contains(slots[i].id)) continue;
+        if (!first)
+            first = i;
+        else
+            removed.insert(slots[i].id);
+    }
+    if (!first) return false;
+    removed.remove(slots[*first].id);
+    // A companion whose parent goes away could never be closed again.
+    for (qsizetype i = 0; i < slots.size(); ++i) {
+        const bool kept = i == *first || !ids.contains(slots[i].id);
+        if (kept && slots[i].companionOf && removed.contains(*slots[i].companionOf)) return true;
+    }
+    return false;
+}
+
 bool ScreenLayout::merge(const QSet<QUuid>& ids) {
     QList<qsizetype> taken;
     for (qsizetype i = 0; i < slots.size(); ++i)
@@ -148,24 +169,12 @@ bool ScreenLayout::merge(const QSet<QUuid>& ids) {
     }
     if (!(std::abs(area(merged.rect) - areas) < kEpsilon)) return false;
 
-    QSet<QUuid> removed;
     for (qsizetype i = 0; i < slots.size(); ++i) {
-        if (taken.contains(i)) {
-            if (i != taken.constFirst()) removed.insert(slots[i].id);
-            continue;
-        }
+        if (taken.contains(i)) continue;
         const Rect inside = slots[i].rect.intersection(merged.rect);
         if (inside.width() > kEpsilon && inside.height() > kEpsilon) return false;
     }
-    removed.remove(merged.id);
-
-    // A companion whose parent goes away could never be closed again.
-    auto orphaned = [&removed](const Slot& s) {
-        return s.companionOf && removed.contains(*s.companionOf);
-    };
-    if (orphaned(merged)) return false;
-    for (qsizetype i = 0; i < slots.size(); ++i)
-        if (!taken.contains(i) && orphaned(slots[i])) return false;
+    if (mergeLeavesOrphan(ids)) return false;
 
     merged.apps.clear();
     for (const qsizetype i : taken) merged.apps += slots[i].apps;

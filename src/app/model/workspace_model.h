@@ -135,6 +135,10 @@ struct ScreenLayout {
     // slot lies inside it, or the merge would leave a docked companion without
     // its parent.
     bool merge(const QSet<QUuid>& ids);
+    // Whether joining these slots would take away the parent of a docked
+    // companion that stays: the merge refuses that, and the editor does not
+    // offer it.
+    bool mergeLeavesOrphan(const QSet<QUuid>& ids) const;
     QList<Divider> dividers() const;
     void moveDivider(Axis axis, double from, double to);
 
