@@ -124,6 +124,8 @@ struct RealPlatformOptions {
     bool x11Fence = true;
 };
 
+class SessionNotices;
+
 class RealPlatform final : public Platform {
   public:
     explicit RealPlatform(RealPlatformOptions options = {});
@@ -141,6 +143,8 @@ class RealPlatform final : public Platform {
     // Owns the connections that turn Qt's screen and quit signals into
     // notifications.
     std::unique_ptr<QObject> relay_;
+    // Sleep, wake and power-off from the login manager.
+    std::unique_ptr<SessionNotices> session_;
     // The X11 backend's shared state when it is in use (opaque here so that
     // no X11 header leaks out of the platform layer).
     std::shared_ptr<void> x11_;

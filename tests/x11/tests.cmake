@@ -31,6 +31,8 @@ endfunction()
 ordivo_add_x11_test(x11_placement_tests x11 x11/placement_test.cpp)
 ordivo_add_x11_test(x11_notification_tests x11 x11/notifications_test.cpp)
 ordivo_add_x11_test(x11_engine_tests x11 x11/engine_test.cpp)
+ordivo_add_x11_test(x11_capture_tests x11 x11/capture_test.cpp)
+target_include_directories(x11_capture_tests PRIVATE ${PROJECT_SOURCE_DIR}/src)
 
 # Benchmarks: tests/x11/bench.sh runs them side by side (CTest label bench,
 # left out of the normal run).
