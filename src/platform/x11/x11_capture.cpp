@@ -52,9 +52,7 @@ std::shared_ptr<Grabber> Grabber::open() {
     xcb_connection_t* c = g->conn_->raw();
     const xcb_setup_t* setup = xcb_get_setup(c);
     for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup); it.rem; xcb_screen_next(&it)) {
-        if (it.data->root != g->conn_->root()) continue;
-        g->screen_ = QRect(0, 0, it.data->width_in_pixels, it.data->height_in_pixels);
-        g->rootDepth_ = it.data->root_depth;
+        if (it.data->root == g->conn_->root()) g->rootDepth_ = it.data->root_depth;
     }
     for (xcb_format_iterator_t it = xcb_setup_pixmap_formats_iterator(setup); it.rem;
          xcb_format_next(&it)) {
@@ -105,6 +103,7 @@ void Grabber::prepareSharedMemory() {
 }
 
 bool Grabber::hasSharedMemory() const {
+    std::lock_guard lock(mutex_);
     return shm_;
 }
 
@@ -279,7 +278,7 @@ QImage Grabber::window(xcb_window_t client) {
     const bool covered = std::any_of(at + 1, levels.end(), [&onRoot](const TopLevel& l) {
         return l.shown && l.rect.intersects(onRoot);
     });
-    if (covered || !screen_.contains(onRoot)) return {};
+    if (covered) return {};
     const int border = (onRoot.width() - own.width()) / 2;
     return read(frame, own.translated(-border, -border), at->depth);
 }
@@ -287,7 +286,12 @@ QImage Grabber::window(xcb_window_t client) {
 QImage Grabber::area(const QRect& rootRect, const QList<xcb_window_t>& excludedClients) {
     std::lock_guard lock(mutex_);
     dropQueuedErrors();
-    const QRect visible = rootRect & screen_;
+    // The root grows and shrinks with the monitors (RandR).
+    xcb_connection_t* c = conn_->raw();
+    Reply<xcb_get_geometry_reply_t> root(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, conn_->root()), nullptr));
+    if (!root) return {};
+    const QRect visible = rootRect & QRect(0, 0, root->width, root->height);
     if (visible.isEmpty()) return {};
     QList<TopLevel> levels;
     bool excludedShows = false;

@@ -76,9 +76,8 @@ class Grabber {
     bool readable(std::uint8_t depth) const;
     void dropQueuedErrors();
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::unique_ptr<Connection> conn_;
-    QRect screen_;
     std::uint8_t rootDepth_ = 24;
     bool swapBytes_ = false;
     QList<std::uint8_t> depths32_;  // depths stored in 32 bits a pixel
