@@ -2,125 +2,14 @@
 // picture is the one it had uncovered, a window off screen has none, a part
 // of the display has the screen's pixels, and leaving a window out of a
 // display picture shows what it covers.
-#include <QImage>
 #include <functional>
 #include <memory>
 
 #include "platform/x11/x11_capture.h"
-#include "x11/x11_support.h"
+#include "x11/capture_support.h"
 
 namespace ordivo::x11test {
 namespace {
-
-// The four quarters the test client paints with --pattern.
-constexpr QRgb kRed = 0xffff0000, kGreen = 0xff00ff00, kWhite = 0xffffffff, kBlack = 0xff000000;
-// The plain client's background.
-constexpr QRgb kBlue = 0xff4a90d9;
-
-const QStringList kPattern = {QStringLiteral("--pattern"), QStringLiteral("--pos"),
-                              QStringLiteral("100,100"), QStringLiteral("--size"),
-                              QStringLiteral("200x160")};
-
-// Whether `image` shows the pattern in `client` (its rectangle inside the
-// image): the middle of each quarter, and its corners.
-bool showsPattern(const QImage& image, const QRect& client) {
-    if (image.isNull() || !image.rect().contains(client)) return false;
-    const int w = client.width() / 2, h = client.height() / 2;
-    const struct {
-        QPoint at;
-        QRgb colour;
-    } probes[] = {
-        {{w / 2, h / 2}, kRed},
-        {{w + w / 2, h / 2}, kGreen},
-        {{w / 2, h + h / 2}, kWhite},
-        {{w + w / 2, h + h / 2}, kBlack},
-        {{0, 0}, kRed},
-        {{client.width() - 1, 0}, kGreen},
-        {{0, client.height() - 1}, kWhite},
-        {{client.width() - 1, client.height() - 1}, kBlack},
-    };
-    for (const auto& p : probes) {
-        if (image.pixel(client.topLeft() + p.at) != p.colour) return false;
-    }
-    return true;
-}
-
-bool allOf(const QImage& image, QRgb colour) {
-    if (image.isNull()) return false;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixel(x, y) != colour) return false;
-        }
-    }
-    return true;
-}
-
-class Capture : public X11Test {
-  protected:
-    void SetUp() override { startPlatform(); }
-
-    ScreenCapture& capture() { return Platform::current().screenCapture(); }
-    std::uint32_t display() { return Platform::current().displays().mainDisplay().value_or(0); }
-
-    // Asks for pictures until one satisfies `good` (clients paint after
-    // they map; the window manager redraws its frames): the last one.
-    QImage until(const std::function<void(ScreenCapture::ImageHandler)>& ask,
-                 const std::function<bool(const QImage&)>& good) {
-        struct State {
-            QImage last;
-            bool pending = false, met = false;
-        };
-        auto state = std::make_shared<State>();
-        waitUntil([&] {
-            if (!state->pending && !state->met) {
-                state->pending = true;
-                ask([state, good](const QImage& image) {
-                    state->last = image;
-                    state->pending = false;
-                    state->met = good(image);
-                });
-            }
-            return state->met;
-        });
-        waitUntil([&] { return !state->pending; });
-        return state->last;
-    }
-    QImage windowPicture(std::uint32_t window, QSize pixels,
-                         const std::function<bool(const QImage&)>& good) {
-        return until([&](auto handler) { capture().captureWindow(window, pixels, handler); }, good);
-    }
-    QImage displayPicture(const QRect& r, const QList<std::uint32_t>& excluding,
-                          const std::function<bool(const QImage&)>& good) {
-        const Rect source(r.x(), r.y(), r.width(), r.height());
-        return until(
-            [&](auto handler) {
-                capture().captureDisplay(display(), source, r.size(), excluding, handler);
-            },
-            good);
-    }
-
-    // The outer frame of a client as the window list gives it (global
-    // coordinates, which are the root's on the single screen of the test).
-    QRect frameOf(std::uint32_t window) {
-        for (const WindowInfo& w : Platform::current().windowServer().windowList(false)) {
-            if (w.number == window) {
-                return QRect(int(w.bounds.x()), int(w.bounds.y()), int(w.bounds.width()),
-                             int(w.bounds.height()));
-            }
-        }
-        return {};
-    }
-    // A plain client over the whole of the patterned one.
-    std::unique_ptr<TestClient> cover() {
-        std::unique_ptr<TestClient> client = TestClient::start({});
-        if (client) x.configure(client->window(), Point{0, 0}, Size{700, 600});
-        return client;
-    }
-    QRect clientOf(std::uint32_t window) {
-        const std::optional<Rect> r = x.clientRect(window);
-        return r ? QRect(int(r->x()), int(r->y()), int(r->width()), int(r->height())) : QRect();
-    }
-};
 
 TEST_F(Capture, CoveredWindowKeepsItsPicture) {
     std::unique_ptr<TestClient> patterned = TestClient::start(kPattern);

@@ -33,6 +33,15 @@ ordivo_add_x11_test(x11_notification_tests x11 x11/notifications_test.cpp)
 ordivo_add_x11_test(x11_engine_tests x11 x11/engine_test.cpp)
 ordivo_add_x11_test(x11_capture_tests x11 x11/capture_test.cpp)
 target_include_directories(x11_capture_tests PRIVATE ${PROJECT_SOURCE_DIR}/src)
+# The same service on a server without the extensions it prefers.
+add_executable(x11_capture_fallback_tests x11/capture_fallback_test.cpp)
+ordivo_target_settings(x11_capture_fallback_tests)
+target_link_libraries(x11_capture_fallback_tests PRIVATE ordivo_x11_test_support GTest::gtest)
+target_include_directories(x11_capture_fallback_tests PRIVATE ${PROJECT_SOURCE_DIR}/src)
+add_test(NAME x11.x11_capture_fallback_tests
+         COMMAND ${ORDIVO_X11_WRAPPER} --without COMPOSITE --without MIT-SHM
+                 $<TARGET_FILE:x11_capture_fallback_tests>)
+set_tests_properties(x11.x11_capture_fallback_tests PROPERTIES TIMEOUT 180 LABELS x11)
 
 # Benchmarks: tests/x11/bench.sh runs them side by side (CTest label bench,
 # left out of the normal run).
