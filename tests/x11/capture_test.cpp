@@ -81,6 +81,11 @@ TEST_F(Capture, DisplayPartHasTheScreenPixels) {
     });
     EXPECT_TRUE(showsPattern(picture, client.translated(-around.topLeft())));
     EXPECT_EQ(picture.size(), around.size());
+    // A display that does not exist.
+    QImage unknown(1, 1, QImage::Format_RGB32);
+    capture().captureDisplay(99, Rect(0, 0, 10, 10), QSize(10, 10), {},
+                             [&](const QImage& i) { unknown = i; });
+    EXPECT_TRUE(waitUntil([&] { return unknown.isNull(); }));
 
     // Both ways of reading the server give the same pixels, large or small.
     std::shared_ptr<x11::Grabber> grabber = x11::Grabber::open();
