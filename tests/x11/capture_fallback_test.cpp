@@ -16,15 +16,11 @@ TEST_F(Capture, WithoutCompositeOnlyWhatTheScreenShows) {
     ASSERT_FALSE(grabber->hasComposite()) << "the server runs without Composite";
     ASSERT_FALSE(grabber->hasSharedMemory()) << "the server runs without MIT-SHM";
 
-    std::unique_ptr<TestClient> patterned = TestClient::start(kPattern);
-    ASSERT_TRUE(patterned);
-    const std::uint32_t w = patterned->window();
-    ASSERT_TRUE(waitUntil([&] { return !frameOf(w).isEmpty(); }));
-    const QRect frame = frameOf(w), client = clientOf(w);
-    const QRect inPicture = client.translated(-frame.topLeft());
-    const QImage uncovered =
-        windowPicture(w, frame.size(), [&](const QImage& i) { return showsPattern(i, inPicture); });
-    EXPECT_TRUE(showsPattern(uncovered, inPicture));
+    const Patterned p = patterned();
+    ASSERT_TRUE(p.client);
+    const std::uint32_t w = p.client->window();
+    const QRect frame = p.frame, client = p.inside;
+    EXPECT_TRUE(showsPattern(framedPicture(p), p.inPicture()));
     // The whole display, large enough for a shared read where there is one.
     const QImage display = displayPicture(QRect(0, 0, 1280, 800), {},
                                           [&](const QImage& i) { return showsPattern(i, client); });

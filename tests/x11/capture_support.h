@@ -110,6 +110,27 @@ class Capture : public X11Test {
         }
         return {};
     }
+    // The patterned client once the window manager framed it; no client
+    // when it did not come up.
+    struct Patterned {
+        std::unique_ptr<TestClient> client;
+        QRect frame, inside;  // root coordinates
+        QRect inPicture() const { return inside.translated(-frame.topLeft()); }
+    };
+    Patterned patterned() {
+        Patterned p{TestClient::start(kPattern), {}, {}};
+        if (!p.client) return p;
+        const std::uint32_t w = p.client->window();
+        if (!waitUntil([&] { return !frameOf(w).isEmpty(); })) p.client.reset();
+        p.frame = frameOf(w);
+        p.inside = clientOf(w);
+        return p;
+    }
+    // Its picture, once it shows the pattern.
+    QImage framedPicture(const Patterned& p) {
+        return windowPicture(p.client->window(), p.frame.size(),
+                             [&](const QImage& i) { return showsPattern(i, p.inPicture()); });
+    }
     // A plain client over the whole of the patterned one.
     std::unique_ptr<TestClient> cover() {
         std::unique_ptr<TestClient> client = TestClient::start({});

@@ -12,17 +12,13 @@ namespace ordivo::x11test {
 namespace {
 
 TEST_F(Capture, CoveredWindowKeepsItsPicture) {
-    std::unique_ptr<TestClient> patterned = TestClient::start(kPattern);
-    ASSERT_TRUE(patterned);
-    const std::uint32_t w = patterned->window();
-    ASSERT_TRUE(waitUntil([&] { return !frameOf(w).isEmpty(); }));
-    const QRect frame = frameOf(w), client = clientOf(w);
-    const QRect inPicture = client.translated(-frame.topLeft());
+    const Patterned p = patterned();
+    ASSERT_TRUE(p.client);
+    const std::uint32_t w = p.client->window();
+    const QRect frame = p.frame, client = p.inside, inPicture = p.inPicture();
     ASSERT_FALSE(client.isEmpty());
     ASSERT_NE(frame, client) << "the window manager gives the client a frame";
-
-    const QImage uncovered =
-        windowPicture(w, frame.size(), [&](const QImage& i) { return showsPattern(i, inPicture); });
+    const QImage uncovered = framedPicture(p);
     ASSERT_TRUE(showsPattern(uncovered, inPicture)) << "the picture is the whole frame";
 
     std::unique_ptr<TestClient> covering = cover();
@@ -39,7 +35,7 @@ TEST_F(Capture, CoveredWindowKeepsItsPicture) {
     // At another size: the picture scaled, the quarters still where they were.
     const QImage half = windowPicture(w, frame.size() / 2, [](const QImage&) { return true; });
     ASSERT_EQ(half.size(), frame.size() / 2);
-    const QPoint redMiddle = (client.topLeft() - frame.topLeft() + QPoint(50, 40)) / 2;
+    const QPoint redMiddle = (inPicture.topLeft() + QPoint(50, 40)) / 2;
     EXPECT_EQ(half.pixel(redMiddle), kRed);
 }
 
