@@ -13,7 +13,10 @@ packages=(
   fonts-material-design-icons-iconfont
   fonts-materialdesignicons-webfont
   libxcb1-dev libxcb-xfixes0-dev
+  libxcb-composite0-dev libxcb-shm0-dev
 )
+# The session notices' test runs a private message bus.
+packages+=(dbus-daemon)
 # The X11 tests: a virtual X server, the window manager they run beside,
 # xprop to see it start, and real clients (xterm, xlogo).
 packages+=(xvfb openbox x11-utils x11-xserver-utils xterm x11-apps)

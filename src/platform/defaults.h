@@ -81,6 +81,9 @@ class Defaults final : public QObject {
     // The file is read before the application's log exists: lines reported
     // before a reporter is set are kept and handed to it when it is set.
     void setReporter(std::function<void(const QString&)> report);
+    // One line through the reporter; the real platform's other services
+    // report their start-up the same way.
+    void report(const QString& line);
 
   Q_SIGNALS:
     void changed();
@@ -94,7 +97,6 @@ class Defaults final : public QObject {
     void read();
     // False when the unreadable file must not be written over.
     bool keepUnreadableAside();
-    void report(const QString& line);
 
     QString filePath_;
     MainLoop& loop_;

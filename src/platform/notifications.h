@@ -82,4 +82,9 @@ inline const QString didChangeScreenParameters = QStringLiteral("didChangeScreen
 inline const QString willTerminate = QStringLiteral("willTerminate");
 }  // namespace ApplicationNotification
 
+namespace DistributedNotification {
+// The system is going down (a restart or a power-off).
+inline const QString shutdownInitiated = QStringLiteral("com.apple.shutdownInitiated");
+}  // namespace DistributedNotification
+
 }  // namespace ordivo

@@ -9,6 +9,7 @@
 
 #include "platform/qt_main_loop.h"
 #include "platform/qt_services.h"
+#include "platform/session_notices.h"
 #include "platform/x11/x11_platform.h"
 
 namespace ordivo {
@@ -73,13 +74,19 @@ RealPlatform::RealPlatform(RealPlatformOptions options) {
     hotKeys_ = std::make_unique<UnavailableHotKeys>();
     input_ = std::make_unique<QtInput>();
     pasteboard_ = std::make_unique<ClipboardPasteboard>();
-    screenCapture_ = std::make_unique<UnavailableScreenCapture>(*loop_);
+    screenCapture_ = x11::makeScreenCapture(x11_, *loop_, *executor_, *displays_);
+    if (!screenCapture_) screenCapture_ = std::make_unique<UnavailableScreenCapture>(*loop_);
     systemPreferences_ = std::make_unique<NoSystemPreferences>();
     loginItem_ = std::make_unique<AutostartLoginItem>(
         paths_->configHome() + QStringLiteral("/autostart"),
         QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString());
     compositor_ = makeSystemCompositor();
     relaySystemSignals();
+    Defaults* defaults = defaults_.get();
+    session_ = std::make_unique<SessionNotices>(
+        *workspaceCenter_, *distributedCenter_,
+        [defaults](const QString& line) { defaults->report(line); });
+    session_->listenToSystemBus();
 }
 
 RealPlatform::~RealPlatform() {
@@ -88,6 +95,7 @@ RealPlatform::~RealPlatform() {
     windowServer_.reset();
     desktops_.reset();
     apps_.reset();
+    screenCapture_.reset();
     x11_.reset();
 }
 

@@ -107,13 +107,14 @@ class PlatformScope {
 
 // The platform of a real Linux session: Qt's event loop, a thread pool, the
 // user's XDG folders and the programs installed here; displays, clipboard,
-// URLs, icons and the login item through Qt and XDG. The services without a
-// desktop backend yet (accessibility, window list, desktops, hot keys, event
-// taps, capture) answer that they cannot. Needs a QGuiApplication for the
-// displays and the clipboard.
+// URLs, icons and the login item through Qt and XDG; sleep, wake and
+// power-off notices from the login manager on the system bus. The services
+// without a desktop backend yet (accessibility, window list, desktops, hot
+// keys, event taps, capture) answer that they cannot. Needs a
+// QGuiApplication for the displays and the clipboard.
 //
 // On an X11 session (Qt on xcb) beside an EWMH window manager the window,
-// desktop and application services come from the X11 backend
+// desktop, application and capture services come from the X11 backend
 // (src/platform/x11/); without a window manager yet they are still the X11
 // ones, untrusted until one appears. On a Wayland session or without a
 // display they stay unavailable and `desktopUnavailableReason` says why.
@@ -123,6 +124,8 @@ struct RealPlatformOptions {
     // answer the fence).
     bool x11Fence = true;
 };
+
+class SessionNotices;
 
 class RealPlatform final : public Platform {
   public:
@@ -141,6 +144,8 @@ class RealPlatform final : public Platform {
     // Owns the connections that turn Qt's screen and quit signals into
     // notifications.
     std::unique_ptr<QObject> relay_;
+    // Sleep, wake and power-off from the login manager.
+    std::unique_ptr<SessionNotices> session_;
     // The X11 backend's shared state when it is in use (opaque here so that
     // no X11 header leaks out of the platform layer).
     std::shared_ptr<void> x11_;

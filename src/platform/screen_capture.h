@@ -13,10 +13,16 @@ namespace ordivo {
 
 // Pictures of windows and displays, and the permission to take them.
 //
-// X11 mapping: the permission is always granted; a window's picture comes
-// from XComposite (or QScreen::grabWindow with the X window id), scaled; a
-// display's picture from the root window. Covered or unmapped windows may
-// fail without the compositing extension, which counts as no picture.
+// X11 mapping (src/platform/x11/x11_capture.h): the permission is always
+// granted. Window numbers are client window ids; the picture is the whole
+// top-level window (the window manager's frame with the client), read from
+// the off-screen pixmap the Composite extension keeps for it, so covered
+// parts are there too. A display's picture is read from the root window;
+// without listed windows it is composed from the top-levels' pixmaps over
+// the wallpaper, nothing being unmapped. Windows not on screen (minimised,
+// on another desktop) have no picture; without Composite neither have
+// covered windows, nor display parts that listed windows cover. Reads run
+// off the main thread.
 class ScreenCapture {
   public:
     // A null image when the picture could not be taken.

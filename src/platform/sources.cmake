@@ -19,6 +19,7 @@ target_sources(ordivo_platform PRIVATE
   platform/process_info.cpp platform/process_info.h
   platform/qt_displays_input.cpp platform/qt_pasteboard.cpp platform/qt_services.h
   platform/screen_capture.cpp platform/screen_capture.h
+  platform/session_notices.cpp platform/session_notices.h
   platform/window_server.h
   platform/defaults.cpp platform/defaults.h
   platform/executor.cpp platform/executor.h
@@ -30,6 +31,9 @@ target_sources(ordivo_platform PRIVATE
   platform/qt_main_loop.cpp platform/qt_main_loop.h
   platform/tools.cpp platform/tools.h
 )
+
+# Sleep, wake and power-off from the login manager on the system bus.
+target_link_libraries(ordivo_platform PRIVATE Qt6::DBus)
 
 # The X11 desktop backend, on xcb.
 include(${CMAKE_CURRENT_LIST_DIR}/x11/sources.cmake)

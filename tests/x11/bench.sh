@@ -3,7 +3,8 @@
 #   tests/x11/bench.sh BUILD-FOLDER
 # placing 100 windows with layoutAll on openbox; a new window's creation to
 # its final frame with openbox + Ordivo, openbox alone and i3 alone (when i3
-# is installed); Ordivo's CPU and wake-ups while idle beside 50 windows.
+# is installed); Ordivo's CPU and wake-ups while idle beside 50 windows;
+# pictures of the display and of a window.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:?usage: $0 BUILD-FOLDER}" && pwd)"
@@ -20,5 +21,7 @@ if command -v i3 >/dev/null; then
 else
   echo "i3 is not installed (apt-get install i3): its figure is left out"
 fi
+echo "== pictures"
+"$wrap" "$build/tests/ordivo-x11-capture-bench" 30
 echo "== idle"
 "$wrap" "$here/bench-idle.sh" "$build" 50 60

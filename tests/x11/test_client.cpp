@@ -5,6 +5,10 @@
 //                     [--size WxH] [--min WxH] [--inc WxH] [--base WxH]
 //                     [--type normal|dialog|utility] [--transient-for XID]
 //                     [--gtk-extents L,R,T,B] [--maximized] [--fullscreen]
+//                     [--pattern]
+//
+// --pattern paints the window in four quarters: red top left, green top
+// right, white bottom left, black bottom right (the others are plain blue).
 //
 // Prints its window id (decimal) on stdout once the window is mapped, then
 // reads commands from stdin: "title TEXT" renames the window, "quit" ends
@@ -36,6 +40,7 @@ struct Options {
     std::vector<std::uint32_t> gtkExtents;
     bool maximized = false;
     bool fullscreen = false;
+    bool pattern = false;
 };
 
 [[noreturn]] void usage(const char* why) {
@@ -61,7 +66,8 @@ Options parse(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        const bool flag = a == "--no-pid" || a == "--maximized" || a == "--fullscreen";
+        const bool flag =
+            a == "--no-pid" || a == "--maximized" || a == "--fullscreen" || a == "--pattern";
         if (!flag && i + 1 >= argc) usage("missing value");
         const char* v = flag ? "" : argv[++i];
         if (a == "--class") {
@@ -96,6 +102,8 @@ Options parse(int argc, char** argv) {
             o.maximized = true;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
+        } else if (a == "--pattern") {
+            o.pattern = true;
         } else {
             usage("unknown option");
         }
@@ -136,7 +144,9 @@ class Client {
 
     void create() {
         win_ = xcb_generate_id(c_);
-        const std::uint32_t values[] = {0x4a90d9, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+        const std::uint32_t values[] = {
+            0x4a90d9, XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                          (o_.pattern ? std::uint32_t(XCB_EVENT_MASK_EXPOSURE) : 0u)};
         xcb_create_window(c_, XCB_COPY_FROM_PARENT, win_, screen_->root, std::int16_t(o_.x),
                           std::int16_t(o_.y), std::uint16_t(o_.width), std::uint16_t(o_.height), 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
@@ -175,7 +185,12 @@ class Client {
             while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
                 const int kind = e->response_type & 0x7f;
                 bool quit = false;
-                if (kind == XCB_MAP_NOTIFY && !printed) {
+                if (kind == XCB_EXPOSE && o_.pattern) {
+                    paintPattern();
+                } else if (kind == XCB_CONFIGURE_NOTIFY && o_.pattern) {
+                    const auto* n = reinterpret_cast<xcb_configure_notify_event_t*>(e);
+                    o_.width = n->width, o_.height = n->height;
+                } else if (kind == XCB_MAP_NOTIFY && !printed) {
                     std::printf("%u\n", win_);
                     std::fflush(stdout);
                     printed = true;
@@ -198,6 +213,30 @@ class Client {
     static std::string upper(std::string s) {
         for (char& ch : s) ch = char(std::toupper(static_cast<unsigned char>(ch)));
         return s;
+    }
+
+    void paintPattern() {
+        if (gc_ == 0) {
+            gc_ = xcb_generate_id(c_);
+            xcb_create_gc(c_, gc_, win_, 0, nullptr);
+        }
+        const int w = o_.width / 2, h = o_.height / 2;
+        const struct {
+            std::uint32_t colour;
+            xcb_rectangle_t rect;
+        } quarters[] = {
+            {0xff0000, {0, 0, std::uint16_t(w), std::uint16_t(h)}},
+            {0x00ff00, {std::int16_t(w), 0, std::uint16_t(o_.width - w), std::uint16_t(h)}},
+            {0xffffff, {0, std::int16_t(h), std::uint16_t(w), std::uint16_t(o_.height - h)}},
+            {0x000000,
+             {std::int16_t(w), std::int16_t(h), std::uint16_t(o_.width - w),
+              std::uint16_t(o_.height - h)}},
+        };
+        for (const auto& q : quarters) {
+            xcb_change_gc(c_, gc_, XCB_GC_FOREGROUND, &q.colour);
+            xcb_poly_fill_rectangle(c_, win_, gc_, 1, &q.rect);
+        }
+        xcb_flush(c_);
     }
 
     // WM_NORMAL_HINTS: flags, x, y, w, h, min w/h, max w/h, inc w/h,
@@ -251,6 +290,7 @@ class Client {
     xcb_connection_t* c_ = nullptr;
     xcb_screen_t* screen_ = nullptr;
     xcb_window_t win_ = 0;
+    xcb_gcontext_t gc_ = 0;
     xcb_atom_t protocols_ = XCB_ATOM_NONE;
     xcb_atom_t deleteWindow_ = XCB_ATOM_NONE;
     bool stdinOpen_ = true;

@@ -32,11 +32,26 @@ ordivo_add_x11_test(x11_placement_tests x11 x11/placement_test.cpp)
 ordivo_add_x11_test(x11_notification_tests x11 x11/notifications_test.cpp)
 ordivo_add_x11_test(x11_engine_tests x11 x11/engine_test.cpp)
 ordivo_add_x11_test(x11_window_index_tests x11 x11/window_index_test.cpp)
+ordivo_add_x11_test(x11_capture_tests x11 x11/capture_test.cpp)
+target_include_directories(x11_capture_tests PRIVATE ${PROJECT_SOURCE_DIR}/src)
+# The same service on a server without the extensions it prefers.
+add_executable(x11_capture_fallback_tests x11/capture_fallback_test.cpp)
+ordivo_target_settings(x11_capture_fallback_tests)
+target_link_libraries(x11_capture_fallback_tests PRIVATE ordivo_x11_test_support GTest::gtest)
+target_include_directories(x11_capture_fallback_tests PRIVATE ${PROJECT_SOURCE_DIR}/src)
+add_test(NAME x11.x11_capture_fallback_tests
+         COMMAND ${ORDIVO_X11_WRAPPER} --without COMPOSITE --without MIT-SHM
+                 $<TARGET_FILE:x11_capture_fallback_tests>)
+set_tests_properties(x11.x11_capture_fallback_tests PROPERTIES TIMEOUT 180 LABELS x11)
 
 # Benchmarks: tests/x11/bench.sh runs them side by side (CTest label bench,
 # left out of the normal run).
 add_executable(ordivo-x11-bench x11/bench.cpp)
 ordivo_target_settings(ordivo-x11-bench)
 target_link_libraries(ordivo-x11-bench PRIVATE ordivo_x11_test_support)
+add_executable(ordivo-x11-capture-bench x11/capture_bench.cpp)
+ordivo_target_settings(ordivo-x11-capture-bench)
+target_link_libraries(ordivo-x11-capture-bench PRIVATE ordivo_x11_test_support)
+target_include_directories(ordivo-x11-capture-bench PRIVATE ${PROJECT_SOURCE_DIR}/src)
 add_test(NAME x11.bench COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11/bench.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(x11.bench PROPERTIES TIMEOUT 900 LABELS bench)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs one command on a private X server with a window manager:
-#   tests/x11/with-xserver.sh [--wm openbox|i3|none] [--size WxH] COMMAND [ARGS...]
+#   tests/x11/with-xserver.sh [--wm openbox|i3|none] [--size WxH] [--without EXTENSION]...
+#                             COMMAND [ARGS...]
 # Xvfb picks a free display itself (-displayfd), so several runs can share
 # the machine; the window manager (openbox with tests/x11/openbox-rc.xml by
 # default) must announce itself before the command starts. Only the
@@ -12,14 +13,16 @@ here="$(cd "$(dirname "$0")" && pwd)"
 
 wm=openbox
 size=1280x800
+without=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --wm) wm="$2"; shift 2 ;;
     --size) size="$2"; shift 2 ;;
+    --without) without+=(-extension "$2"); shift 2 ;;
     *) break ;;
   esac
 done
-[ $# -gt 0 ] || { echo "usage: $0 [--wm openbox|i3|none] [--size WxH] COMMAND..." >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 [--wm openbox|i3|none] [--size WxH] [--without EXTENSION]... COMMAND..." >&2; exit 2; }
 
 source "$here/pids.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/ordivo-x11.XXXXXX")
@@ -39,7 +42,7 @@ fail() {
 # -displayfd: the server chooses a free display number and writes it on fd 4.
 mkfifo "$work/displayfd"
 Xvfb -displayfd 4 -screen 0 "${size}x24" -nolisten tcp -noreset \
-  +extension COMPOSITE +extension RANDR 4>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
+  +extension COMPOSITE +extension RANDR ${without[@]+"${without[@]}"} 4>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 read -r -t 20 dpy <"$work/displayfd" || fail "Xvfb did not start"
 export DISPLAY=":$dpy"

@@ -10,3 +10,10 @@ target_sources(ordivo_platform PRIVATE
   platform/x11/x11_platform.cpp platform/x11/x11_platform.h
 )
 target_link_libraries(ordivo_platform PRIVATE PkgConfig::ORDIVO_XCB)
+
+# Pictures: windows kept in off-screen pixmaps, large reads through shared memory.
+pkg_check_modules(ORDIVO_XCB_CAPTURE REQUIRED IMPORTED_TARGET xcb-composite xcb-shm)
+target_sources(ordivo_platform PRIVATE
+  platform/x11/x11_capture.cpp platform/x11/x11_capture.h
+)
+target_link_libraries(ordivo_platform PRIVATE PkgConfig::ORDIVO_XCB_CAPTURE)

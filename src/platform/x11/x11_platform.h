@@ -9,8 +9,11 @@
 #include "platform/accessibility.h"
 #include "platform/applications.h"
 #include "platform/desktops.h"
+#include "platform/displays.h"
+#include "platform/executor.h"
 #include "platform/main_loop.h"
 #include "platform/notifications.h"
+#include "platform/screen_capture.h"
 #include "platform/window_server.h"
 
 namespace ordivo::x11 {
@@ -30,5 +33,11 @@ struct Services {
 // are not trusted until one appears.
 std::optional<Services> makeServices(MainLoop& loop, NotificationCenter& workspace, bool fence,
                                      QString* reason);
+
+// Pictures of windows and displays beside the services above (`backend` is
+// theirs); none without them or when the display cannot be opened again.
+std::unique_ptr<ScreenCapture> makeScreenCapture(const std::shared_ptr<void>& backend,
+                                                 MainLoop& loop, Executor& executor,
+                                                 const Displays& displays);
 
 }  // namespace ordivo::x11
