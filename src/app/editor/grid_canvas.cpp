@@ -51,6 +51,13 @@ GridCanvas::GridCanvas(AppState& state, const QString& screenKey, QWidget* paren
 
 GridCanvas::~GridCanvas() = default;
 
+const Screen* GridCanvas::shownScreen() const {
+    for (const Screen& s : state_.screens()) {
+        if (s.key == screenKey_) return &s;
+    }
+    return nullptr;
+}
+
 bool GridCanvas::gridMode() const {
     return state_.mode() == AppState::Mode::grid;
 }
@@ -80,13 +87,7 @@ QWidget* GridCanvas::companionControl(const QUuid& slot) const {
 }
 
 void GridCanvas::refresh() {
-    const Screen* screen = nullptr;
-    for (const Screen& s : state_.screens()) {
-        if (s.key == screenKey_) {
-            screen = &s;
-            break;
-        }
-    }
+    const Screen* screen = shownScreen();
     const std::optional<ScreenLayout> layout = state_.layout(screenKey_);
     if (!screen || !layout) {
         clear();
@@ -266,10 +267,7 @@ void GridCanvas::dragTile(QPointF point) {
     moving_ = id;
     moveOffset_ = point - press_->at;
     const std::optional<ScreenLayout> layout = state_.layout(screenKey_);
-    const Screen* screen = nullptr;
-    for (const Screen& s : state_.screens()) {
-        if (s.key == screenKey_) screen = &s;
-    }
+    const Screen* screen = shownScreen();
     std::optional<QUuid> target;
     if (layout && screen) {
         const double gap = state_.gap();

@@ -67,6 +67,8 @@ class GridCanvas : public QWidget {
     };
 
     bool gridMode() const;
+    // The first listed screen with the canvas's key; none while it is detached.
+    const Screen* shownScreen() const;
     // The tile under a point (the topmost whose outline holds it).
     std::optional<QUuid> tileAt(QPointF point) const;
     void syncTiles(const ScreenLayout& layout, const Screen& screen);

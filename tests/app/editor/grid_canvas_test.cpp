@@ -3,6 +3,7 @@
 #include "app/editor/canvas_logic.h"
 #include "app/editor/divider_handle.h"
 #include "app/editor/editor_fixture.h"
+#include "style/app_icon_row.h"
 
 namespace ordivo::test {
 namespace {
@@ -93,6 +94,17 @@ TEST_F(EditorTest, ATileDroppedOffEverySlotGoesBackAndSwapsNothing) {
         glide.setCurrentTime(glide.duration());
         EXPECT_EQ(canvas.tile(a)->rect(), home);
     }
+}
+
+TEST(AppIconRowTest, ShowsAtMostSixIconsInItsCapsule) {
+    sim::SimPlatform platform;
+    QStringList nine;
+    for (int i = 0; i < 9; ++i) nine.append(QStringLiteral("com.example.app%1").arg(i % 3));
+    const AppIconRow row(nine, 28);
+    EXPECT_EQ(row.icons().size(), 6);
+    // 6 icons of 28 with 5 spacings of 6, margins of 10 and 6.
+    EXPECT_EQ(row.sizeHint(), QSize(6 * 28 + 5 * 6 + 20, 28 + 12));
+    EXPECT_EQ(AppIconRow(QStringList{nine.first()}, 28).sizeHint(), QSize(48, 40));
 }
 
 TEST(CanvasLogicTest, TilesGrowTheirContentWithTheirSize) {
