@@ -1,5 +1,6 @@
 #include "app/editor/overlay_controller.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSet>
@@ -82,6 +83,9 @@ Rect OverlayController::toolbarFrame(const Rect& visible, QSizeF size) {
 }
 
 void OverlayController::update() {
+    // A console run of the engine (the scenario runner) has no widget
+    // application: there is nothing the panels could be shown on.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     const Plan wanted = plan(editing(state_.mode()), state_.dragPreview());
     if (!wanted.grids) {
         dropAll();
