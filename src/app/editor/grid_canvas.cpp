@@ -80,6 +80,11 @@ QList<DividerHandle*> GridCanvas::handles() const {
     return shown;
 }
 
+QWidget* GridCanvas::accessibleElement(const QUuid& slot) const {
+    const auto it = entries_.find(slot);
+    return it == entries_.end() ? nullptr : it->second.element;
+}
+
 QWidget* GridCanvas::companionControl(const QUuid& slot) const {
     const auto it = entries_.find(slot);
     if (it == entries_.end() || !it->second.menu || it->second.menu->isHidden()) return nullptr;
@@ -103,7 +108,10 @@ void GridCanvas::refresh() {
 }
 
 void GridCanvas::clear() {
-    for (auto& [id, entry] : entries_) delete entry.menu;
+    for (auto& [id, entry] : entries_) {
+        delete entry.menu;
+        delete entry.element;
+    }
     entries_.clear();
     order_.clear();
     for (DividerHandle* handle : handles_) handle->hide();
@@ -127,6 +135,13 @@ void GridCanvas::syncTiles(const ScreenLayout& layout, const Screen& screen) {
                 placeControls();
             });
         }
+        if (!entry.element) {
+            entry.element = new QWidget(this);
+            entry.element->setAttribute(Qt::WA_TransparentForMouseEvents);
+            entry.element->show();
+        }
+        entry.element->setAccessibleName(
+            QString::asprintf("Casilla %lld", static_cast<long long>(i + 1)));
         SlotTile& tile = *entry.tile;
         tile.setSlot(slot, int(i + 1));
         // The dragged tile follows the pointer, wherever its slot now is.
@@ -143,6 +158,7 @@ void GridCanvas::syncTiles(const ScreenLayout& layout, const Screen& screen) {
             continue;
         }
         delete it->second.menu;
+        delete it->second.element;
         it = entries_.erase(it);
     }
 }
@@ -176,6 +192,7 @@ void GridCanvas::placeControls() {
     // Centred where a 34-point control stands 12 points in from the tile's
     // top-right corner; a control that asks for more room grows around that.
     for (const auto& [id, entry] : entries_) {
+        entry.element->setGeometry(entry.tile->rect().toRect());
         if (!entry.menu || entry.menu->isHidden()) continue;
         QSize size = entry.menu->sizeHint();
         if (!size.isValid() || size.isEmpty()) size = QSize(34, 34);

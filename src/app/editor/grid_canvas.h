@@ -48,6 +48,8 @@ class GridCanvas : public QWidget {
     SlotTile* tile(const QUuid& slot) const;
     // The handles shown now, in the order of the layout's dividers.
     QList<DividerHandle*> handles() const;
+    // The accessibility element of a slot's tile.
+    QWidget* accessibleElement(const QUuid& slot) const;
     // The companion control of a slot's tile while it is shown.
     QWidget* companionControl(const QUuid& slot) const;
 
@@ -64,6 +66,9 @@ class GridCanvas : public QWidget {
     struct Entry {
         std::unique_ptr<SlotTile> tile;
         CompanionMenu* menu = nullptr;
+        // The tile as one element for accessibility: "Casilla N" over its
+        // rectangle; it takes no pointer.
+        QWidget* element = nullptr;
     };
 
     bool gridMode() const;

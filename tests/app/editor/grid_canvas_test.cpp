@@ -32,6 +32,10 @@ TEST_F(EditorTest, ClicksSelectAndShiftClicksToggle) {
         EXPECT_EQ(state->selectedSlots(), step.after);
     }
 
+    // A companion slot shows its symbol but is still named by its number.
+    state->fillSlot(Companion::notes, b);
+    EXPECT_EQ(canvas.accessibleElement(b)->accessibleName(), QStringLiteral("Casilla 2"));
+
     // In windows mode nothing reacts, and the selection stays.
     state->setSelectedSlots({a});
     GridCanvas& shown = canvasIn(Mode::windows);
