@@ -109,7 +109,7 @@ void DividerHandle::mouseReleaseEvent(QMouseEvent* event) {
     syncActive();
 }
 
-void DividerHandle::paint(QPainter& painter, const Look::Palette& palette) const {
+void DividerHandle::paintBar(QPainter& painter, const Look::Palette& palette) const {
     const double a = std::clamp(active_.value(), 0.0, 1.0);
     const QRectF frame = CanvasLogic::handleFrame(divider_, canvas_);
     const qreal length = CanvasLogic::handleLength(divider_, canvas_);
@@ -130,10 +130,16 @@ void DividerHandle::paint(QPainter& painter, const Look::Palette& palette) const
         painter.setOpacity(1 - a);
         painter.fillPath(barPath, Theme::white(0.5));
     }
-    painter.setOpacity(1);
+    painter.restore();
+}
 
+void DividerHandle::paintGrip(QPainter& painter, const Look::Palette& palette) const {
+    const double a = std::clamp(active_.value(), 0.0, 1.0);
+    const bool vertical = divider_.axis == Axis::vertical;
     const QRectF grip = CanvasLogic::gripRect(divider_, canvas_);
     const Shape capsule = Shape::capsule();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
     BgGlass{capsule, std::nullopt, false}.paintBehind(painter, grip);
     painter.setOpacity(0.6 + 0.4 * a);
     Symbols::paint(

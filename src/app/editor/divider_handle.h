@@ -57,8 +57,10 @@ class DividerHandle : public QWidget {
     // "División vertical" or "División horizontal".
     static QString accessibleLabel(ScreenLayout::Axis axis);
 
-    // Draws the bar and the grip, in the canvas's coordinates.
-    void paint(QPainter& painter, const Look::Palette& palette) const;
+    // Draw the bar and the grip, in the canvas's coordinates. The canvas
+    // draws every bar before any grip, so crossing bars pass under the grips.
+    void paintBar(QPainter& painter, const Look::Palette& palette) const;
+    void paintGrip(QPainter& painter, const Look::Palette& palette) const;
 
   protected:
     void enterEvent(QEnterEvent* event) override;

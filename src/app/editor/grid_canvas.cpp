@@ -229,7 +229,9 @@ void GridCanvas::paintEvent(QPaintEvent*) {
     for (const QUuid& id : std::as_const(order_)) {
         if (id != moving_) entries_.at(id).tile->paint(painter, gridMode(), palette);
     }
-    for (const DividerHandle* handle : handles()) handle->paint(painter, palette);
+    const QList<DividerHandle*> shown = handles();
+    for (const DividerHandle* handle : shown) handle->paintBar(painter, palette);
+    for (const DividerHandle* handle : shown) handle->paintGrip(painter, palette);
 }
 
 void GridCanvas::resizeEvent(QResizeEvent*) {
