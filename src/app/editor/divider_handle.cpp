@@ -84,6 +84,14 @@ void DividerHandle::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
 }
 
+void DividerHandle::hideEvent(QHideEvent* event) {
+    // Hidden under the pointer (a tile was lifted), it gets no leave event:
+    // it comes back unlit.
+    hovering_ = false;
+    if (!drag_.dragStart()) active_.jumpTo(0.0);
+    QWidget::hideEvent(event);
+}
+
 void DividerHandle::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     pressedAt_ = event->globalPosition();
