@@ -3,6 +3,7 @@
 #include <QList>
 #include <functional>
 
+#include "app/editor/overlay_controller.h"
 #include "app/hotkey.h"
 #include "app/panels/focus_border.h"
 #include "app/screens.h"
@@ -16,18 +17,6 @@
 namespace ordivo {
 
 class AppState;
-
-// The slot overlay over every screen and the grid editor's panels.
-class OverlayController {
-  public:
-    explicit OverlayController(AppState& state) : state_(state) {}
-    // TODO(subsystem 3): show or hide the overlay panels for the mode, the
-    // drop target and the drag preview.
-    void update() {}
-
-  private:
-    [[maybe_unused]] AppState& state_;
-};
 
 // The tab bars above slots with several windows and the strip bars.
 class TabBarController {

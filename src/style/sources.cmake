@@ -1,5 +1,6 @@
 # Files of src/style, added as they come.
 target_sources(ordivo PRIVATE
+  style/app_icon_row.cpp style/app_icon_row.h
   style/backgrounds.cpp style/backgrounds.h
   style/glass_button.cpp style/glass_button.h
   style/glass_segmented.cpp style/glass_segmented.h

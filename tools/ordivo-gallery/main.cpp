@@ -14,6 +14,7 @@
 
 #include "app/panels/floating_panel.h"
 #include "editor_controls.h"
+#include "editor_views.h"
 #include "entry_views.h"
 #include "panel_sample.h"
 #include "platform/sim/sim_platform.h"
@@ -193,6 +194,7 @@ std::vector<gallery::View> catalogue() {
     std::vector<gallery::View> all = gallery::views();
     for (gallery::View& view : gallery::entryViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::editorControlViews()) all.push_back(std::move(view));
+    for (gallery::View& view : gallery::editorViews()) all.push_back(std::move(view));
     all.push_back(
         {QStringLiteral("floating-panel"),
          QStringLiteral("FloatingPanel hosting a bar of shared controls"),
