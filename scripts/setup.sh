@@ -13,6 +13,7 @@ packages=(
   fonts-material-design-icons-iconfont
   fonts-materialdesignicons-webfont
   libxcb1-dev libxcb-xfixes0-dev
+  libxcb-xkb-dev libxcb-keysyms1-dev libxcb-xinput-dev libxcb-xtest0-dev
 )
 # The X11 tests: a virtual X server, the window manager they run beside,
 # xprop to see it start, and real clients (xterm, xlogo).

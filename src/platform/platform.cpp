@@ -70,8 +70,8 @@ RealPlatform::RealPlatform(RealPlatformOptions options) {
 
     displays_ = std::make_unique<QtDisplays>();
     chooseDesktopServices(options);
-    hotKeys_ = std::make_unique<UnavailableHotKeys>();
-    input_ = std::make_unique<QtInput>();
+    if (!hotKeys_) hotKeys_ = std::make_unique<UnavailableHotKeys>();
+    if (!input_) input_ = std::make_unique<QtInput>();
     pasteboard_ = std::make_unique<ClipboardPasteboard>();
     screenCapture_ = std::make_unique<UnavailableScreenCapture>(*loop_);
     systemPreferences_ = std::make_unique<NoSystemPreferences>();
@@ -88,6 +88,8 @@ RealPlatform::~RealPlatform() {
     windowServer_.reset();
     desktops_.reset();
     apps_.reset();
+    hotKeys_.reset();
+    input_.reset();
     x11_.reset();
 }
 
@@ -100,6 +102,8 @@ void RealPlatform::chooseDesktopServices(const RealPlatformOptions& options) {
         windowServer_ = std::move(services->windowServer);
         desktops_ = std::move(services->desktops);
         apps_ = std::move(services->apps);
+        hotKeys_ = std::move(services->hotKeys);
+        input_ = std::move(services->input);
         x11_ = std::move(services->backend);
         backend_ = QStringLiteral("x11");
         return;

@@ -31,6 +31,9 @@ endfunction()
 ordivo_add_x11_test(x11_placement_tests x11 x11/placement_test.cpp)
 ordivo_add_x11_test(x11_notification_tests x11 x11/notifications_test.cpp)
 ordivo_add_x11_test(x11_engine_tests x11 x11/engine_test.cpp)
+ordivo_add_x11_test(x11_input_tests x11 x11/input_test.cpp)
+pkg_check_modules(ORDIVO_TEST_XTEST REQUIRED IMPORTED_TARGET xcb-xtest)
+target_link_libraries(x11_input_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)
 
 # Benchmarks: tests/x11/bench.sh runs them side by side (CTest label bench,
 # left out of the normal run).

@@ -259,6 +259,9 @@ class Desktop {
     std::uint64_t modifierFlags() const { return flags_; }
     void warp(Point global);
     QList<Point> warps;  // global coordinates
+    // The pointer barriers set last (the sim's pointer moves only by
+    // injected absolute locations, which barriers let through).
+    QList<PointerBarrier> pointerBarriers;
     QList<InputEvent> postedEvents;
     Point toGlobal(Point screen) const;
     Point fromGlobal(Point global) const;

@@ -236,6 +236,7 @@ class SimInput final : public Input {
     void warpCursor(Point global) override { d_.warp(global); }
     void associateMouseAndCursor(bool) override {}
     void postEvent(const InputEvent& event) override { d_.postedEvents.append(event); }
+    bool setPointerBarriers(const QList<PointerBarrier>& barriers) override;
 
   private:
     Desktop& d_;

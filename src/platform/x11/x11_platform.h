@@ -9,6 +9,8 @@
 #include "platform/accessibility.h"
 #include "platform/applications.h"
 #include "platform/desktops.h"
+#include "platform/hotkeys.h"
+#include "platform/input.h"
 #include "platform/main_loop.h"
 #include "platform/notifications.h"
 #include "platform/window_server.h"
@@ -20,6 +22,9 @@ struct Services {
     std::unique_ptr<WindowServer> windowServer;
     std::unique_ptr<Desktops> desktops;
     std::unique_ptr<Applications> apps;
+    // None when the input connection cannot be set up.
+    std::unique_ptr<HotKeys> hotKeys;
+    std::unique_ptr<Input> input;
     // Owns the connections; the services above hold on to it too.
     std::shared_ptr<void> backend;
 };
