@@ -3,7 +3,9 @@
 // device would send it.
 #include <xcb/xtest.h>
 
+#include <QMouseEvent>
 #include <QStringList>
+#include <QWindow>
 #include <cstdlib>
 
 #include "platform/hotkeys.h"
@@ -199,6 +201,41 @@ TEST_F(InputTest, GlobalMonitorSeesATitleBarDragTheWindowManagerPerforms) {
     })) << describe(x.clientRect(client->window()));
 }
 
+TEST_F(InputTest, GlobalMonitorMapsKeysBackToKeyCodesAndModifierKeysToFlags) {
+    QList<InputEvent> seen;
+    input().addGlobalMonitor(
+        eventMask({EventType::KeyDown, EventType::KeyUp, EventType::FlagsChanged}),
+        [&](const InputEvent& e) { seen.append(e); });
+    const std::uint8_t shift = *positionalKeycode(56);
+    // Each key waits for its events: the modifiers are read when they come.
+    const struct {
+        std::uint8_t code;
+        bool down;
+    } steps[] = {{shift, true}, {kG, true}, {kG, false}, {shift, false}};
+    for (const auto& step : steps) {
+        const qsizetype before = seen.size();
+        key(step.code, step.down);
+        ASSERT_TRUE(waitUntil([&] { return seen.size() >= before + 1 + (step.code == shift); }));
+    }
+    struct Seen {
+        EventType type;
+        int keyCode;
+        std::uint64_t flags;
+        bool operator==(const Seen&) const = default;
+    };
+    QList<Seen> got;
+    for (const InputEvent& e : seen) got.append({e.type, e.keyCode, e.modifierFlags});
+    const QList<Seen> expected = {
+        {EventType::KeyDown, 56, ModifierFlag::shift},
+        {EventType::FlagsChanged, 56, ModifierFlag::shift},
+        {EventType::KeyDown, 5, ModifierFlag::shift},
+        {EventType::KeyUp, 5, ModifierFlag::shift},
+        {EventType::KeyUp, 56, 0},
+        {EventType::FlagsChanged, 56, 0},
+    };
+    EXPECT_TRUE(got == expected);
+}
+
 TEST_F(InputTest, WheelTapSwallowsOverOneRegionAndPassesOnOverTheOther) {
     const QStringList report = {QStringLiteral("--report-buttons"), QStringLiteral("--size"),
                                 QStringLiteral("300x200")};
@@ -259,6 +296,37 @@ TEST_F(InputTest, WheelTapSwallowsOverOneRegionAndPassesOnOverTheOther) {
     EXPECT_FALSE(input().createEventTap(swallowAll, [](const InputEvent& e) { return e; }));
 }
 
+TEST_F(InputTest, LocalMonitorSeesOurOwnWindowsEventsAndMaySwallowThem) {
+    class Window : public QWindow {
+      public:
+        int presses = 0;
+
+      protected:
+        void mousePressEvent(QMouseEvent*) override { ++presses; }
+    } window;
+    window.setGeometry(300, 300, 200, 150);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.isExposed(); }));
+    QList<InputEvent> seen;
+    bool swallow = false;
+    input().addLocalMonitor(eventMaskBit(EventType::LeftMouseDown),
+                            [&](const InputEvent& e) -> std::optional<InputEvent> {
+                                seen.append(e);
+                                return swallow ? std::nullopt : std::optional(e);
+                            });
+    const QPoint center = window.mapToGlobal(QPoint(100, 75));
+    moveTo(center.x(), center.y());
+    click(1);
+    ASSERT_TRUE(waitUntil([&] { return window.presses == 1; }));
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0].globalLocation, (Point{double(center.x()), double(center.y())}));
+    swallow = true;
+    click(1);
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }));
+    // The window would have had it in the same turn.
+    EXPECT_EQ(window.presses, 1);
+}
+
 TEST_F(InputTest, BarrierHoldsRelativeMotionAboveItButNotWarps) {
     const PointerBarrier barrier{500, 0, 1280};
     ASSERT_TRUE(input().setPointerBarriers({barrier}));
@@ -270,7 +338,14 @@ TEST_F(InputTest, BarrierHoldsRelativeMotionAboveItButNotWarps) {
     x.sync();
     EXPECT_EQ(pointer().y, 520);
     EXPECT_EQ(input().mouseLocation(), (Point{400, 800 - 520}));
+    // Posted motion is absolute: it passes too.
+    input().warpCursor(Point{400, 480});
+    InputEvent move;
+    move.location = Point{400, 800 - 530};
+    input().postEvent(move);
+    EXPECT_EQ(input().mouseLocation(), move.location);
     // Upwards it lets the pointer through.
+    input().warpCursor(Point{400, 520});
     relative(-40);
     EXPECT_EQ(pointer().y, 480);
     ASSERT_TRUE(input().setPointerBarriers({}));

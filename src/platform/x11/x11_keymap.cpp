@@ -170,12 +170,12 @@ QList<std::uint16_t> lockVariants(const ModifierBits& bits) {
 }
 
 std::uint16_t maskOfHotKeyModifiers(std::uint32_t modifiers, const ModifierBits& bits) {
-    std::uint16_t mask = 0;
-    if (modifiers & HotKeyModifier::control) mask |= XMod::control;
-    if (modifiers & HotKeyModifier::option) mask |= XMod::mod1;
-    if (modifiers & HotKeyModifier::shift) mask |= XMod::shift;
-    if (modifiers & HotKeyModifier::command) mask |= bits.super;
-    return mask;
+    std::uint64_t flags = 0;
+    if (modifiers & HotKeyModifier::control) flags |= ModifierFlag::control;
+    if (modifiers & HotKeyModifier::option) flags |= ModifierFlag::option;
+    if (modifiers & HotKeyModifier::shift) flags |= ModifierFlag::shift;
+    if (modifiers & HotKeyModifier::command) flags |= ModifierFlag::command;
+    return maskOfFlags(flags, bits);
 }
 
 std::uint16_t maskOfFlags(std::uint64_t flags, const ModifierBits& bits) {

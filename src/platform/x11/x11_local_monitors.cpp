@@ -5,20 +5,12 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include "platform/qt_services.h"
 #include "platform/x11/x11_input_hub.h"
 
 namespace ordivo::x11 {
 
 namespace {
-
-std::uint64_t flagsOf(Qt::KeyboardModifiers m) {
-    std::uint64_t flags = 0;
-    if (m & Qt::ShiftModifier) flags |= ModifierFlag::shift;
-    if (m & Qt::ControlModifier) flags |= ModifierFlag::control;
-    if (m & Qt::AltModifier) flags |= ModifierFlag::option;
-    if (m & Qt::MetaModifier) flags |= ModifierFlag::command;
-    return flags;
-}
 
 struct ButtonTypes {
     EventType down, up, dragged;
@@ -104,7 +96,7 @@ std::optional<InputEvent> LocalMonitors::convert(QEvent* event) const {
         case QEvent::MouseMove: {
             const auto* m = static_cast<QMouseEvent*>(event);
             place(m->globalPosition());
-            e.modifierFlags = flagsOf(m->modifiers());
+            e.modifierFlags = modifierFlagsOf(m->modifiers());
             if (event->type() == QEvent::MouseMove) {
                 const Qt::MouseButtons held = m->buttons();
                 const Qt::MouseButton first = held & Qt::LeftButton    ? Qt::LeftButton
@@ -125,7 +117,7 @@ std::optional<InputEvent> LocalMonitors::convert(QEvent* event) const {
             const auto* w = static_cast<QWheelEvent*>(event);
             place(w->globalPosition());
             e.type = EventType::ScrollWheel;
-            e.modifierFlags = flagsOf(w->modifiers());
+            e.modifierFlags = modifierFlagsOf(w->modifiers());
             // 120 units are one line, one click of a wheel.
             e.scrollDeltaX = w->angleDelta().x() / 120.0;
             e.scrollDeltaY = w->angleDelta().y() / 120.0;
@@ -140,7 +132,7 @@ std::optional<InputEvent> LocalMonitors::convert(QEvent* event) const {
             e.type = event->type() == QEvent::KeyPress ? EventType::KeyDown : EventType::KeyUp;
             e.keyCode = *code;
             e.isRepeat = k->isAutoRepeat();
-            e.modifierFlags = flagsOf(k->modifiers());
+            e.modifierFlags = modifierFlagsOf(k->modifiers());
             return e;
         }
         default:
