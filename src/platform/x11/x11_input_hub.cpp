@@ -112,7 +112,9 @@ InputHub::~InputHub() {
     notifier_.reset();
     if (!conn_ || conn_->hasError()) return;
     for (const std::shared_ptr<Grab>& g : std::as_const(grabs_)) release(*g);
-    setBarriers({});
+    for (std::uint32_t b : std::as_const(barriers_)) {
+        xcb_xfixes_delete_pointer_barrier(conn_->raw(), b);
+    }
     xcb_flush(conn_->raw());
 }
 
@@ -420,6 +422,7 @@ QPoint InputHub::rootOfScreen(Point screen) const {
 bool InputHub::setBarriers(const QList<PointerBarrier>& barriers) {
     xcb_connection_t* c = conn_->raw();
     if (!xfixes_) return barriers.isEmpty();
+    if (barriers.isEmpty() && barriers_.isEmpty()) return true;
     for (std::uint32_t b : std::as_const(barriers_)) xcb_xfixes_delete_pointer_barrier(c, b);
     barriers_.clear();
     bool ok = true;
