@@ -20,7 +20,7 @@ HotKeyRegistration X11HotKeys::registerHotKey(std::uint32_t id, std::uint32_t ke
     auto grab = std::make_shared<Grab>();
     grab->kind = Grab::Kind::Key;
     grab->keyCode = int(keyCode);
-    grab->modifiers = maskOfHotKeyModifiers(modifiers, hub_->keyMap().bits());
+    grab->flags = flagsOfHotKeyModifiers(modifiers);
     const std::weak_ptr<Handler> handler = handler_;
     MainLoop* loop = &loop_;
     grab->handler = [handler, loop, id](const GrabEvent& e) {

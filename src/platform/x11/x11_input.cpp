@@ -260,16 +260,15 @@ std::unique_ptr<EventTap> X11Input::grabTap(const EventTapOptions& options, TapC
     const bool isKeys = !options.wheelModifiers && !options.keys.isEmpty() && options.mask != 0 &&
                         (options.mask & ~kKeyTypes) == 0;
     if (!isWheel && !isKeys) return nullptr;
-    const ModifierBits bits = hub_->keyMap().bits();
     const std::shared_ptr<InputHub> hub = hub_;
     const bool listenOnly = options.listenOnly;
     const EventMask mask = options.mask;
     // The callback's answer to a press: pass the event on or swallow it.
-    auto handler = [hub, callback, listenOnly, mask, bits](int keyCode, const GrabEvent& g) {
+    auto handler = [hub, callback, listenOnly, mask](int keyCode, const GrabEvent& g) {
         InputEvent e;
         e.location = hub->screenOf(g.root);
         e.globalLocation = hub->globalOf(g.root);
-        e.modifierFlags = flagsOfMask(g.state, bits);
+        e.modifierFlags = flagsOfMask(g.state, hub->keyMap().bits());
         e.timestamp = hub->loop().now();
         if (keyCode < 0) {
             wheelDeltas(g.detail, e);
@@ -285,7 +284,7 @@ std::unique_ptr<EventTap> X11Input::grabTap(const EventTapOptions& options, TapC
     if (isWheel) {
         auto g = std::make_shared<Grab>();
         g->kind = Grab::Kind::Wheel;
-        g->modifiers = maskOfFlags(*options.wheelModifiers, bits);
+        g->flags = *options.wheelModifiers;
         g->sync = true;
         g->handler = [handler](const GrabEvent& e) { return handler(-1, e); };
         grabs.append(g);
@@ -293,7 +292,7 @@ std::unique_ptr<EventTap> X11Input::grabTap(const EventTapOptions& options, TapC
     for (const KeyCombination& k : options.keys) {
         auto g = std::make_shared<Grab>();
         g->keyCode = k.keyCode;
-        g->modifiers = maskOfFlags(k.modifierFlags, bits);
+        g->flags = k.modifierFlags;
         g->sync = true;
         g->handler = [handler, code = k.keyCode](const GrabEvent& e) { return handler(code, e); };
         grabs.append(g);

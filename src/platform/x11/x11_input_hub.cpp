@@ -300,10 +300,11 @@ bool InputHub::acquire(Grab& grab) {
         for (std::uint8_t b = kFirstWheelButton; b <= kLastWheelButton; ++b) targets.append(b);
     }
     const std::uint8_t mode = grab.sync ? XCB_GRAB_MODE_SYNC : XCB_GRAB_MODE_ASYNC;
+    const std::uint16_t modifiers = maskOfFlags(grab.flags, keyMap_->bits());
     QList<QPair<std::uint8_t, std::uint16_t>> wanted;
     for (std::uint8_t t : targets) {
         for (std::uint16_t variant : lockVariants(keyMap_->bits())) {
-            wanted.append({t, std::uint16_t(grab.modifiers | variant)});
+            wanted.append({t, std::uint16_t(modifiers | variant)});
         }
     }
     // Our own grabs of the same combination would be silently replaced.

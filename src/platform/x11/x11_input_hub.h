@@ -64,8 +64,9 @@ struct GrabEvent {
 struct Grab {
     enum class Kind { Key, Wheel };
     Kind kind = Kind::Key;
-    int keyCode = 0;              // Key: the positional key code
-    std::uint16_t modifiers = 0;  // without the lock bits
+    int keyCode = 0;  // Key: the positional key code
+    // ModifierFlag bits: the X mask follows the keyboard's modifier map.
+    std::uint64_t flags = 0;
     // Synchronous: the handler's answer to a press decides whether the
     // event goes on to the window it was meant for (true) or is swallowed.
     bool sync = false;

@@ -169,13 +169,13 @@ QList<std::uint16_t> lockVariants(const ModifierBits& bits) {
     return variants;
 }
 
-std::uint16_t maskOfHotKeyModifiers(std::uint32_t modifiers, const ModifierBits& bits) {
+std::uint64_t flagsOfHotKeyModifiers(std::uint32_t modifiers) {
     std::uint64_t flags = 0;
     if (modifiers & HotKeyModifier::control) flags |= ModifierFlag::control;
     if (modifiers & HotKeyModifier::option) flags |= ModifierFlag::option;
     if (modifiers & HotKeyModifier::shift) flags |= ModifierFlag::shift;
     if (modifiers & HotKeyModifier::command) flags |= ModifierFlag::command;
-    return maskOfFlags(flags, bits);
+    return flags;
 }
 
 std::uint16_t maskOfFlags(std::uint64_t flags, const ModifierBits& bits) {

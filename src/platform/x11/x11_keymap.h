@@ -54,8 +54,9 @@ std::uint16_t lockMask(const ModifierBits& bits);
 // Every combination of the lock modifiers, starting with none; a grab is
 // made once per entry so that it works whatever lock is on.
 QList<std::uint16_t> lockVariants(const ModifierBits& bits);
-// The X mask of hot-key modifiers (HotKeyModifier bits).
-std::uint16_t maskOfHotKeyModifiers(std::uint32_t modifiers, const ModifierBits& bits);
+// The event modifier flags (ModifierFlag) of hot-key modifiers
+// (HotKeyModifier bits).
+std::uint64_t flagsOfHotKeyModifiers(std::uint32_t modifiers);
 // The X mask of event modifier flags (ModifierFlag bits; caps lock left out).
 std::uint16_t maskOfFlags(std::uint64_t flags, const ModifierBits& bits);
 // The event modifier flags (ModifierFlag) of an X state mask.

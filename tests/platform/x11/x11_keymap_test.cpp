@@ -71,9 +71,11 @@ TEST(X11KeyMap, LockVariantsCoverEveryMappedLockOnce) {
 TEST(X11KeyMap, ModifiersMapBothWaysAndIgnoreTheLocks) {
     const ModifierBits usual;  // Super on Mod4, Num Lock on Mod2
     const ModifierBits superOnMod3{XMod::mod3, XMod::mod2, 0};
-    EXPECT_EQ(maskOfHotKeyModifiers(HotKeyModifier::control | HotKeyModifier::option, usual),
+    EXPECT_EQ(maskOfFlags(flagsOfHotKeyModifiers(HotKeyModifier::control | HotKeyModifier::option),
+                          usual),
               XMod::control | XMod::mod1);
-    EXPECT_EQ(maskOfHotKeyModifiers(HotKeyModifier::command | HotKeyModifier::shift, superOnMod3),
+    EXPECT_EQ(maskOfFlags(flagsOfHotKeyModifiers(HotKeyModifier::command | HotKeyModifier::shift),
+                          superOnMod3),
               XMod::mod3 | XMod::shift);
     EXPECT_EQ(maskOfFlags(ModifierFlag::command | ModifierFlag::capsLock, usual), XMod::mod4);
     EXPECT_EQ(flagsOfMask(XMod::control | XMod::mod2 | XMod::mod4 | 0x100, usual),
