@@ -131,7 +131,8 @@ Input::MonitorToken X11Input::addLocalMonitor(EventMask mask, LocalHandler handl
 }
 
 void X11Input::removeMonitor(MonitorToken token) {
-    global_.remove(token);
+    // An event being delivered holds on to the watcher: it must not call it.
+    if (const std::shared_ptr<Watcher> w = global_.take(token)) w->handler = nullptr;
     local_->remove(token);
     updateSelection();
 }
@@ -227,14 +228,17 @@ void X11Input::deliver(InputEvent event) {
     }
     const bool flags = isModifierKey(event.keyCode) &&
                        (event.type == EventType::KeyDown || event.type == EventType::KeyUp);
+    InputEvent changed = event;
+    changed.type = EventType::FlagsChanged;
     for (const std::shared_ptr<Watcher>& w : std::as_const(watchers)) {
-        if (!w->enabled || !w->handler) continue;
-        if (w->mask & eventMaskBit(event.type)) w->handler(event);
-        if (flags && (w->mask & eventMaskBit(EventType::FlagsChanged))) {
-            InputEvent changed = event;
-            changed.type = EventType::FlagsChanged;
-            w->handler(changed);
-        }
+        // A handler may remove its own monitor, or another one.
+        auto send = [&w](EventType type, const InputEvent& e) {
+            if (!w->enabled || !w->handler || !(w->mask & eventMaskBit(type))) return;
+            const std::function<void(const InputEvent&)> handler = w->handler;
+            handler(e);
+        };
+        send(event.type, event);
+        if (flags) send(EventType::FlagsChanged, changed);
     }
 }
 
