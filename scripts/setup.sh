@@ -14,6 +14,7 @@ packages=(
   fonts-materialdesignicons-webfont
   libxcb1-dev libxcb-xfixes0-dev
   libxcb-composite0-dev libxcb-shm0-dev
+  libxcb-xkb-dev libxcb-keysyms1-dev libxcb-xinput-dev libxcb-xtest0-dev
 )
 # The session notices' test runs a private message bus.
 packages+=(dbus-daemon)

@@ -37,11 +37,19 @@ struct HotKeyRegistration {
 // codes are the positional virtual key codes the system code's tables use
 // (5 = G, 48 = Tab, 53 = Escape, 123-126 = arrows, ...).
 //
-// X11 mapping: XGrabKey on the root window for the keysym of the key code,
-// once per combination of the ignored lock masks (NumLock, CapsLock); option
-// maps to Mod1, control to Control, command to Mod4; KeyPress and KeyRelease
-// of the grab are the press and the release, with XkbSetDetectableAutoRepeat
-// so that holding a key gives one release. A BadAccess error is "taken".
+// X11 mapping: a passive key grab on the root window for the key of the
+// code in the active layout (the key that carries the same symbol as the
+// code's key on a US keyboard; where the layout has no such symbol, the key
+// at the code's position), once per combination of the lock modifiers
+// (Caps Lock, Num Lock and Scroll Lock where the keyboard maps them), so
+// that the key works whatever lock is on. Control maps to Control, option
+// to Mod1, shift to Shift and command to the modifier that carries Super
+// (Mod4 on most keyboards). A grab held by another client makes the
+// registration "taken", and nothing of it stays grabbed. Holding a key
+// gives one press and one release (the server's auto-repeat is filtered);
+// the release comes when the key itself goes up, even when its modifiers
+// went up first. A changed keyboard map re-grabs every registered key.
+// Unknown key codes are "unavailable". Nothing works on Wayland.
 class HotKeys {
   public:
     // (id, released): false for a press, true for a release.

@@ -107,13 +107,51 @@ class EventTap {
     virtual bool isEnabled() const = 0;
 };
 
+// One key with its modifiers (ModifierFlag bits), as a key tap names it.
+struct KeyCombination {
+    int keyCode = 0;
+    std::uint64_t modifierFlags = 0;
+    friend bool operator==(const KeyCombination&, const KeyCombination&) = default;
+};
+
 struct EventTapOptions {
     enum class Location { Session, HID };
     Location location = Location::Session;
     EventMask mask = 0;
     // A listen-only tap cannot change or swallow events.
     bool listenOnly = false;
+    // The two kinds of tap a session that takes events only through grabs
+    // can make (see Input). With `wheelModifiers`, the tap sees only the
+    // scroll-wheel events made while exactly these modifiers are held.
+    std::optional<std::uint64_t> wheelModifiers;
+    // When not empty, the tap sees only the key-down events of these
+    // combinations, and the key-up events of the same keys (by key code
+    // alone: the modifiers may be released first).
+    QList<KeyCombination> keys;
 };
+
+// The modifier flags that tell combinations apart (caps lock does not).
+inline constexpr std::uint64_t combinationFlags =
+    ModifierFlag::shift | ModifierFlag::control | ModifierFlag::option | ModifierFlag::command;
+
+// Whether a tap made with `options` sees `event`.
+inline bool tapSees(const EventTapOptions& options, const InputEvent& event) {
+    if ((options.mask & eventMaskBit(event.type)) == 0) return false;
+    const std::uint64_t held = event.modifierFlags & combinationFlags;
+    if (options.wheelModifiers && event.type == EventType::ScrollWheel &&
+        held != (*options.wheelModifiers & combinationFlags)) {
+        return false;
+    }
+    if (options.keys.isEmpty()) return true;
+    if (event.type != EventType::KeyDown && event.type != EventType::KeyUp) return true;
+    for (const KeyCombination& k : options.keys) {
+        if (k.keyCode != event.keyCode) continue;
+        if (event.type == EventType::KeyUp || (k.modifierFlags & combinationFlags) == held) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // A horizontal line, in global coordinates, that the pointer's relative
 // motion cannot cross going down: a pointer above it stays above it. Only
@@ -129,12 +167,34 @@ struct PointerBarrier {
 // path, the pointer and keyboard state, and cursor warping.
 //
 // X11 mapping: global monitors read XInput2 raw events on the root window
-// (XI_RawMotion, XI_RawButtonPress/Release, XI_RawKeyPress/Release) from a
-// reader thread that posts to the main loop; local monitors are Qt event
-// filters. X11 can neither swallow nor change other clients' events, so a
-// real backend says no to `canSwallowEvents` and `canModifyEvents` (grabs
-// cover a few fixed combinations). XQueryPointer gives the location, the
-// buttons and the modifiers; XWarpPointer warps; XTest posts.
+// (raw motion, button and key presses and releases, for all master
+// devices); they keep arriving while another client, such as the window
+// manager during a title-bar drag, holds the pointer. Raw events carry no
+// position: each is completed with one QueryPointer, motion coalesced to
+// one event per turn of the loop. Button 1 gives the left-button events, 3
+// the right, 2, 8 and 9 the other buttons (2, 3, 4); motion with a button
+// held is the matching dragged event; buttons 4-7 are one line of scroll
+// wheel each (up, down, left, right), without precise deltas or phases;
+// keys map back to the positional key codes, and modifier keys also give
+// FlagsChanged. Local monitors are Qt event filters on our own windows.
+// The pointer state comes from QueryPointer, warping is WarpPointer,
+// posting goes through XTest (scroll as buttons 4-7) and pointer barriers
+// are XFixes barriers that let the pointer through upwards only.
+//
+// What X11 cannot give: a tap that swallows or rewrites arbitrary events
+// (another client's events reach us only through grabs of fixed buttons or
+// keys with fixed modifiers), a rewritten pointer location, scroll phases
+// and momentum, gestures and dock control. So `canSwallowEvents` and
+// `canModifyEvents` say no there, and `createEventTap` makes only:
+//  * listen-only taps (from the raw events, as monitors);
+//  * wheel taps (`wheelModifiers`, mask ScrollWheel): a synchronous grab of
+//    buttons 4-7 with those modifiers; a callback answering none swallows
+//    the event, any event lets the original through to the window under the
+//    pointer, unchanged;
+//  * key taps (`keys`, mask KeyDown/KeyUp): synchronous grabs of those
+//    combinations, answered the same way.
+// Any other mask or option gives no tap, so that the caller's own
+// fallback runs.
 class Input {
   public:
     using MonitorToken = std::uint64_t;

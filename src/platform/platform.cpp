@@ -71,8 +71,8 @@ RealPlatform::RealPlatform(RealPlatformOptions options) {
 
     displays_ = std::make_unique<QtDisplays>();
     chooseDesktopServices(options);
-    hotKeys_ = std::make_unique<UnavailableHotKeys>();
-    input_ = std::make_unique<QtInput>();
+    if (!hotKeys_) hotKeys_ = std::make_unique<UnavailableHotKeys>();
+    if (!input_) input_ = std::make_unique<QtInput>();
     pasteboard_ = std::make_unique<ClipboardPasteboard>();
     screenCapture_ = x11::makeScreenCapture(x11_, *loop_, *executor_, *displays_);
     if (!screenCapture_) screenCapture_ = std::make_unique<UnavailableScreenCapture>(*loop_);
@@ -96,6 +96,8 @@ RealPlatform::~RealPlatform() {
     desktops_.reset();
     apps_.reset();
     screenCapture_.reset();
+    hotKeys_.reset();
+    input_.reset();
     x11_.reset();
 }
 
@@ -108,6 +110,8 @@ void RealPlatform::chooseDesktopServices(const RealPlatformOptions& options) {
         windowServer_ = std::move(services->windowServer);
         desktops_ = std::move(services->desktops);
         apps_ = std::move(services->apps);
+        hotKeys_ = std::move(services->hotKeys);
+        input_ = std::move(services->input);
         x11_ = std::move(services->backend);
         backend_ = QStringLiteral("x11");
         return;

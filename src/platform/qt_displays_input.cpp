@@ -120,7 +120,10 @@ std::uint32_t QtInput::pressedMouseButtons() const {
 
 std::uint64_t QtInput::modifierFlags() const {
     if (!haveGui()) return 0;
-    const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+    return modifierFlagsOf(QGuiApplication::queryKeyboardModifiers());
+}
+
+std::uint64_t modifierFlagsOf(Qt::KeyboardModifiers m) {
     std::uint64_t flags = 0;
     if (m & Qt::ShiftModifier) flags |= ModifierFlag::shift;
     if (m & Qt::ControlModifier) flags |= ModifierFlag::control;

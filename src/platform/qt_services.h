@@ -79,6 +79,9 @@ class LinuxApplications final : public Applications {
     MainLoop& loop_;
 };
 
+// The modifier flags (ModifierFlag) of Qt's keyboard modifiers.
+std::uint64_t modifierFlagsOf(Qt::KeyboardModifiers modifiers);
+
 // Pointer and keyboard state through QCursor and QGuiApplication. Global
 // monitors never fire and taps cannot be made without an X11 backend.
 class QtInput final : public Input {

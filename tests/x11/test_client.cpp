@@ -5,12 +5,13 @@
 //                     [--size WxH] [--min WxH] [--inc WxH] [--base WxH]
 //                     [--type normal|dialog|utility] [--transient-for XID]
 //                     [--gtk-extents L,R,T,B] [--maximized] [--fullscreen]
-//                     [--pattern]
+//                     [--pattern] [--report-buttons]
 //
 // --pattern paints the window in four quarters: red top left, green top
 // right, white bottom left, black bottom right (the others are plain blue).
 //
-// Prints its window id (decimal) on stdout once the window is mapped, then
+// Prints its window id (decimal) on stdout once the window is mapped (and
+// with --report-buttons a line "button N" for each button pressed in it), then
 // reads commands from stdin: "title TEXT" renames the window, "quit" ends
 // it. A WM_DELETE_WINDOW from the window manager ends it too; the end of
 // stdin does not.
@@ -41,6 +42,7 @@ struct Options {
     bool maximized = false;
     bool fullscreen = false;
     bool pattern = false;
+    bool reportButtons = false;
 };
 
 [[noreturn]] void usage(const char* why) {
@@ -66,8 +68,8 @@ Options parse(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        const bool flag =
-            a == "--no-pid" || a == "--maximized" || a == "--fullscreen" || a == "--pattern";
+        const bool flag = a == "--no-pid" || a == "--maximized" || a == "--fullscreen" ||
+                          a == "--pattern" || a == "--report-buttons";
         if (!flag && i + 1 >= argc) usage("missing value");
         const char* v = flag ? "" : argv[++i];
         if (a == "--class") {
@@ -104,6 +106,8 @@ Options parse(int argc, char** argv) {
             o.fullscreen = true;
         } else if (a == "--pattern") {
             o.pattern = true;
+        } else if (a == "--report-buttons") {
+            o.reportButtons = true;
         } else {
             usage("unknown option");
         }
@@ -146,7 +150,8 @@ class Client {
         win_ = xcb_generate_id(c_);
         const std::uint32_t values[] = {
             0x4a90d9, XCB_EVENT_MASK_STRUCTURE_NOTIFY |
-                          (o_.pattern ? std::uint32_t(XCB_EVENT_MASK_EXPOSURE) : 0u)};
+                          (o_.pattern ? std::uint32_t(XCB_EVENT_MASK_EXPOSURE) : 0u) |
+                          (o_.reportButtons ? std::uint32_t(XCB_EVENT_MASK_BUTTON_PRESS) : 0u)};
         xcb_create_window(c_, XCB_COPY_FROM_PARENT, win_, screen_->root, std::int16_t(o_.x),
                           std::int16_t(o_.y), std::uint16_t(o_.width), std::uint16_t(o_.height), 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
@@ -194,6 +199,10 @@ class Client {
                     std::printf("%u\n", win_);
                     std::fflush(stdout);
                     printed = true;
+                } else if (kind == XCB_BUTTON_PRESS) {
+                    std::printf("button %u\n",
+                                unsigned(reinterpret_cast<xcb_button_press_event_t*>(e)->detail));
+                    std::fflush(stdout);
                 } else if (kind == XCB_CLIENT_MESSAGE) {
                     const auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
                     quit = m->type == protocols_ && m->data.data32[0] == deleteWindow_;

@@ -43,6 +43,9 @@ add_test(NAME x11.x11_capture_fallback_tests
          COMMAND ${ORDIVO_X11_WRAPPER} --without COMPOSITE --without MIT-SHM
                  $<TARGET_FILE:x11_capture_fallback_tests>)
 set_tests_properties(x11.x11_capture_fallback_tests PROPERTIES TIMEOUT 180 LABELS x11)
+ordivo_add_x11_test(x11_input_tests x11 x11/input_test.cpp)
+pkg_check_modules(ORDIVO_TEST_XTEST REQUIRED IMPORTED_TARGET xcb-xtest)
+target_link_libraries(x11_input_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)
 
 # Benchmarks: tests/x11/bench.sh runs them side by side (CTest label bench,
 # left out of the normal run).

@@ -142,7 +142,9 @@ std::unique_ptr<TestClient> TestClient::start(const QStringList& options) {
         return line.contains('\n') || client->process_.state() != QProcess::Running;
     });
     bool ok = false;
-    client->window_ = line.trimmed().toUInt(&ok);
+    const qsizetype end = line.indexOf('\n');
+    client->output_ = line.mid(end + 1);
+    client->window_ = line.left(end).trimmed().toUInt(&ok);
     if (!mapped || !ok) return nullptr;
     return client;
 }
@@ -170,6 +172,15 @@ std::int32_t TestClient::pid() const {
 void TestClient::command(const QString& line) {
     process_.write((line + QLatin1Char('\n')).toUtf8());
     process_.waitForBytesWritten(10000);
+}
+
+QStringList TestClient::output() {
+    output_ += process_.readAll();
+    const qsizetype end = output_.lastIndexOf('\n');
+    QStringList lines;
+    if (end < 0) return lines;
+    for (const QByteArray& l : output_.left(end).split('\n')) lines.append(QString::fromUtf8(l));
+    return lines;
 }
 
 bool TestClient::waitFinished(int timeoutMs) {

@@ -77,12 +77,15 @@ class TestClient {
     std::uint32_t window() const { return window_; }
     // A line for the test client's stdin ("title TEXT", "quit").
     void command(const QString& line);
+    // The lines it printed after its window id ("button 4", ...).
+    QStringList output();
     // Waits for the process to end.
     bool waitFinished(int timeoutMs = 10000);
 
   private:
     QProcess process_;
     std::uint32_t window_ = 0;
+    QByteArray output_;
 };
 
 // The accessibility element of a client's window: the window of `pid` whose

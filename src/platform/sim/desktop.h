@@ -263,7 +263,8 @@ class Desktop {
     QList<Point> warps;  // global coordinates
     QList<InputEvent> postedEvents;
     // The pointer barriers the application set last; the session refuses
-    // barriers while `pointerBarriersAvailable` is false.
+    // barriers while `pointerBarriersAvailable` is false. The sim's pointer
+    // moves only by injected absolute locations, which barriers let through.
     QList<PointerBarrier> pointerBarriers;
     bool pointerBarriersAvailable = true;
     Point toGlobal(Point screen) const;

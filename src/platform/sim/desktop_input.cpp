@@ -63,7 +63,7 @@ bool Desktop::runTaps(InputEvent& event) {
     // Callbacks may make or drop taps: walk a copy.
     const std::vector<std::shared_ptr<Tap>> taps = taps_;
     for (const auto& tap : taps) {
-        if (!tap->alive || !tap->enabled || !inMask(tap->options.mask, event.type)) continue;
+        if (!tap->alive || !tap->enabled || !tapSees(tap->options, event)) continue;
         const Point before = event.globalLocation;
         TapResult result = tap->callback(event);
         if (tap->options.listenOnly) continue;

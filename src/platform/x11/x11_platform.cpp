@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/platform.h"
+#include "platform/x11/x11_input.h"
 #include "platform/x11/x11_internal.h"
 #include "platform/x11/x11_services.h"
 
@@ -53,6 +54,10 @@ std::optional<Services> makeServices(MainLoop& loop, NotificationCenter& workspa
     services.windowServer = std::make_unique<X11WindowServer>(backend);
     services.desktops = std::make_unique<X11Desktops>(backend);
     services.apps = std::make_unique<X11Applications>(backend, loop);
+    if (std::shared_ptr<InputHub> hub = InputHub::create(backend)) {
+        services.hotKeys = std::make_unique<X11HotKeys>(hub, loop);
+        services.input = std::make_unique<X11Input>(hub);
+    }
     services.backend = backend;
     return services;
 }

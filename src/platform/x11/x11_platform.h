@@ -11,6 +11,8 @@
 #include "platform/desktops.h"
 #include "platform/displays.h"
 #include "platform/executor.h"
+#include "platform/hotkeys.h"
+#include "platform/input.h"
 #include "platform/main_loop.h"
 #include "platform/notifications.h"
 #include "platform/screen_capture.h"
@@ -23,6 +25,9 @@ struct Services {
     std::unique_ptr<WindowServer> windowServer;
     std::unique_ptr<Desktops> desktops;
     std::unique_ptr<Applications> apps;
+    // None when the input connection cannot be set up.
+    std::unique_ptr<HotKeys> hotKeys;
+    std::unique_ptr<Input> input;
     // Owns the connections; the services above hold on to it too.
     std::shared_ptr<void> backend;
 };

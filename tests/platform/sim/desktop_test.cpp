@@ -216,14 +216,14 @@ TEST_F(DesktopTest, TapsSeeEventsFirstAndMaySwallowOrMoveThem) {
     std::vector<Point> seen;
     platform.input().addGlobalMonitor(eventMask({EventType::MouseMoved, EventType::LeftMouseDown}),
                                       [&seen](const InputEvent& e) { seen.push_back(e.location); });
-    auto tap = platform.input().createEventTap(
-        {EventTapOptions::Location::Session, eventMask({EventType::MouseMoved}), false},
-        [](const InputEvent& e) -> TapResult {
-            if (e.location.x > 1000) return std::nullopt;
-            InputEvent moved = e;
-            moved.globalLocation.y = 100;
-            return moved;
-        });
+    EventTapOptions moves;
+    moves.mask = eventMask({EventType::MouseMoved});
+    auto tap = platform.input().createEventTap(moves, [](const InputEvent& e) -> TapResult {
+        if (e.location.x > 1000) return std::nullopt;
+        InputEvent moved = e;
+        moved.globalLocation.y = 100;
+        return moved;
+    });
     ASSERT_TRUE(tap);
     desktop.injectMouse(EventType::MouseMoved, Point{10, 10});
     desktop.injectMouse(EventType::MouseMoved, Point{1200, 10});
@@ -241,6 +241,45 @@ TEST_F(DesktopTest, TapsSeeEventsFirstAndMaySwallowOrMoveThem) {
 
     desktop.setEventTapsAvailable(false);
     EXPECT_FALSE(platform.input().createEventTap({}, {}));
+}
+
+TEST_F(DesktopTest, WheelAndKeyTapsSeeOnlyTheirCombinations) {
+    const std::uint64_t ctrlOpt = ModifierFlag::control | ModifierFlag::option;
+    EventTapOptions wheel;
+    wheel.mask = eventMaskBit(EventType::ScrollWheel);
+    wheel.wheelModifiers = ctrlOpt;
+    EventTapOptions keys;
+    keys.mask = eventMask({EventType::KeyDown, EventType::KeyUp});
+    keys.keys = {{48, ModifierFlag::command}};
+    QList<EventType> tapped;
+    auto swallow = [&tapped](const InputEvent& e) -> TapResult {
+        tapped.append(e.type);
+        return std::nullopt;
+    };
+    auto wheelTap = platform.input().createEventTap(wheel, swallow);
+    auto keyTap = platform.input().createEventTap(keys, swallow);
+    ASSERT_TRUE(wheelTap && keyTap);
+    QList<EventType> passed;
+    platform.input().addGlobalMonitor(
+        eventMask({EventType::ScrollWheel, EventType::KeyDown, EventType::KeyUp}),
+        [&passed](const InputEvent& e) { passed.append(e.type); });
+    desktop.injectScroll(Point{10, 10}, 0, 1, EventPhase::none, EventPhase::none, ctrlOpt);
+    desktop.injectScroll(Point{10, 10}, 0, 1, EventPhase::none, EventPhase::none,
+                         ctrlOpt | ModifierFlag::capsLock);
+    desktop.injectScroll(Point{10, 10}, 0, 1, EventPhase::none, EventPhase::none,
+                         ModifierFlag::control);
+    desktop.injectKey(48, true, ModifierFlag::command);
+    // The key's release counts whatever modifiers are still held.
+    desktop.injectKey(48, false, 0);
+    desktop.injectKey(48, true, ModifierFlag::shift);
+    settle();
+    EXPECT_EQ(tapped, (QList<EventType>{EventType::ScrollWheel, EventType::ScrollWheel,
+                                        EventType::KeyDown, EventType::KeyUp}));
+    EXPECT_EQ(passed, (QList<EventType>{EventType::ScrollWheel, EventType::KeyDown}));
+
+    const PointerBarrier barrier{897, 0, 1440};
+    EXPECT_TRUE(platform.input().setPointerBarriers({barrier}));
+    EXPECT_EQ(desktop.pointerBarriers, QList<PointerBarrier>{barrier});
 }
 
 TEST_F(DesktopTest, HotKeysRegisterPressAndRelease) {

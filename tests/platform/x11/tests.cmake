@@ -2,4 +2,5 @@
 # X server needed).
 ordivo_add_test(x11_protocol_tests
   platform/x11/x11_protocol_test.cpp
+  platform/x11/x11_keymap_test.cpp
 )
