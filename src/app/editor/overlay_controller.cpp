@@ -76,10 +76,12 @@ OverlayController::Plan OverlayController::plan(Editing editing, bool dragPrevie
     return {true, false, true};
 }
 
-Rect OverlayController::toolbarFrame(const Rect& visible, QSizeF size) {
-    const double width = std::min(std::ceil(size.width()), visible.width() - 24);
-    const double height = std::ceil(size.height());
-    return Rect(visible.midX() - width / 2, visible.minY() + 20, width, height);
+Rect OverlayController::toolbarFrame(const Rect& visible, QSizeF size, const QMargins& shadow) {
+    const double width =
+        std::min(std::ceil(size.width() - shadow.left() - shadow.right()), visible.width() - 24);
+    const double height = std::ceil(size.height() - shadow.top() - shadow.bottom());
+    return Rect(visible.midX() - width / 2 - shadow.left(), visible.minY() + 20 - shadow.bottom(),
+                width + shadow.left() + shadow.right(), height + shadow.top() + shadow.bottom());
 }
 
 void OverlayController::update() {
@@ -136,7 +138,8 @@ std::unique_ptr<FloatingPanel> OverlayController::makeToolbar(const Screen& scre
     auto onSize = [weak, captured](QSizeF size) {
         Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
         if (!weak) return;
-        weak->setFrame(toolbarFrame(currentVisibleFrame(captured), size));
+        weak->setFrame(
+            toolbarFrame(currentVisibleFrame(captured), size, EditToolbar::shadowRoom()));
     };
     panel->setContentView(
         new FirstMouseHostingView(new EditToolbar(state_, screen.key, std::move(onSize))));

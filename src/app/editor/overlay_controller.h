@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QSizeF>
 #include <QString>
 #include <map>
@@ -47,7 +48,9 @@ class OverlayController {
     // Where a toolbar of that size stands on a screen with visible frame
     // `visible` (screen coordinates): centred, 20 points above the bottom,
     // never wider than the visible frame less 24 points, on whole points.
-    static Rect toolbarFrame(const Rect& visible, QSizeF size);
+    // `shadow` is the room for the toolbar's shadow that its size includes:
+    // the rule places the toolbar itself, and that room hangs outside.
+    static Rect toolbarFrame(const Rect& visible, QSizeF size, const QMargins& shadow = {});
 
   private:
     std::unique_ptr<FloatingPanel> makeGrid(const Screen& screen) const;

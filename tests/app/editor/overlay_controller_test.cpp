@@ -96,6 +96,13 @@ TEST(ToolbarPlacementTest, CentredAboveTheBottomAndNeverWiderThanTheScreen) {
     for (const auto& c : cases) {
         EXPECT_EQ(OverlayController::toolbarFrame(c.visible, c.size), c.frame);
     }
+    // Room for the shadow hangs outside: the toolbar itself stands where the
+    // rule puts it, and the clamp applies to the toolbar without that room.
+    const QMargins shadow(20, 2, 20, 38);
+    EXPECT_EQ(OverlayController::toolbarFrame(Rect(0, 70, 1440, 805), {552.3, 92.2}, shadow),
+              Rect(443.5, 52, 553, 93));
+    EXPECT_EQ(OverlayController::toolbarFrame(Rect(0, 0, 800, 600), {940, 92}, shadow),
+              Rect(-8, -18, 816, 92));
 }
 
 }  // namespace
