@@ -3,7 +3,11 @@
 # (Xvfb) with openbox, a few real clients (our test client, xterm, xlogo)
 # and Ordivo on the real desktop with a two-slot workspace; once the windows
 # are placed it writes a screenshot and prints the engine's placement lines.
-#   scripts/try-x11.sh [SCREENSHOT]        (default: ordivo-x11.png)
+# Then it presses Control-Option-G as a user would (through the X test
+# extension), writes a second screenshot with the grid editor over the
+# windows, and clicks through the editor onto the xterm.
+#   scripts/try-x11.sh [SCREENSHOT]        (default: ordivo-x11.png;
+#                                           the editor: ordivo-x11-editor.png)
 # Nothing outside this run is touched: the X server picks a free display,
 # Ordivo's files go to a temporary folder, and only the processes started
 # here are stopped, by their pids.
@@ -13,12 +17,13 @@ cd "$(dirname "$0")/.."
 if [ "${1:-}" != --inside ]; then
   shot="$(realpath -m "${1:-ordivo-x11.png}")"
   scripts/setup.sh
-  if ! command -v import >/dev/null; then
+  if ! command -v import >/dev/null || ! command -v xdotool >/dev/null; then
     sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    echo "try-x11: installing imagemagick (for the screenshot)"
+    echo "try-x11: installing imagemagick and xdotool (for the screenshots and the keys)"
     $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends imagemagick
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+      imagemagick xdotool
   fi
   scripts/build.sh build ordivo_app ordivo-x11-client
   exec tests/x11/with-xserver.sh "$0" --inside "$shot"
@@ -104,3 +109,21 @@ import -window root "$shot"
 echo "try-x11: placements (from Ordivo's log):"
 grep -E "arranca|coloca" "$log" | sed 's/^/  /'
 echo "try-x11: screenshot $shot"
+
+# The grid editor: Control-Option-G opens it in windows mode, where the
+# slots are drawn over the windows and clicks still reach them.
+editor_shot="${shot%.png}-editor.png"
+xdotool key ctrl+alt+g
+sleep 1.5
+import -window root "$editor_shot"
+echo "try-x11: grid editor $editor_shot"
+xterm_window=$(xdotool search --name '^xterm$' | head -n1)
+read -r x y < <(xdotool getwindowgeometry --shell "$xterm_window" |
+  awk -F= '/^X=/{x=$2} /^Y=/{y=$2} END{print x + 40, y + 60}')
+xdotool mousemove "$x" "$y" click 1
+sleep 0.5
+if [ "$(xdotool getactivewindow)" = "$xterm_window" ]; then
+  echo "try-x11: a click through the editor focused the xterm"
+else
+  echo "try-x11: the click did not reach the xterm" >&2
+fi
