@@ -5,6 +5,7 @@
 #include <QPainterPathStroker>
 
 #include "app/editor/canvas_logic.h"
+#include "app/editor/companion_menu_model.h"
 #include "style/app_icon_row.h"
 #include "style/backgrounds.h"
 #include "style/painting.h"
@@ -75,20 +76,7 @@ QPainterPath SlotTile::shape() const {
 }
 
 QString SlotTile::companionSymbol(const Slot& slot) {
-    if (!slot.companion) return {};
-    switch (slot.companion->value()) {
-        case Companion::terminal:
-            return QStringLiteral("apple.terminal.fill");
-        case Companion::notes:
-            return QStringLiteral("note.text");
-        case Companion::tasks:
-            return QStringLiteral("checklist");
-        case Companion::drying:
-            return QStringLiteral("photo.on.rectangle.angled");
-        case Companion::windows:
-            break;
-    }
-    return QStringLiteral("rectangle.stack");
+    return slot.companion ? CompanionMenuModel::symbol(*slot.companion) : QString();
 }
 
 QString SlotTile::hint() {

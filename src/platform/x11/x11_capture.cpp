@@ -24,17 +24,6 @@ constexpr qsizetype kSharedPixels = 64 * 1024;
 // Segments grow in steps, so that pictures of similar sizes share one.
 constexpr std::size_t kSegmentStep = 1 << 20;
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
-
-bool failed(xcb_connection_t* c, xcb_void_cookie_t cookie) {
-    Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
-    return error != nullptr;
-}
-
 }  // namespace
 
 // One System V segment attached on both sides.

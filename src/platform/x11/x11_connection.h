@@ -11,6 +11,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,6 +19,19 @@
 #include "platform/x11/x11_protocol.h"
 
 namespace ordivo::x11 {
+
+// Replies and errors of xcb are malloc'd: freed with free().
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+// Whether a checked request failed; waits for its answer.
+inline bool failed(xcb_connection_t* c, xcb_void_cookie_t cookie) {
+    Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
+    return error != nullptr;
+}
 
 enum class Atom {
     NetSupported,

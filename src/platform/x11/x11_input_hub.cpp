@@ -19,17 +19,6 @@ namespace ordivo::x11 {
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
-
-bool failed(xcb_connection_t* c, xcb_void_cookie_t cookie) {
-    Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
-    return error != nullptr;
-}
-
 constexpr std::uint8_t kFirstWheelButton = 4;
 constexpr std::uint8_t kLastWheelButton = 7;
 
