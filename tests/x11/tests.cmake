@@ -2,6 +2,7 @@
 # (x11/with-xserver.sh), so they run in parallel with everything else.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ORDIVO_TEST_XCB REQUIRED IMPORTED_TARGET xcb)
+pkg_check_modules(ORDIVO_TEST_XTEST REQUIRED IMPORTED_TARGET xcb-xtest)
 
 # Our own X client, whose hints and properties each test chooses.
 add_executable(ordivo-x11-client x11/test_client.cpp)
@@ -32,6 +33,8 @@ ordivo_add_x11_test(x11_placement_tests x11 x11/placement_test.cpp)
 ordivo_add_x11_test(x11_notification_tests x11 x11/notifications_test.cpp)
 ordivo_add_x11_test(x11_engine_tests x11 x11/engine_test.cpp)
 ordivo_add_x11_test(x11_window_index_tests x11 x11/window_index_test.cpp)
+ordivo_add_x11_test(x11_panels_tests x11 x11/panels_test.cpp)
+target_link_libraries(x11_panels_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)
 ordivo_add_x11_test(x11_capture_tests x11 x11/capture_test.cpp)
 target_include_directories(x11_capture_tests PRIVATE ${PROJECT_SOURCE_DIR}/src)
 # The same service on a server without the extensions it prefers.
@@ -44,7 +47,6 @@ add_test(NAME x11.x11_capture_fallback_tests
                  $<TARGET_FILE:x11_capture_fallback_tests>)
 set_tests_properties(x11.x11_capture_fallback_tests PROPERTIES TIMEOUT 180 LABELS x11)
 ordivo_add_x11_test(x11_input_tests x11 x11/input_test.cpp)
-pkg_check_modules(ORDIVO_TEST_XTEST REQUIRED IMPORTED_TARGET xcb-xtest)
 target_link_libraries(x11_input_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)
 
 # Benchmarks: tests/x11/bench.sh runs them side by side (CTest label bench,

@@ -113,7 +113,8 @@ std::optional<Rect> XConnection::clientRect(xcb_window_t window) {
 }
 
 QList<std::uint32_t> XConnection::cardinals(xcb_window_t window, const char* property) {
-    const auto cookie = xcb_get_property(c_, 0, window, atom(property), XCB_ATOM_CARDINAL, 0, 64);
+    const auto cookie =
+        xcb_get_property(c_, 0, window, atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 64);
     xcb_get_property_reply_t* reply = xcb_get_property_reply(c_, cookie, nullptr);
     QList<std::uint32_t> out;
     if (reply && reply->format == 32) {

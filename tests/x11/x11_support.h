@@ -50,7 +50,7 @@ class XConnection {
 
     // The client window's own rectangle in root coordinates.
     std::optional<Rect> clientRect(xcb_window_t window);
-    // A CARDINAL property of 32-bit values; empty when absent.
+    // A property of 32-bit values (CARDINAL, WINDOW, ...); empty when absent.
     QList<std::uint32_t> cardinals(xcb_window_t window, const char* property);
     // Waits until the server has handled everything sent so far.
     void sync();

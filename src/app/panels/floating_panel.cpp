@@ -3,6 +3,7 @@
 #include <QBitmap>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <vector>
@@ -141,7 +142,25 @@ void FloatingPanel::updateShape() {
     QImage painted(size(), QImage::Format_ARGB32_Premultiplied);
     painted.fill(Qt::transparent);
     if (host_) host_->render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
-    setMask(QBitmap::fromImage(painted.createAlphaMask()));
+    // An unchanged outline is not set again: setting it repaints the window,
+    // which would ask for the outline once more.
+    const QRegion outline(QBitmap::fromImage(painted.createAlphaMask()));
+    if (outline != mask()) setMask(outline);
+}
+
+bool FloatingPanel::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // What the content paints changes (a tile turns opaque, a control
+    // appears): without a compositor the outline follows it, once per turn
+    // of the loop, after the painting.
+    if (event->type() == QEvent::UpdateRequest && !composited_ && !reshapeQueued_) {
+        reshapeQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            reshapeQueued_ = false;
+            updateShape();
+        });
+    }
+    return handled;
 }
 
 void FloatingPanel::resizeEvent(QResizeEvent*) {
@@ -212,6 +231,9 @@ bool FloatingPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == windowHandle() && event->type() == QEvent::MouseButtonPress && !ignoresMouse_) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (wantsKeyboardAt(mouse->position().toPoint())) makeKey();
+        // Window managers raise a clicked window over the others, panels of
+        // a higher level included: those go back on top.
+        raiseHigherLevels();
     }
     return QWidget::eventFilter(watched, event);
 }

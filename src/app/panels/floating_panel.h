@@ -106,6 +106,7 @@ class FloatingPanel : public QWidget {
     void makeKey();
 
   protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -127,6 +128,7 @@ class FloatingPanel : public QWidget {
     FirstMouseHostingView* host_ = nullptr;
     QMargins margins_;
     bool composited_ = true;
+    bool reshapeQueued_ = false;
     QPointer<QWindow> lastOtherFocus_;
 };
 

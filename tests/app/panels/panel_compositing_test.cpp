@@ -28,6 +28,15 @@ class Bar : public QWidget {
     }
 };
 
+// Paints one opaque patch where it is told.
+class Patch : public QWidget {
+  public:
+    QRect where;
+
+  protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(where, Qt::darkBlue); }
+};
+
 struct CompositingTest : ::testing::Test {
     sim::SimPlatform platform;
     const Rect frame{100, 200, 460, 112};  // the bar and its shadow room
@@ -87,6 +96,25 @@ TEST_F(CompositingTest, WithoutACompositorTheShownPanelIsCutToItsGlass) {
 
     platform.compositing().setComposited(true);
     EXPECT_TRUE(panel.mask().isEmpty()) << "translucent again: nothing cut";
+}
+
+TEST_F(CompositingTest, WithoutACompositorTheOutlineFollowsWhatTheContentPaintsNext) {
+    platform.compositing().setComposited(false);
+    auto* patch = new Patch;
+    patch->where = QRect(0, 0, 40, 40);
+    FloatingPanel grid(Rect(0, 0, 400, 300), QStringLiteral("Grid"), 3,
+                       FloatingPanel::allDesktopsBehavior);
+    grid.setContentView(new FirstMouseHostingView(patch));
+    grid.orderFrontRegardless();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    EXPECT_TRUE(grid.mask().contains(QPoint(20, 20)));
+    EXPECT_FALSE(grid.mask().contains(QPoint(200, 150)));
+
+    // A tile turns opaque in the middle, with no resize or show in between.
+    patch->where = QRect(150, 100, 100, 100);
+    patch->update();
+    EXPECT_TRUE(QTest::qWaitFor([&grid] { return grid.mask().contains(QPoint(200, 150)); }));
+    EXPECT_FALSE(grid.mask().contains(QPoint(20, 20)));
 }
 
 TEST(SystemCompositorTest, QtsOffscreenPlatformBlendsNothing) {
