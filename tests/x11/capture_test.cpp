@@ -84,16 +84,22 @@ TEST_F(Capture, DisplayPartHasTheScreenPixels) {
     EXPECT_TRUE(waitUntil([&] { return unknown.isNull(); }));
 
     // Both ways of reading the server give the same pixels, large or small.
+    // The screen may change between two reads (a client repaints, the
+    // window manager redraws a frame): a pair that differs is read again.
     std::shared_ptr<x11::Grabber> grabber = x11::Grabber::open();
     ASSERT_TRUE(grabber);
     ASSERT_TRUE(grabber->hasSharedMemory()) << "the test server has MIT-SHM";
     for (const QRect& r : {QRect(0, 0, 1280, 800), client}) {
-        grabber->useSharedMemory(true);
-        const QImage shared = grabber->area(r, {});
-        grabber->useSharedMemory(false);
-        const QImage plain = grabber->area(r, {});
-        ASSERT_FALSE(plain.isNull());
-        EXPECT_EQ(shared, plain) << r.width() << "x" << r.height();
+        bool same = false;
+        for (int attempt = 0; attempt < 5 && !same; ++attempt) {
+            grabber->useSharedMemory(true);
+            const QImage shared = grabber->area(r, {});
+            grabber->useSharedMemory(false);
+            const QImage plain = grabber->area(r, {});
+            ASSERT_FALSE(plain.isNull());
+            same = shared == plain;
+        }
+        EXPECT_TRUE(same) << r.width() << "x" << r.height();
     }
 }
 

@@ -360,9 +360,9 @@ bool InputHub::selectRawEvents(RawHandler handler, std::function<void()> drained
                  XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS |
                  XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE | XCB_INPUT_XI_EVENT_MASK_RAW_MOTION
            : 0;
-    xcb_input_xi_select_events(conn_->raw(), conn_->root(), 1, &mask.head);
-    xcb_flush(conn_->raw());
-    return true;
+    // Waited for: events the session makes right after this call are seen.
+    return !failed(conn_->raw(),
+                   xcb_input_xi_select_events_checked(conn_->raw(), conn_->root(), 1, &mask.head));
 }
 
 std::optional<InputHub::Pointer> InputHub::queryPointer() {
