@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/x11/x11_connection.h"
 
 namespace ordivo::x11test {
 
@@ -53,15 +54,7 @@ xcb_atom_t XConnection::atom(const char* name) {
 
 void XConnection::sendToRoot(xcb_window_t window, const char* type,
                              std::array<std::uint32_t, 5> data) {
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = atom(type);
-    for (std::size_t i = 0; i < data.size(); ++i) event.data.data32[i] = data[i];
-    xcb_send_event(c_, 0, root_,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
+    x11::sendClientMessageToRoot(c_, root_, window, atom(type), data);
     xcb_flush(c_);
 }
 

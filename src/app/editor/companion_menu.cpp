@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QVariantAnimation>
 
 #include "app/app_state.h"
 #include "app/editor/glass_menu.h"
@@ -28,7 +27,7 @@ CompanionMenu::CompanionMenu(AppState& state, const QUuid& slotId, QWidget* pare
       state_(state),
       model_(state, slotId),
       menu_(new GlassMenu(this)),
-      hoverAnimation_(new QVariantAnimation(this)),
+      hover_(this, 0.0, [this] { step(hover_.value()); }),
       effect_(new ScaleEffect(this)) {
     setFixedSize(side, side);
     setAttribute(Qt::WA_Hover);
@@ -36,11 +35,8 @@ CompanionMenu::CompanionMenu(AppState& state, const QUuid& slotId, QWidget* pare
     setCursor(Qt::PointingHandCursor);
     effect_->setReach(hoverScale, kGlowBlur);
     setGraphicsEffect(effect_);
-    Theme::Motion::snappy().apply(*hoverAnimation_);
-    connect(hoverAnimation_, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& v) { step(v.toDouble()); });
     Look::shared().watch(this);
-    connect(&Look::shared(), &Look::changed, this, [this] { step(hover_); });
+    connect(&Look::shared(), &Look::changed, this, [this] { step(hover_.value()); });
     buildMenu();
     connect(&state_, &AppState::libraryChanged, this, &CompanionMenu::refresh);
     refresh();
@@ -75,14 +71,10 @@ void CompanionMenu::activate() {
 void CompanionMenu::setHovered(bool hovered) {
     if (hovered == hovered_) return;
     hovered_ = hovered;
-    hoverAnimation_->stop();
-    hoverAnimation_->setStartValue(hover_);
-    hoverAnimation_->setEndValue(hovered ? 1.0 : 0.0);
-    hoverAnimation_->start();
+    hover_.animateTo(hovered ? 1.0 : 0.0, Theme::Motion::snappy());
 }
 
 void CompanionMenu::step(double hover) {
-    hover_ = hover;
     const Look::Palette& palette = Look::shared().palette();
     effect_->setScale(1 + (hoverScale - 1) * hover);
     effect_->setGlow(Shape::circle().path(QRectF(rect())),
@@ -119,7 +111,7 @@ void CompanionMenu::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF circle(rect());
-    const double h = std::clamp(hover_, 0.0, 1.0);
+    const double h = std::clamp(hover_.value(), 0.0, 1.0);
     // The tint and the ring come in with the hover; at rest the glass is plain.
     std::optional<QColor> tint;
     if (h > 0) tint = Theme::withOpacity(Look::shared().palette().accent, h);

@@ -4,8 +4,7 @@
 #include <QWidget>
 
 #include "app/editor/companion_menu_model.h"
-
-class QVariantAnimation;
+#include "app/editor/tween.h"
 
 namespace ordivo {
 
@@ -49,8 +48,7 @@ class CompanionMenu : public QWidget {
     CompanionMenuModel model_;
     GlassMenu* menu_;
     bool hovered_ = false;
-    double hover_ = 0;  // 0 → 1 as the hover look comes in
-    QVariantAnimation* hoverAnimation_;
+    Tween<double> hover_;  // 0 → 1 as the hover look comes in
     ScaleEffect* effect_;
 };
 

@@ -206,7 +206,8 @@ std::int32_t resPid(xcb_res_query_client_ids_reply_t* reply) {
     if (!reply) return 0;
     xcb_res_client_id_value_iterator_t it = xcb_res_query_client_ids_ids_iterator(reply);
     for (; it.rem; xcb_res_client_id_value_next(&it)) {
-        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+        const auto& [id, length] = *it.data;
+        if ((id.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
             xcb_res_client_id_value_value_length(it.data) >= 1) {
             return std::int32_t(*xcb_res_client_id_value_value(it.data));
         }
@@ -339,13 +340,18 @@ xcb_window_t Connection::topLevelOf(xcb_window_t window) const {
 }
 
 void Connection::sendToRoot(xcb_window_t window, Atom type, std::array<std::uint32_t, 5> data) {
+    sendClientMessageToRoot(c_, root_, window, atom(type), data);
+}
+
+void sendClientMessageToRoot(xcb_connection_t* c, xcb_window_t root, xcb_window_t window,
+                             xcb_atom_t type, std::array<std::uint32_t, 5> data) {
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = window;
-    event.type = atom(type);
+    event.type = type;
     for (std::size_t i = 0; i < data.size(); ++i) event.data.data32[i] = data[i];
-    xcb_send_event(c_, 0, root_,
+    xcb_send_event(c, 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
 }

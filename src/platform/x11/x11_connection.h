@@ -161,4 +161,9 @@ class Connection {
     bool res_ = false;
 };
 
+// A 32-bit client message to the root window, as the window manager
+// expects requests about a client (EWMH).
+void sendClientMessageToRoot(xcb_connection_t* c, xcb_window_t root, xcb_window_t window,
+                             xcb_atom_t type, std::array<std::uint32_t, 5> data);
+
 }  // namespace ordivo::x11
