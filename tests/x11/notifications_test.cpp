@@ -115,8 +115,14 @@ TEST_F(NotificationScriptTest, EachChangeBringsExactlyItsNotifications) {
     x.moveToDesktop(window, 1);
     step("moved to the second desktop", {});
     x.switchDesktop(1);
-    step("shown the second desktop",
-         {QStringLiteral("activeSpaceDidChange"), QStringLiteral("AXFocusedWindowChanged")});
+    // The window manager usually focuses the only window of the desktop it
+    // shows, but may not (it has been seen to leave the focus alone on a
+    // loaded machine): the focus notice is expected exactly when it did.
+    const bool focused = waitUntil(
+        [&] { return x.cardinals(x.root(), "_NET_ACTIVE_WINDOW").value(0) == window; }, 3000);
+    QStringList onSecond = {QStringLiteral("activeSpaceDidChange")};
+    if (focused) onSecond.append(QStringLiteral("AXFocusedWindowChanged"));
+    step("shown the second desktop", onSecond);
     x.switchDesktop(0);
     step("back on the first desktop", {QStringLiteral("activeSpaceDidChange")});
     x.moveToDesktop(window, 0);
