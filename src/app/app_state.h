@@ -184,9 +184,6 @@ class AppState final : public QObject {
     void settingsChanged();
     void startWithPermission();
     void writeLibrary();
-    // The session of a terminal companion: "ordivo-" and the slot id's first
-    // 8 hexadecimal digits.
-    static QString sessionName(const QUuid& slot);
     // Closes the terminal windows held in a slot (button, else the process).
     void closeTerminals(const QUuid& slot);
     void setLaunchAtLoginFlag(bool on);

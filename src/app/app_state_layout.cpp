@@ -5,6 +5,7 @@
 #include "app/defaults_keys.h"
 #include "app/log.h"
 #include "app/model/workspace_store.h"
+#include "engine/terminal.h"
 #include "engine/window_manager.h"
 #include "platform/platform.h"
 
@@ -113,7 +114,7 @@ void AppState::openCompanion(Companion kind, const QUuid& slot) {
     companions().refresh();
     if (kind == Companion::terminal) {
         windows().expectingTerminal = *added;
-        Terminal::open(sessionName(slot));
+        Terminal::open(Terminal::sessionName(slot));
     }
 }
 
@@ -133,7 +134,7 @@ void AppState::fillSlot(Companion kind, const QUuid& slot) {
     companions().refresh();
     if (kind == Companion::terminal) {
         engine.expectingTerminal = slot;
-        Terminal::open(sessionName(slot));
+        Terminal::open(Terminal::sessionName(slot));
     }
 }
 

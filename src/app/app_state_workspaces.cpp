@@ -8,6 +8,7 @@
 #include "app/model/workspace_store.h"
 #include "app/spaces.h"
 #include "app/workspace_actions.h"
+#include "engine/terminal.h"
 #include "engine/window_manager.h"
 #include "platform/platform.h"
 
@@ -181,7 +182,7 @@ void AppState::openMissingTerminals() {
                 placed |= e.win.has_value();
             if (placed) continue;
             engine.expectingTerminal = slot.id;
-            Terminal::open(sessionName(slot.companionOf.value_or(slot.id)));
+            Terminal::open(Terminal::sessionName(slot.companionOf.value_or(slot.id)));
         }
     }
 }
@@ -240,10 +241,6 @@ void AppState::deleteWorkspace(const QUuid& id) {
 void AppState::writeLibrary() {
     pendingSave_.cancel();
     WorkspaceStore::save(library_);
-}
-
-QString AppState::sessionName(const QUuid& slot) {
-    return QStringLiteral("ordivo-") + slot.toString(QUuid::WithoutBraces).left(8).toLower();
 }
 
 }  // namespace ordivo

@@ -7,6 +7,7 @@
 #include "app/hotkey.h"
 #include "app/panels/focus_border.h"
 #include "app/screens.h"
+#include "finding/window_catalog.h"
 #include "platform/accessibility.h"
 #include "platform/geometry.h"
 #include "platform/input.h"
@@ -75,17 +76,6 @@ class PaletteController {
     bool isOpen() const { return false; }
     // TODO(subsystem 5): order the panel out and drop it.
     void close() {}
-
-  private:
-    [[maybe_unused]] AppState& state_;
-};
-
-// The list of every window, refreshed off the main thread.
-class WindowCatalog {
-  public:
-    explicit WindowCatalog(AppState& state) : state_(state) {}
-    // TODO(subsystem 5): list the windows off the main thread, then call `then`.
-    void refresh(std::function<void()> then = nullptr) { (void)then; }
 
   private:
     [[maybe_unused]] AppState& state_;

@@ -6,18 +6,12 @@
 #include <optional>
 
 #include "app/screens.h"
+#include "menu/updater.h"
 
 // The process-wide services of features built elsewhere that start-up and
 // the settings observer call. Each is the interface its feature offers; until
 // the feature lands, its calls do nothing.
 namespace ordivo {
-
-// The self-updater: no release found, idle, no check made yet.
-class Updater {
-  public:
-    // TODO(subsystem 4): first check 10 s later, then every 6 hours.
-    void start() {}
-};
 
 namespace DevSnapshot {
 // TODO(subsystem 4): with ORDIVO_SNAPSHOT set, schedule the demo state and
@@ -112,11 +106,3 @@ inline void refresh() {}
 }  // namespace InstantSpaces
 
 }  // namespace ordivo
-
-// The terminal companions' terminal.
-namespace ordivo::Terminal {
-// TODO(subsystem 6): start a terminal attached to this tmux session.
-inline void open(const QString& session) {
-    (void)session;
-}
-}  // namespace ordivo::Terminal

@@ -11,6 +11,26 @@ namespace {
 const QString kOurOption = QStringLiteral("--background-blur=macos-glass-regular");
 }  // namespace
 
+QString sessionName(const QUuid& key) {
+    return QStringLiteral("ordivo-") + key.toString(QUuid::WithoutBraces).left(8).toLower();
+}
+
+// TODO(subsystem 6): the tmux program of the tools table.
+std::optional<QString> tmux() {
+    return std::nullopt;
+}
+
+// TODO(subsystem 6): ask tmux for the pane count.
+int paneCount(const QString& session) {
+    (void)session;
+    return 1;
+}
+
+// TODO(subsystem 6): write the launcher files and start the terminal.
+void open(const QString& session) {
+    (void)session;
+}
+
 QHash<std::int32_t, bool>& ours() {
     static QHash<std::int32_t, bool> cache;
     return cache;

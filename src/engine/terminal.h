@@ -1,11 +1,29 @@
 #pragma once
 
 #include <QHash>
+#include <QString>
+#include <QUuid>
 #include <cstdint>
 #include <optional>
 
-// The terminal processes this application started for terminal companions.
+// The terminal companions: their tmux sessions, the terminal windows that
+// show them, and the terminal processes this application started.
 namespace ordivo::Terminal {
+
+// The session of a terminal slot: "ordivo-" and the first 8 hexadecimal
+// digits, in lower case, of `key` (the slot a companion belongs to, else the
+// slot itself).
+QString sessionName(const QUuid& key);
+
+// The tmux program; none when it is not installed. Worked out once per run.
+std::optional<QString> tmux();
+
+// The panes in the session's current window; 1 without tmux or when tmux
+// cannot tell.
+int paneCount(const QString& session);
+
+// Starts a terminal window attached to the session (created when missing).
+void open(const QString& session);
 
 // Per process id of a terminal process: whether this application started it.
 // Filled by the claim, once per process.

@@ -12,6 +12,7 @@ target_sources(ordivo PRIVATE
   style/section_label.cpp style/section_label.h
   style/symbols.cpp style/symbols.h
   style/theme.cpp style/theme.h
+  style/tween.h
 )
 # The application icon artwork, compiled in.
 qt_add_resources(ordivo ordivo_style_resources

@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "app/editor/companion_menu_model.h"
-#include "app/editor/tween.h"
+#include "style/tween.h"
 
 namespace ordivo {
 

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "app/editor/tween.h"
+#include "style/tween.h"
 #include "app/model/workspace_model.h"
 #include "app/screens.h"
 #include "style/look.h"

@@ -6,7 +6,7 @@
 #include <QRectF>
 #include <QString>
 
-#include "app/editor/tween.h"
+#include "style/tween.h"
 #include "app/model/workspace_model.h"
 #include "style/look.h"
 #include "style/painting.h"

@@ -7,7 +7,6 @@ target_sources(ordivo PRIVATE
   app/editor/grid_canvas.cpp app/editor/grid_canvas.h
   app/editor/overlay_controller.cpp app/editor/overlay_controller.h
   app/editor/slot_tile.cpp app/editor/slot_tile.h
-  app/editor/tween.h
 )
 # The grid editor's controls: toolbar, template menu, mirror buttons,
 # companion control, and the logic they draw.

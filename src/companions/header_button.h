@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "style/tween.h"
+
+namespace ordivo {
+
+// The small round icon button of panel headers: a symbol on a circle that
+// shows only under the pointer. `help` is the tooltip and the accessible
+// name; a click runs the action.
+class HeaderButton : public QWidget {
+    Q_OBJECT
+  public:
+    static constexpr int width = 24;
+    static constexpr int height = 22;
+    static constexpr qreal glyphPoints = 11;
+
+    HeaderButton(const QString& symbol, const QString& help, std::function<void()> action,
+                 QWidget* parent = nullptr);
+
+    QString symbol() const { return symbol_; }
+    void setSymbol(const QString& symbol);
+    void setAction(std::function<void()> action) { action_ = std::move(action); }
+    bool hovered() const { return hovered_; }
+    // 0 → 1 as the hover look comes in (animated with the snappy motion).
+    const Tween<double>& hover() const { return hover_; }
+
+    // The symbol's colour and the circle's white opacity at a hover amount.
+    static QColor symbolColor(double hover);
+    static double circleOpacity(double hover);
+
+    QSize sizeHint() const override { return QSize(width, height); }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+  private:
+    void setHovered(bool hovered);
+
+    QString symbol_;
+    std::function<void()> action_;
+    bool hovered_ = false;
+    Tween<double> hover_;
+};
+
+}  // namespace ordivo
