@@ -7,6 +7,7 @@
 #include "app/hotkey.h"
 #include "app/panels/focus_border.h"
 #include "app/screens.h"
+#include "engine/strip_controller.h"
 #include "finding/window_catalog.h"
 #include "platform/accessibility.h"
 #include "platform/geometry.h"
@@ -14,7 +15,7 @@
 
 // The controllers that AppState owns for features built elsewhere. Each one
 // is the interface its feature offers; until the feature lands, its calls do
-// nothing (or, for the strip slide, apply the end state at once).
+// nothing. The strip controller lives in engine/strip_controller.h.
 namespace ordivo {
 
 class AppState;
@@ -36,31 +37,6 @@ class CompanionController {
     explicit CompanionController(AppState& state) : state_(state) {}
     // TODO(subsystem 6): place the companion panels of the shown layouts.
     void refresh() {}
-
-  private:
-    [[maybe_unused]] AppState& state_;
-};
-
-// The strip controls: scrolling gestures, arrows and the curtain that
-// animates a strip's move.
-class StripController {
-  public:
-    explicit StripController(AppState& state) : state_(state) {}
-    // TODO(subsystem 2): strip arrows and scroll taps.
-    void refresh() {}
-    // TODO(subsystem 2): whether the curtain covers a strip while it moves;
-    // there is no curtain until the slide animation exists.
-    bool curtainShown() const { return false; }
-    // Moves a strip from one offset to another behind a curtain and places
-    // the windows through `apply` at the end.
-    // TODO(subsystem 2): the curtain animation; until it exists the end state
-    // is applied at once so the windows still reach their places.
-    void slide(const Screen& screen, const Rect& rect, const QList<AXElement>& wins,
-               const QList<double>& widths, double from, double to,
-               const std::function<void()>& apply) {
-        (void)screen, (void)rect, (void)wins, (void)widths, (void)from, (void)to;
-        apply();
-    }
 
   private:
     [[maybe_unused]] AppState& state_;

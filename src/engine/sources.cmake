@@ -13,5 +13,10 @@ target_sources(ordivo PRIVATE
   engine/window_manager_strip.cpp
   engine/window_manager_strip_nav.cpp
   engine/dock_lock.cpp engine/dock_lock.h
+  engine/strip_arrow.cpp engine/strip_arrow.h
+  engine/strip_controller.cpp engine/strip_controller.h
+  engine/strip_controller_curtain.cpp
+  engine/strip_curtain.cpp engine/strip_curtain.h
+  engine/strip_scroll.cpp engine/strip_scroll.h
 )
 target_sources(ordivo PRIVATE engine/window_index.cpp engine/window_index.h)

@@ -21,6 +21,7 @@ void WindowManager::windowDestroyed(const AXElement& element, std::int32_t pid) 
     lastForced.remove(key);
     forgetAsked(key);
     watchFailed_.remove(key);
+    state.strips().forgetWindow(element);
     later(kDestroyedDelay, [this, element, pid] {
         const bool alive = Platform::current().apps().byPid(pid).has_value();
         // A window stands in one stack at most.

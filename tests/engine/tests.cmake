@@ -44,3 +44,8 @@ ordivo_sim_expected(engine-second-tab)
 ordivo_sim_expected(focus-border)
 
 ordivo_add_test(window_index_tests engine/window_index_test.cpp)
+
+ordivo_add_test(strip_controls_tests
+  engine/strip_scroll_test.cpp
+  engine/strip_controller_test.cpp
+)

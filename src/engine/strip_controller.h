@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "app/screens.h"
+#include "platform/accessibility.h"
+#include "platform/geometry.h"
+#include "platform/input.h"
+#include "platform/main_loop.h"
+
+namespace ordivo {
+
+class AppState;
+class FloatingPanel;
+class StripCurtain;
+
+// The strips' controls around the engine: the arrow buttons at the edges of
+// each strip screen, the scroll tap through which Control-Option and a
+// scroll over a strip move it (a trackpad gesture under a curtain with a
+// rubber band at the ends, a mouse wheel one window per unit), and the
+// curtain that covers a strip while it slides. Main thread only.
+class StripController {
+  public:
+    explicit StripController(AppState& state);
+    ~StripController();
+    StripController(const StripController&) = delete;
+    StripController& operator=(const StripController&) = delete;
+
+    // Brings the arrows up to date on the next turn of the main loop; any
+    // number of calls within one turn refresh once. Installs the scroll tap.
+    void refresh();
+    void installScrollTap();
+
+    // Moves a strip from one offset to another behind a curtain; `apply`
+    // places the real windows at `to` (at once, behind the curtain). Without
+    // the screen-recording permission it only applies.
+    void slide(const Screen& screen, const Rect& rect, const QList<AXElement>& wins,
+               const QList<double>& widths, double from, double to,
+               const std::function<void()>& apply);
+
+    // A window is gone: its picture with it.
+    void forgetWindow(const AXElement& window);
+
+    bool curtainShown() const { return curtain_ != nullptr; }
+    const StripCurtain* curtain() const { return curtain_.get(); }
+    // Counts curtains: each gesture and each slide adds one.
+    int generation() const { return generation_; }
+    bool gestureUnderWay() const { return gesture_.has_value(); }
+    // The picture cache's size, and its bound.
+    int cachedPictures() const { return int(shots_.size()); }
+    static constexpr int maxPictures = 32;
+    // The arrow of a layout key, -1 left or +1 right; null when none.
+    const FloatingPanel* arrow(const QString& layoutKey, int direction) const;
+
+  private:
+    struct ArrowPair {
+        std::unique_ptr<FloatingPanel> left;
+        std::unique_ptr<FloatingPanel> right;
+    };
+    struct Gesture {
+        QUuid slot;
+        double offset = 0;
+        double max = 0;
+    };
+    struct Shot {
+        QImage image;
+        std::uint64_t used = 0;  // for dropping the least recently used
+    };
+    struct Background {
+        QImage image;
+        double at = 0;
+    };
+    using Images = QHash<int, QImage>;
+
+    void refreshNow();
+    void placeArrows(ArrowPair& pair, const Screen& screen, const QUuid& slot, double offset,
+                     double max);
+    std::unique_ptr<FloatingPanel> makeArrow(int direction);
+    bool scroll(const InputEvent& event);
+    void beginGesture(const QUuid& slot);
+    void moveGesture(double dx);
+    void endGestureSoon();
+    void endGesture();
+
+    void setCurtain(std::shared_ptr<StripCurtain> curtain);
+    std::shared_ptr<StripCurtain> showCurtain(const Screen& screen, const Rect& rect,
+                                              const QList<AXElement>& wins,
+                                              const QList<double>& widths, double offset);
+    void refreshShots(const std::shared_ptr<StripCurtain>& curtain, const Screen& screen,
+                      const Rect& rect, const QList<AXElement>& wins);
+    void settle(const std::shared_ptr<StripCurtain>& curtain, int gen, const Screen& screen,
+                const QList<AXElement>& wins);
+    void fadeAway(const std::shared_ptr<StripCurtain>& curtain);
+    void capture(const QList<AXElement>& wins, const Screen& screen,
+                 std::function<void(const Images&)> done);
+    void background(const Screen& screen, const Rect& rect,
+                    std::function<void(const QImage&)> done);
+    void keepShot(std::uint32_t number, const QImage& image);
+    double gap() const;
+
+    AppState& state_;
+    std::map<QString, ArrowPair> arrows_;
+    std::shared_ptr<StripCurtain> curtain_;
+    int generation_ = 0;
+    QHash<std::uint32_t, Shot> shots_;
+    std::uint64_t uses_ = 0;
+    // The window number each pictured window had, to drop its picture.
+    QHash<AXElement, std::uint32_t> numbers_;
+    QHash<QString, Background> backgrounds_;
+    std::unique_ptr<EventTap> tap_;
+    std::optional<Gesture> gesture_;
+    TimerHandle gestureEnd_;
+    double wheelAccum_ = 0;
+    bool refreshQueued_ = false;
+    // Lets work queued for a later turn see that the controller is gone.
+    std::shared_ptr<StripController*> self_;
+};
+
+}  // namespace ordivo

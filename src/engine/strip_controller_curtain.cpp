@@ -1,0 +1,225 @@
+// The strip curtain's side of the controller: showing it, filling it with
+// pictures, sliding it and taking it away.
+#include <QSet>
+#include <algorithm>
+#include <memory>
+
+#include "app/app_state.h"
+#include "app/ax.h"
+#include "app/model/strip_layout.h"
+#include "app/panels/app_icons.h"
+#include "app/panels/focus_border.h"
+#include "engine/strip_controller.h"
+#include "engine/strip_curtain.h"
+#include "platform/platform.h"
+
+namespace ordivo {
+
+namespace {
+
+// The desktop picture behind a strip is reused this long.
+constexpr double kBackgroundAge = 120;
+// The pause between the end of a slide and the fade.
+constexpr double kSettleDelay = 0.06;
+// Pictures are taken at the window's size, but never wider than this many
+// pixels: they only fill a tile of the window's size on one screen.
+constexpr int kLargestPicture = 2560;
+
+QSize pictureSize(const AXElement& window, double scale) {
+    const std::optional<Rect> frame = AX::frame(window);
+    if (!frame || frame->width() < 1 || frame->height() < 1) return QSize();
+    QSizeF pixels(frame->width() * scale, frame->height() * scale);
+    if (pixels.width() > kLargestPicture) pixels.scale(kLargestPicture, 1e9, Qt::KeepAspectRatio);
+    return pixels.toSize();
+}
+
+}  // namespace
+
+void StripController::slide(const Screen& screen, const Rect& rect, const QList<AXElement>& wins,
+                            const QList<double>& widths, double from, double to,
+                            const std::function<void()>& apply) {
+    if (!Platform::current().screenCapture().preflight()) {
+        apply();
+        return;
+    }
+    ++generation_;
+    const std::shared_ptr<StripCurtain> c = showCurtain(screen, rect, wins, widths, from);
+    apply();
+    refreshShots(c, screen, rect, wins);
+    const int gen = generation_;
+    const std::weak_ptr<StripController*> weak = self_;
+    c->animate(to, [weak, c, gen, screen, wins] {
+        if (const auto self = weak.lock()) (*self)->settle(c, gen, screen, wins);
+    });
+}
+
+void StripController::setCurtain(std::shared_ptr<StripCurtain> curtain) {
+    curtain_ = std::move(curtain);
+    // The focus border stays hidden while a curtain covers the strip.
+    state_.focusBorder().refresh();
+}
+
+std::shared_ptr<StripCurtain> StripController::showCurtain(const Screen& screen, const Rect& rect,
+                                                           const QList<AXElement>& wins,
+                                                           const QList<double>& widths,
+                                                           double offset) {
+    if (curtain_) curtain_->orderOut();
+    const QList<double> positions = StripLayout::positions(widths, gap());
+    Accessibility& ax = Platform::current().ax();
+    QList<StripCurtain::Item> items;
+    for (int i = 0; i < wins.size() && i < widths.size(); ++i) {
+        StripCurtain::Item item{positions[i], widths[i], {}, {}};
+        if (const std::optional<std::uint32_t> number = ax.windowNumber(wins[i])) {
+            const auto shot = shots_.find(*number);
+            if (shot != shots_.end()) {
+                shot->used = ++uses_;
+                item.image = shot->image;
+            }
+        }
+        if (const auto app = Platform::current().apps().byPid(wins[i].ownerPid())) {
+            item.icon = AppIcons::icon(app->bundleIdentifier);
+        }
+        items.append(item);
+    }
+    const QImage backdrop = backgrounds_.value(screen.key).image;
+    auto c = std::make_shared<StripCurtain>(Screens::toAX(rect), items, backdrop, offset);
+    setCurtain(c);
+    return c;
+}
+
+void StripController::refreshShots(const std::shared_ptr<StripCurtain>& curtain,
+                                   const Screen& screen, const Rect& rect,
+                                   const QList<AXElement>& wins) {
+    const std::weak_ptr<StripController*> weak = self_;
+    // The pictures go into that curtain even when a newer one replaced it:
+    // it may still be fading.
+    capture(wins, screen, [weak, curtain, screen, rect](const Images& images) {
+        const auto self = weak.lock();
+        if (!self) return;
+        (*self)->background(screen, rect, [curtain, images](const QImage& backdrop) {
+            curtain->update(images, backdrop);
+        });
+    });
+}
+
+void StripController::settle(const std::shared_ptr<StripCurtain>& curtain, int gen,
+                             const Screen& screen, const QList<AXElement>& wins) {
+    const std::weak_ptr<StripController*> weak = self_;
+    Platform::current().loop().after(kSettleDelay, [weak, curtain, gen, screen, wins] {
+        const auto self = weak.lock();
+        if (!self) return;
+        StripController& c = **self;
+        c.fadeAway(curtain);
+        // Fresh pictures of the windows in their new places, unless the
+        // strip is moving again.
+        if (gen != c.generation_) return;
+        c.capture(wins, screen, [](const Images&) {});
+    });
+}
+
+void StripController::fadeAway(const std::shared_ptr<StripCurtain>& curtain) {
+    const std::weak_ptr<StripController*> weak = self_;
+    curtain->fadeOut([weak, curtain] {
+        const auto self = weak.lock();
+        // A newer curtain stays.
+        if (self && (*self)->curtain_ == curtain) (*self)->setCurtain(nullptr);
+    });
+}
+
+void StripController::capture(const QList<AXElement>& wins, const Screen& screen,
+                              std::function<void(const Images&)> done) {
+    Platform& platform = Platform::current();
+    struct Pending {
+        Images images;
+        int left = 0;
+        std::function<void(const Images&)> done;
+    };
+    auto pending = std::make_shared<Pending>();
+    pending->done = std::move(done);
+    QList<std::pair<int, std::uint32_t>> wanted;
+    for (int i = 0; i < wins.size(); ++i) {
+        const std::optional<std::uint32_t> number = platform.ax().windowNumber(wins[i]);
+        if (!number) continue;
+        numbers_.insert(wins[i], *number);
+        wanted.append({i, *number});
+    }
+    pending->left = int(wanted.size());
+    if (wanted.isEmpty()) {
+        platform.loop().post([pending] { pending->done(pending->images); });
+        return;
+    }
+    const std::weak_ptr<StripController*> weak = self_;
+    for (const auto& [index, number] : wanted) {
+        const QSize pixels = pictureSize(wins[index], screen.display.scale);
+        platform.screenCapture().captureWindow(number, pixels,
+                                               [weak, pending, index, number](const QImage& image) {
+                                                   const auto self = weak.lock();
+                                                   if (!self) return;
+                                                   if (!image.isNull()) {
+                                                       (*self)->keepShot(number, image);
+                                                       pending->images.insert(index, image);
+                                                   }
+                                                   if (--pending->left == 0)
+                                                       pending->done(pending->images);
+                                               });
+    }
+}
+
+void StripController::keepShot(std::uint32_t number, const QImage& image) {
+    shots_.insert(number, Shot{image, ++uses_});
+    while (shots_.size() > maxPictures) {
+        auto oldest = shots_.begin();
+        for (auto it = shots_.begin(); it != shots_.end(); ++it) {
+            if (it->used < oldest->used) oldest = it;
+        }
+        shots_.erase(oldest);
+    }
+}
+
+void StripController::forgetWindow(const AXElement& window) {
+    const auto it = numbers_.constFind(window);
+    if (it == numbers_.cend()) return;
+    shots_.remove(*it);
+    numbers_.erase(it);
+}
+
+void StripController::background(const Screen& screen, const Rect& rect,
+                                 std::function<void(const QImage&)> done) {
+    Platform& platform = Platform::current();
+    MainLoop& loop = platform.loop();
+    const auto cached = backgrounds_.constFind(screen.key);
+    if (cached != backgrounds_.cend() && loop.now() - cached->at < kBackgroundAge) {
+        const QImage image = cached->image;
+        loop.post([done, image] { done(image); });
+        return;
+    }
+    const std::uint32_t display = screen.display.number.value_or(0);
+    const Rect bounds = platform.displays().displayBounds(display);
+    if (bounds.isEmpty()) {
+        loop.post([done] { done(QImage()); });
+        return;
+    }
+    // Every window of the session, which leaves the desktop itself.
+    QList<std::uint32_t> excluded;
+    for (const WindowInfo& w : platform.windowServer().windowList(true)) {
+        if (w.layer >= 0) excluded.append(w.number);
+    }
+    const Rect source(rect.minX() - bounds.minX(), rect.minY() - bounds.minY(), rect.width(),
+                      rect.height());
+    const QSize pixels(int(rect.width() * screen.display.scale),
+                       int(rect.height() * screen.display.scale));
+    const std::weak_ptr<StripController*> weak = self_;
+    const QString key = screen.key;
+    platform.screenCapture().captureDisplay(
+        display, source, pixels, excluded, [weak, key, done](const QImage& image) {
+            const auto self = weak.lock();
+            if (!self) return;
+            if (!image.isNull()) {
+                (*self)->backgrounds_.insert(key,
+                                             Background{image, Platform::current().loop().now()});
+            }
+            done(image);
+        });
+}
+
+}  // namespace ordivo

@@ -1,0 +1,257 @@
+// The strip controller on a simulated desktop: scroll gestures with the
+// rubber band and the curtain, wheel steps, arrows, and the curtain's life.
+#include "engine/strip_controller.h"
+
+#include "app/panels/floating_panel.h"
+#include "engine/strip_curtain.h"
+#include "engine_fixture.h"
+
+using namespace ordivo;
+using namespace ordivo::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr std::uint64_t kCtrlOpt = ModifierFlag::control | ModifierFlag::option;
+// Long enough for a slide, its pause and its fade.
+constexpr double kSettled = 1.0;
+
+// One 1920 × 1080 screen with a strip of three half-width windows: viewport
+// 1904 wide, windows 952 wide at 0, 960 and 1920, largest offset 968.
+class StripControls : public EngineTest {
+  protected:
+    QUuid strip;
+    QList<AXElement> wins;
+    int scrollsSeen = 0;  // scroll events that reached other applications
+    const Point over{960, 540};
+
+    void SetUp() override {
+        EngineTest::SetUp();
+        addScreen(Rect(0, 0, 1920, 1080));
+        makeState();
+        Slot s = slot(Rect(0, 0, 1, 1), {u"com.example.a"_s});
+        s.mode = SlotMode::strip;
+        strip = s.id;
+        setSlots(0, {s});
+        engine().onChange = [this] { state->strips().refresh(); };
+        engine().start();
+        const std::int32_t pid = launch(u"com.example.a"_s);
+        for (const QString& title : {u"a"_s, u"b"_s, u"c"_s}) {
+            wins.append(addWindow(pid, title));
+            advance(1);
+        }
+        for (const AXElement& w : wins) engine().insertInStrip(win(w), strip, std::nullopt);
+        engine().active.insert(strip, 0);
+        engine().layout(strip, false);
+        state->strips().refresh();
+        advance(kSettled);
+        Platform::current().input().addGlobalMonitor(eventMaskBit(EventType::ScrollWheel),
+                                                     [this](const InputEvent&) { ++scrollsSeen; });
+    }
+
+    StripController& strips() { return state->strips(); }
+    double offset() { return engine().stripOffset.value(strip); }
+    double curtainOffset() { return strips().curtain() ? strips().curtain()->offset() : NAN; }
+    QString key() { return state->screens().first().layoutKey(); }
+    bool arrowShown(int direction) {
+        const FloatingPanel* a = strips().arrow(key(), direction);
+        return a && a->isVisible();
+    }
+
+    void fingers(double dx, int phase, std::uint64_t flags = kCtrlOpt) {
+        desk.injectScroll(over, dx, 0, phase, EventPhase::none, flags);
+    }
+    void momentum(double dx, int phase) {
+        desk.injectScroll(over, dx, 0, EventPhase::none, phase, kCtrlOpt);
+    }
+    void wheel(double dy) {
+        InputEvent e;
+        e.type = EventType::ScrollWheel;
+        e.location = over;
+        e.scrollDeltaY = dy;
+        e.modifierFlags = kCtrlOpt;
+        desk.inject(e);
+    }
+};
+
+}  // namespace
+
+TEST_F(StripControls, AGestureRubberBandsPastBothEndsAndSettlesThere) {
+    fingers(0, EventPhase::began);
+    ASSERT_TRUE(strips().gestureUnderWay());
+    ASSERT_TRUE(strips().curtainShown());
+    EXPECT_DOUBLE_EQ(curtainOffset(), 0);
+    // Fingers to the right pull the strip's start: 30 %, at most 140 points.
+    fingers(200, EventPhase::changed);
+    EXPECT_DOUBLE_EQ(curtainOffset(), -60);
+    fingers(1000, EventPhase::changed);
+    EXPECT_DOUBLE_EQ(curtainOffset(), -140);
+    // Back inside, then past the end.
+    fingers(-640, EventPhase::changed);
+    EXPECT_DOUBLE_EQ(curtainOffset(), 500);
+    fingers(-1000, EventPhase::changed);
+    EXPECT_DOUBLE_EQ(curtainOffset(), 800);
+    fingers(-2000, EventPhase::changed);
+    EXPECT_DOUBLE_EQ(curtainOffset(), 1108);
+    EXPECT_EQ(scrollsSeen, 0);  // the application under the pointer got nothing
+    EXPECT_EQ(frameOf(wins[0]), Rect(8, 49, 952, 1023));  // the windows wait for the end
+
+    fingers(0, EventPhase::ended);
+    advance(0.07);
+    EXPECT_TRUE(strips().gestureUnderWay());
+    advance(0.02);
+    EXPECT_FALSE(strips().gestureUnderWay());
+    EXPECT_DOUBLE_EQ(offset(), 968);
+    EXPECT_EQ(frameOf(wins[2]), Rect(960, 49, 952, 1023));  // already in place
+    EXPECT_TRUE(strips().curtainShown());                   // springing back to the end
+    advance(StripCurtain::slideDuration());
+    EXPECT_DOUBLE_EQ(curtainOffset(), 968);
+    advance(kSettled);
+    EXPECT_FALSE(strips().curtainShown());
+}
+
+TEST_F(StripControls, WithMomentumTheGestureEndsWhenTheMomentumEnds) {
+    fingers(0, EventPhase::began);
+    fingers(-100, EventPhase::changed);
+    fingers(0, EventPhase::ended);
+    momentum(0, EventPhase::began);  // within the 0.08 s
+    advance(0.5);
+    ASSERT_TRUE(strips().gestureUnderWay());
+    momentum(-50, EventPhase::changed);
+    EXPECT_DOUBLE_EQ(curtainOffset(), 150);
+    momentum(0, EventPhase::ended);
+    EXPECT_FALSE(strips().gestureUnderWay());
+    EXPECT_DOUBLE_EQ(offset(), 150);
+    // Momentum left over once the gesture ended is still swallowed, other
+    // scrolls pass.
+    momentum(-5, EventPhase::changed);
+    EXPECT_EQ(scrollsSeen, 0);
+    desk.injectScroll(over, -5, 0, EventPhase::began, EventPhase::none, ModifierFlag::control);
+    desk.injectScroll(Point{5000, 5000}, -5, 0, EventPhase::began, EventPhase::none, kCtrlOpt);
+    advance(0);
+    EXPECT_EQ(scrollsSeen, 2);
+    EXPECT_FALSE(strips().gestureUnderWay());
+}
+
+TEST_F(StripControls, AWheelStepsOneWindowPerAccumulatedUnit) {
+    wheel(-0.5);
+    EXPECT_EQ(engine().active.value(strip), 0);
+    wheel(-0.5);
+    EXPECT_EQ(engine().active.value(strip), 1);
+    advance(kSettled);
+    wheel(-1);
+    EXPECT_EQ(engine().active.value(strip), 2);
+    advance(kSettled);
+    EXPECT_DOUBLE_EQ(offset(), 968);
+    wheel(2);
+    EXPECT_EQ(engine().active.value(strip), 1);
+    EXPECT_FALSE(strips().gestureUnderWay());
+    advance(0);
+    EXPECT_EQ(scrollsSeen, 0);
+}
+
+TEST_F(StripControls, ArrowsShowAwayFromTheEndsAndHideWhileEditing) {
+    EXPECT_FALSE(arrowShown(-1));
+    EXPECT_TRUE(arrowShown(+1));
+    const FloatingPanel* right = strips().arrow(key(), +1);
+    EXPECT_TRUE(right->frame().roughlyEquals(Rect(1920 - 44 - 6, 1055.0 / 2 - 22, 44, 44), 0.5));
+    engine().setStripOffset(strip, 5000);
+    advance(0);
+    EXPECT_TRUE(arrowShown(-1));
+    EXPECT_FALSE(arrowShown(+1));
+    engine().setStripOffset(strip, 400);
+    advance(0);
+    EXPECT_TRUE(arrowShown(-1));
+    EXPECT_TRUE(arrowShown(+1));
+    state->setMode(AppState::Mode::grid);
+    advance(0);
+    EXPECT_EQ(strips().arrow(key(), -1), nullptr);
+    state->setMode(AppState::Mode::off);
+    advance(0);
+    EXPECT_TRUE(arrowShown(-1));
+    EXPECT_TRUE(arrowShown(+1));
+}
+
+TEST_F(StripControls, WithoutThePictureServiceThereIsNoCurtainAndWindowsMoveAtTheEnd) {
+    desk.capturePermission = false;
+    fingers(0, EventPhase::began);
+    fingers(-500, EventPhase::changed);
+    EXPECT_FALSE(strips().curtainShown());
+    EXPECT_EQ(frameOf(wins[0]), Rect(8, 49, 952, 1023));
+    fingers(0, EventPhase::ended);
+    advance(0.1);
+    EXPECT_DOUBLE_EQ(offset(), 500);
+    EXPECT_FALSE(strips().curtainShown());
+    // A step moves the windows directly.
+    engine().stripStep(strip, 1);
+    advance(0);
+    EXPECT_DOUBLE_EQ(offset(), 968);
+    EXPECT_EQ(frameOf(wins[2]), Rect(960, 49, 952, 1023));
+    EXPECT_FALSE(strips().curtainShown());
+}
+
+TEST_F(StripControls, AStepSlidesTheCurtainOverWindowsAlreadyInPlace) {
+    engine().activate(strip, 2);
+    advance(0);
+    ASSERT_TRUE(strips().curtainShown());
+    EXPECT_EQ(frameOf(wins[2]), Rect(960, 49, 952, 1023));
+    const StripCurtain* c = strips().curtain();
+    ASSERT_EQ(c->items().size(), 3);
+    EXPECT_DOUBLE_EQ(c->items()[2].x, 1920);
+    advance(0.1);
+    EXPECT_GT(c->offset(), 0);
+    EXPECT_LT(c->offset(), 968);
+    // The pictures arrived in place of the icons.
+    for (const StripCurtain::Item& item : c->items()) EXPECT_FALSE(item.image.isNull());
+    EXPECT_FALSE(c->background().isNull());
+    advance(kSettled);
+    EXPECT_FALSE(strips().curtainShown());
+}
+
+TEST_F(StripControls, ALateFadeLeavesTheNewerCurtainInPlace) {
+    const int before = strips().generation();
+    engine().activate(strip, 2);
+    advance(0);
+    EXPECT_EQ(strips().generation(), before + 1);
+    // Into the first curtain's fade.
+    advance(StripCurtain::slideDuration() + 0.06 + 0.07);
+    ASSERT_TRUE(strips().curtainShown());
+    ASSERT_LT(strips().curtain()->opacity(), 1);
+    engine().activate(strip, 0);
+    advance(0);
+    EXPECT_EQ(strips().generation(), before + 2);
+    const StripCurtain* newer = strips().curtain();
+    advance(0.15);  // the old fade has ended
+    EXPECT_EQ(strips().curtain(), newer);
+    EXPECT_TRUE(newer->shown());
+    advance(kSettled);
+    EXPECT_FALSE(strips().curtainShown());
+}
+
+TEST_F(StripControls, ACurtainIsClearedWhenTheStripVanishesUnderTheFingers) {
+    fingers(0, EventPhase::began);
+    fingers(-300, EventPhase::changed);
+    ASSERT_TRUE(strips().curtainShown());
+    setSlots(0, {slot(Rect(0, 0, 1, 1))});  // the screen became a grid
+    fingers(0, EventPhase::ended);
+    advance(kSettled);
+    EXPECT_FALSE(strips().gestureUnderWay());
+    EXPECT_FALSE(strips().curtainShown());
+}
+
+TEST_F(StripControls, PicturesOfClosedWindowsAreDroppedAndTheCacheIsBounded) {
+    engine().activate(strip, 2);
+    advance(0);
+    advance(kSettled);
+    EXPECT_EQ(strips().cachedPictures(), 3);
+    desk.closeWindow(wins[1]);
+    advance(kSettled);
+    EXPECT_EQ(strips().cachedPictures(), 2);
+
+    const std::int32_t pid = launch(u"com.example.many"_s);
+    for (int i = 0; i < StripController::maxPictures + 8; ++i) {
+        engine().insertInStrip(win(addWindow(pid, QString::number(i))), strip, std::nullopt);
+    }
+    advance(kSettled);
+    EXPECT_LE(strips().cachedPictures(), StripController::maxPictures);
+}
