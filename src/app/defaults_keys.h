@@ -18,5 +18,7 @@ inline const DefaultsKey<QString> dockScreen{"dockScreen", {}};
 inline const DefaultsKey<bool> altTab{"altTab", true};
 // The border around the focused window; on unless set to false.
 inline const DefaultsKey<bool> focusBorder{"focusBorder", true};
+// Moving to the neighbouring desktop without the system's animation.
+inline const DefaultsKey<bool> instantSpaces{"instantSpaces", false};
 
 }  // namespace ordivo::Keys

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/screens.h"
+#include "engine/native/instant_spaces.h"
 #include "menu/updater.h"
 
 // The process-wide services of features built elsewhere that start-up and
@@ -99,10 +100,5 @@ inline QString clock(double seconds) {
     return QString::asprintf("%d:%02d", whole / 60, whole % 60);
 }
 }  // namespace FocusFormat
-
-namespace InstantSpaces {
-// TODO(subsystem 2): instant desktop switching per its setting.
-inline void refresh() {}
-}  // namespace InstantSpaces
 
 }  // namespace ordivo

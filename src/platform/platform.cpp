@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,6 +17,11 @@ namespace ordivo {
 
 namespace {
 Platform* g_current = nullptr;
+}
+
+Platform::Platform() {
+    static std::atomic<std::uint64_t> made{0};
+    generation_ = ++made;
 }
 
 Platform& Platform::current() {
@@ -73,6 +79,7 @@ RealPlatform::RealPlatform(RealPlatformOptions options) {
     chooseDesktopServices(options);
     if (!hotKeys_) hotKeys_ = std::make_unique<UnavailableHotKeys>();
     if (!input_) input_ = std::make_unique<QtInput>();
+    if (!desktopSwitching_) desktopSwitching_ = std::make_unique<UnavailableDesktopSwitching>();
     pasteboard_ = std::make_unique<ClipboardPasteboard>();
     screenCapture_ = x11::makeScreenCapture(x11_, *loop_, *executor_, *displays_);
     if (!screenCapture_) screenCapture_ = std::make_unique<UnavailableScreenCapture>(*loop_);
@@ -98,6 +105,7 @@ RealPlatform::~RealPlatform() {
     screenCapture_.reset();
     hotKeys_.reset();
     input_.reset();
+    desktopSwitching_.reset();
     x11_.reset();
 }
 
@@ -112,6 +120,7 @@ void RealPlatform::chooseDesktopServices(const RealPlatformOptions& options) {
         apps_ = std::move(services->apps);
         hotKeys_ = std::move(services->hotKeys);
         input_ = std::move(services->input);
+        desktopSwitching_ = std::move(services->desktopSwitching);
         x11_ = std::move(services->backend);
         backend_ = QStringLiteral("x11");
         return;

@@ -8,6 +8,7 @@
 #include "platform/applications.h"
 #include "platform/compositor.h"
 #include "platform/defaults.h"
+#include "platform/desktop_switching.h"
 #include "platform/desktops.h"
 #include "platform/displays.h"
 #include "platform/executor.h"
@@ -36,6 +37,9 @@ class Platform {
     // error and aborts.
     static Platform& current();
     static bool installed();
+    // A number of its own for each context made in this process, so that
+    // state kept for one context is not taken for another's.
+    std::uint64_t generation() const { return generation_; }
 
     MainLoop& loop() const { return *loop_; }
     Executor& executor() const { return *executor_; }
@@ -57,9 +61,10 @@ class Platform {
     SystemPreferences& systemPreferences() const { return *systemPreferences_; }
     LoginItem& loginItem() const { return *loginItem_; }
     Compositor& compositor() const { return *compositor_; }
+    DesktopSwitching& desktopSwitching() const { return *desktopSwitching_; }
 
   protected:
-    Platform() = default;
+    Platform();
     // Implementations fill these in their constructors; Defaults needs the
     // loop and the paths, so it comes last.
     std::unique_ptr<MainLoop> loop_;
@@ -85,12 +90,16 @@ class Platform {
     std::unique_ptr<SystemPreferences> systemPreferences_;
     std::unique_ptr<LoginItem> loginItem_;
     std::unique_ptr<Compositor> compositor_;
+    std::unique_ptr<DesktopSwitching> desktopSwitching_;
 
     void makeDefaults();
     // The three notification centres on the loop; needs `loop_`.
     void makeNotificationCenters();
 
     friend class PlatformScope;
+
+  private:
+    std::uint64_t generation_ = 0;
 };
 
 // Installs a context for its own lifetime and puts the previous one back.

@@ -49,6 +49,7 @@ SimPlatform::SimPlatform(const Options& options) {
     systemPreferences_ = std::make_unique<SimPreferences>(d);
     loginItem_ = std::make_unique<SimLoginItem>(d);
     compositor_ = std::make_unique<FixedCompositor>();
+    desktopSwitching_ = std::make_unique<SimDesktopSwitching>();
     scope_ = std::make_unique<PlatformScope>(*this);
 }
 
@@ -76,6 +77,7 @@ SimPlatform::~SimPlatform() {
     screenCapture_.reset();
     systemPreferences_.reset();
     loginItem_.reset();
+    desktopSwitching_.reset();
     desktop_.reset();
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "platform/sim/desktop.h"
+#include "platform/sim/sim_desktop_switching.h"
 #include "platform/sim/virtual_main_loop.h"
 
 namespace ordivo::sim {
@@ -37,6 +38,10 @@ class SimPlatform final : public Platform {
     QString home() const { return paths().home(); }
     // Whether a compositing manager runs (yes at first), for tests to switch.
     FixedCompositor& compositing() const { return static_cast<FixedCompositor&>(compositor()); }
+    // Desktop switching, for tests to drive and read.
+    SimDesktopSwitching& switching() const {
+        return static_cast<SimDesktopSwitching&>(desktopSwitching());
+    }
 
   private:
     std::unique_ptr<QTemporaryDir> tempHome_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/platform.h"
+#include "platform/x11/x11_desktop_switching.h"
 #include "platform/x11/x11_input.h"
 #include "platform/x11/x11_internal.h"
 #include "platform/x11/x11_services.h"
@@ -57,6 +58,7 @@ std::optional<Services> makeServices(MainLoop& loop, NotificationCenter& workspa
     if (std::shared_ptr<InputHub> hub = InputHub::create(backend)) {
         services.hotKeys = std::make_unique<X11HotKeys>(hub, loop);
         services.input = std::make_unique<X11Input>(hub);
+        services.desktopSwitching = std::make_unique<X11DesktopSwitching>(hub);
     }
     services.backend = backend;
     return services;

@@ -8,6 +8,7 @@
 
 #include "platform/accessibility.h"
 #include "platform/applications.h"
+#include "platform/desktop_switching.h"
 #include "platform/desktops.h"
 #include "platform/displays.h"
 #include "platform/executor.h"
@@ -28,6 +29,7 @@ struct Services {
     // None when the input connection cannot be set up.
     std::unique_ptr<HotKeys> hotKeys;
     std::unique_ptr<Input> input;
+    std::unique_ptr<DesktopSwitching> desktopSwitching;
     // Owns the connections; the services above hold on to it too.
     std::shared_ptr<void> backend;
 };
