@@ -7,6 +7,7 @@
 #include "app/hotkey.h"
 #include "app/panels/focus_border.h"
 #include "app/screens.h"
+#include "finding/palette_action.h"
 #include "finding/window_catalog.h"
 #include "platform/accessibility.h"
 #include "platform/geometry.h"
@@ -69,6 +70,9 @@ class StripController {
 // The command palette (window finding).
 class PaletteController {
   public:
+    // One entry of the palette.
+    using Action = PaletteAction;
+
     explicit PaletteController(AppState& state) : state_(state) {}
     // TODO(subsystem 5): build and show the palette panel.
     void open() {}
