@@ -6,83 +6,17 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "editor_views.h"
 #include "finding/palette_view.h"
 #include "finding/window_grid.h"
-#include "platform/sim/sim_platform.h"
 #include "style/backgrounds.h"
 #include "style/look.h"
 #include "style/painting.h"
-#include "style/symbols.h"
 #include "style/theme.h"
 
 namespace ordivo::gallery {
 
 namespace {
-
-struct SampleApp {
-    const char* name;
-    const char* path;
-    const char* symbol;
-    QColor top, bottom;
-};
-
-const SampleApp apps[] = {
-    {"Safari", "/usr/share/applications/safari.desktop", "safari", QColor(70, 160, 255),
-     QColor(20, 80, 200)},
-    {"Terminal", "/usr/share/applications/terminal.desktop", "apple.terminal.fill",
-     QColor(70, 74, 82), QColor(24, 26, 30)},
-    {"Editor", "/usr/share/applications/editor.desktop", "square.and.pencil", QColor(255, 190, 80),
-     QColor(230, 110, 40)},
-    {"Música", "/usr/share/applications/musica.desktop", "waveform", QColor(255, 100, 130),
-     QColor(200, 40, 90)},
-};
-
-QString pathOf(const char* name) {
-    for (const SampleApp& app : apps) {
-        if (QString::fromUtf8(app.name) == QString::fromUtf8(name)) {
-            return QString::fromUtf8(app.path);
-        }
-    }
-    return QString();
-}
-
-// An application icon: a rounded square in the application's colours with its symbol.
-QIcon drawnIcon(const SampleApp& app) {
-    QIcon icon;
-    for (const int side : {32, 64, 128}) {
-        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF square =
-            QRectF(0, 0, side, side).adjusted(side * 0.06, side * 0.06, -side * 0.06, -side * 0.06);
-        QLinearGradient fill(square.topLeft(), square.bottomLeft());
-        fill.setColorAt(0, app.top);
-        fill.setColorAt(1, app.bottom);
-        p.fillPath(continuousRoundedRect(square, side * 0.22), fill);
-        Symbols::paint(p, square, QString::fromUtf8(app.symbol), side * 0.42, Qt::white);
-        p.end();
-        icon.addPixmap(QPixmap::fromImage(image));
-    }
-    return icon;
-}
-
-// The sample applications, installed once on the gallery's simulated desktop
-// so that their paths have icons.
-void installApps() {
-    static bool installed = false;
-    auto* platform = dynamic_cast<sim::SimPlatform*>(&Platform::current());
-    if (installed || !platform) return;
-    installed = true;
-    for (const SampleApp& app : apps) {
-        sim::InstalledApp entry;
-        entry.app.bundleIdentifier = QStringLiteral("org.example.") + QString::fromUtf8(app.name);
-        entry.app.name = QString::fromUtf8(app.name);
-        entry.app.bundleLocation = QString::fromUtf8(app.path);
-        entry.icon = drawnIcon(app);
-        platform->desktop().install(entry);
-    }
-}
 
 // A key pressed in a search field, as the user would.
 void pressKey(QWidget* field, int key) {
@@ -101,7 +35,7 @@ PaletteAction withApp(const char* title, const char* subtitle, const char* app,
                       const char* symbol) {
     PaletteAction action = command(title, symbol);
     action.subtitle = QString::fromUtf8(subtitle);
-    action.appPath = pathOf(app);
+    action.appPath = sampleAppLocation(QString::fromUtf8(app));
     return action;
 }
 
@@ -119,24 +53,24 @@ PaletteViewModel::Input paletteInput() {
         command("Ver la guía de inicio", "sparkles"),
     };
     input.windows = {
-        withApp("Descargas", "Safari · Pantalla integrada", "Safari", "macwindow"),
+        withApp("Descargas", "Navegador · Pantalla integrada", "Navegador", "macwindow"),
         withApp("notas-de-la-reunión-del-martes.md — Ordivo", "Editor · Monitor lateral", "Editor",
                 "macwindow"),
         withApp("~/proyectos/ordivo", "Terminal · Pantalla integrada · escritorio 2", "Terminal",
                 "macwindow"),
     };
-    for (const SampleApp& app : apps) {
-        input.apps.append(withApp(app.name, "Abrir app", app.name, "app"));
+    for (const char* app : {"Navegador", "Correo", "Editor", "Música", "Terminal"}) {
+        input.apps.append(withApp(app, "Abrir app", app, "app"));
     }
     return input;
 }
 
 QWidget* palette(const QString& state) {
-    installApps();
+    installSampleApps();
     auto* view = new PaletteView(paletteInput());
     view->setFixedSize(view->sizeHint());
     if (state == QLatin1String("search")) {
-        view->searchField()->setText(QStringLiteral("safari"));
+        view->searchField()->setText(QStringLiteral("navegador"));
     } else if (state == QLatin1String("no-match")) {
         view->searchField()->setText(QStringLiteral("x"));
     } else if (state == QLatin1String("moved")) {
@@ -177,8 +111,9 @@ WindowIndex::Item window(std::uint32_t id, const char* title, const char* app, c
     item.title = QString::fromUtf8(title);
     item.appName = QString::fromUtf8(app);
     item.place = QString::fromUtf8(place);
-    const QString path = pathOf(app);
-    if (!path.isEmpty()) item.appPath = path;
+    if (QString::fromUtf8(app) != QLatin1String("Visor")) {
+        item.appPath = sampleAppLocation(QString::fromUtf8(app));
+    }
     return item;
 }
 
@@ -206,15 +141,15 @@ class GridPanel : public QWidget {
 };
 
 QWidget* windowGrid(const QString& state) {
-    installApps();
+    installSampleApps();
     auto* grid = new WindowGrid({170, {}});
     if (state != QLatin1String("searching")) {
         grid->setWindows(
-            {window(11, "Descargas", "Safari", "Pantalla integrada"),
+            {window(11, "Descargas", "Navegador", "Pantalla integrada"),
              window(12, "~/proyectos/ordivo", "Terminal", "Pantalla integrada · escritorio 2"),
              window(13, "notas-de-la-reunión-del-martes.md", "Editor", "Monitor lateral"),
              window(14, "Lista de reproducción", "Música", ""),
-             window(15, "Documentación de Qt", "Safari", "Monitor lateral · escritorio 2"),
+             window(15, "Documentación de Qt", "Navegador", "Monitor lateral · escritorio 2"),
              window(16, "Informe trimestral", "Visor", "Monitor lateral")},
             {{11, windowPicture(0)}, {12, windowPicture(1)}, {13, windowPicture(2)}});
     }
