@@ -4,11 +4,13 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "editor_views.h"
 #include "finding/palette_view.h"
 #include "finding/window_grid.h"
+#include "platform/sim/sim_platform.h"
 #include "style/backgrounds.h"
 #include "style/look.h"
 #include "style/painting.h"
@@ -140,9 +142,24 @@ class GridPanel : public QWidget {
     static constexpr int margin = 18;
 };
 
+// Without the screen-recording permission from the grid's creation until
+// every picture has been shown: the grid asks when it is shown.
+void withoutCapturePermission() {
+    auto* sim = dynamic_cast<sim::SimPlatform*>(&Platform::current());
+    if (!sim) return;
+    sim->desktop().capturePermission = false;
+    QTimer::singleShot(0, [sim] { sim->desktop().capturePermission = true; });
+}
+
 QWidget* windowGrid(const QString& state) {
     installSampleApps();
+    const bool permitted = state != QLatin1String("no-permission");
+    if (!permitted) withoutCapturePermission();
     auto* grid = new WindowGrid({170, {}});
+    QHash<std::uint32_t, QImage> pictures;
+    if (permitted) {
+        pictures = {{11, windowPicture(0)}, {12, windowPicture(1)}, {13, windowPicture(2)}};
+    }
     if (state != QLatin1String("searching")) {
         grid->setWindows(
             {window(11, "Descargas", "Navegador", "Pantalla integrada"),
@@ -151,7 +168,7 @@ QWidget* windowGrid(const QString& state) {
              window(14, "Lista de reproducción", "Música", ""),
              window(15, "Documentación de Qt", "Navegador", "Monitor lateral · escritorio 2"),
              window(16, "Informe trimestral", "Visor", "Monitor lateral")},
-            {{11, windowPicture(0)}, {12, windowPicture(1)}, {13, windowPicture(2)}});
+            pictures);
     }
     auto* panel = new GridPanel(grid);
     if (state == QLatin1String("cards")) {
@@ -173,8 +190,9 @@ std::vector<View> findingViews() {
          palette},
         {QStringLiteral("window-grid"),
          QStringLiteral("The window grid on a companion panel: pictures, icons, one card "
-                        "selected; no match; no windows yet"),
-         {QStringLiteral("cards"), QStringLiteral("no-match"), QStringLiteral("searching")},
+                        "selected; no match; no windows yet; no permission to take pictures"),
+         {QStringLiteral("cards"), QStringLiteral("no-match"), QStringLiteral("searching"),
+          QStringLiteral("no-permission")},
          windowGrid},
     };
 }
