@@ -8,6 +8,7 @@
 #include "app/panels/focus_border.h"
 #include "app/screens.h"
 #include "engine/strip_controller.h"
+#include "finding/palette_action.h"
 #include "finding/window_catalog.h"
 #include "platform/accessibility.h"
 #include "platform/geometry.h"
@@ -45,6 +46,9 @@ class CompanionController {
 // The command palette (window finding).
 class PaletteController {
   public:
+    // One entry of the palette.
+    using Action = PaletteAction;
+
     explicit PaletteController(AppState& state) : state_(state) {}
     // TODO(subsystem 5): build and show the palette panel.
     void open() {}

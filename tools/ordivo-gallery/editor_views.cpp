@@ -76,6 +76,8 @@ QIcon sampleIcon(const SampleApp& app) {
     return icon;
 }
 
+}  // namespace
+
 void installSampleApps() {
     auto* sim = dynamic_cast<sim::SimPlatform*>(&Platform::current());
     if (!sim) return;
@@ -84,12 +86,17 @@ void installSampleApps() {
         sim::InstalledApp installed;
         installed.app.bundleIdentifier = QString::fromUtf8(app.bundle);
         installed.app.name = QString::fromUtf8(app.name);
-        installed.app.bundleLocation =
-            QStringLiteral("/Aplicaciones/%1.app").arg(QString::fromUtf8(app.name));
+        installed.app.bundleLocation = sampleAppLocation(installed.app.name);
         installed.icon = sampleIcon(app);
         sim->desktop().install(installed);
     }
 }
+
+QString sampleAppLocation(const QString& name) {
+    return QStringLiteral("/Aplicaciones/%1.app").arg(name);
+}
+
+namespace {
 
 QString bundle(int i) {
     return QString::fromUtf8(kApps[i].bundle);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <initializer_list>
+
+// Whether a text matches what the user typed in a finder: every typed word
+// must occur somewhere in the text, in any order, ignoring case and accents.
+namespace ordivo::PaletteSearch {
+
+// The text with its letters case-folded and its diacritics dropped, so that
+// "Guía" and "GUIA" both read "guia". No locale is involved.
+QString fold(const QString& text);
+
+// The folded words of a query, split at whitespace; empty pieces are left out.
+QStringList words(const QString& query);
+
+// Every word of the query occurs in the folded text; a query without words
+// matches everything.
+bool matches(const QString& query, const QString& text);
+// The same with the query's words folded once, against the parts joined by
+// single spaces, for filtering long lists as the user types.
+bool matches(const QStringList& foldedWords, std::initializer_list<QStringView> parts);
+
+}  // namespace ordivo::PaletteSearch

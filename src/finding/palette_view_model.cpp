@@ -1,0 +1,85 @@
+#include "finding/palette_view_model.h"
+
+#include <algorithm>
+
+#include "finding/palette_search.h"
+
+namespace ordivo {
+
+namespace {
+
+// Spaces and tabs only: a line break alone still counts as a query.
+bool blank(const QString& query) {
+    return std::all_of(query.begin(), query.end(),
+                       [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); });
+}
+
+}  // namespace
+
+PaletteViewModel::PaletteViewModel(Input input) : input_(std::move(input)) {
+    refilter();
+}
+
+void PaletteViewModel::refilter() {
+    filtered_.clear();
+    if (blank(query_)) {
+        for (const PaletteAction& action : input_.actions) filtered_.append(&action);
+        for (const PaletteAction& window : input_.windows) filtered_.append(&window);
+        return;
+    }
+    const QStringList words = PaletteSearch::words(query_);
+    for (const QList<PaletteAction>* list : {&input_.windows, &input_.apps, &input_.actions}) {
+        for (const PaletteAction& action : *list) {
+            // The title and the subtitle (nothing after the space without one).
+            const QStringView subtitle =
+                action.subtitle ? QStringView(*action.subtitle) : QStringView();
+            if (PaletteSearch::matches(words, {action.title, subtitle})) filtered_.append(&action);
+        }
+    }
+}
+
+void PaletteViewModel::setQuery(const QString& query) {
+    if (query == query_) return;
+    query_ = query;
+    selected_ = 0;
+    refilter();
+}
+
+void PaletteViewModel::setWindows(QList<PaletteAction> windows) {
+    input_.windows = std::move(windows);
+    refilter();
+}
+
+void PaletteViewModel::moveDown() {
+    selected_ = std::min(selected_ + 1, std::max(int(filtered_.size()) - 1, 0));
+}
+
+void PaletteViewModel::moveUp() {
+    selected_ = std::max(selected_ - 1, 0);
+}
+
+void PaletteViewModel::pointerEntered(int row) {
+    if (row >= 0 && row < filtered_.size()) selected_ = row;
+}
+
+void PaletteViewModel::clicked(int row) {
+    pointerEntered(row);
+    runSelected();
+}
+
+void PaletteViewModel::runSelected() {
+    if (selected_ < 0 || selected_ >= filtered_.size()) return;
+    // Closing may destroy this model along with its view: keep what is
+    // still needed out of it first.
+    const std::function<void()> run = filtered_[selected_]->run;
+    const std::function<void()> dismiss = input_.dismiss;
+    if (dismiss) dismiss();
+    if (run) run();
+}
+
+void PaletteViewModel::escape() {
+    const std::function<void()> dismiss = input_.dismiss;
+    if (dismiss) dismiss();
+}
+
+}  // namespace ordivo

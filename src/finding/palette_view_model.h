@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+#include "finding/palette_action.h"
+
+namespace ordivo {
+
+// What the palette shows and does, without pixels: the typed query, the
+// entries it lets through and the one selected, and what the keys and the
+// pointer do to them. The palette's view draws it and forwards its input.
+class PaletteViewModel {
+  public:
+    struct Input {
+        QString context;  // the header chip: the slot the user works in
+        QList<PaletteAction> actions;
+        QList<PaletteAction> windows;
+        QList<PaletteAction> apps;
+        std::function<void()> dismiss;  // closes the palette
+    };
+
+    explicit PaletteViewModel(Input input);
+
+    const QString& context() const { return input_.context; }
+    const QString& query() const { return query_; }
+    int selected() const { return selected_; }
+
+    // The entries that pass the query, in the order shown. Without a query
+    // (blank counts as none): the commands, then the windows, unfiltered,
+    // and no applications. With one: the windows, the applications and the
+    // commands whose title and subtitle hold every word, each list in its
+    // own order. Valid until the query or the entries change.
+    const QList<const PaletteAction*>& filtered() const { return filtered_; }
+
+    // A new query puts the selection back on the first entry.
+    void setQuery(const QString& query);
+    // New window entries keep the query and the selection, even where the
+    // selection now lies past the end.
+    void setWindows(QList<PaletteAction> windows);
+
+    // The arrow keys: one entry on or back, stopping at the ends.
+    void moveDown();
+    void moveUp();
+    // The pointer entered a row (leaving changes nothing).
+    void pointerEntered(int row);
+    // A click on a row selects it and runs it.
+    void clicked(int row);
+    // Closes the palette, then runs the selected entry; nothing when no
+    // entry is selected.
+    void runSelected();
+    // Closes the palette without running anything.
+    void escape();
+
+  private:
+    void refilter();
+
+    Input input_;
+    QString query_;
+    int selected_ = 0;
+    QList<const PaletteAction*> filtered_;
+};
+
+}  // namespace ordivo

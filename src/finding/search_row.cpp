@@ -1,0 +1,96 @@
+#include "finding/search_row.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+
+#include "style/backgrounds.h"
+#include "style/look.h"
+#include "style/symbols.h"
+#include "style/theme.h"
+
+namespace ordivo {
+
+namespace {
+
+// The symbol at the start of the row, in the current palette's glow.
+class SearchSymbol : public QWidget {
+  public:
+    SearchSymbol(QString name, qreal points, QWidget* parent)
+        : QWidget(parent), name_(std::move(name)), points_(points) {
+        const int side = int(std::ceil(Symbols::side(points)));
+        setFixedSize(side, side);
+        Look::shared().watch(this);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        Symbols::paint(p, QRectF(rect()), name_, points_, Look::shared().palette().glow);
+    }
+
+  private:
+    QString name_;
+    qreal points_;
+};
+
+}  // namespace
+
+SearchRow::SearchRow(const Metrics& metrics, const QString& placeholder, QWidget* parent)
+    : QWidget(parent), metrics_(metrics), field_(new QLineEdit(this)) {
+    setFixedHeight(int(metrics.height));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(metrics.padding, 0, metrics.padding, 0);
+    layout->setSpacing(metrics.spacing);
+    layout->addWidget(new SearchSymbol(metrics.symbol, metrics.symbolPoints, this));
+
+    field_->setFrame(false);
+    field_->setPlaceholderText(placeholder);
+    field_->setFont(Theme::font(metrics.textPoints, QFont::Medium));
+    field_->setAttribute(Qt::WA_MacShowFocusRect, false);
+    QPalette palette = field_->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, Theme::Ink::primary());
+    palette.setColor(QPalette::PlaceholderText, Theme::Ink::tertiary());
+    palette.setColor(QPalette::Highlight, Theme::withOpacity(Look::shared().palette().accent, 0.6));
+    palette.setColor(QPalette::HighlightedText, Theme::Ink::primary());
+    field_->setPalette(palette);
+    field_->installEventFilter(this);
+    layout->addWidget(field_, 1);
+    connect(field_, &QLineEdit::textChanged, this, &SearchRow::textChanged);
+    connect(field_, &QLineEdit::returnPressed, this, &SearchRow::returnPressed);
+}
+
+void SearchRow::addTrailing(QWidget* widget) {
+    layout()->addWidget(widget);
+}
+
+bool SearchRow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == field_ && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Down:
+                Q_EMIT downPressed();
+                return true;
+            case Qt::Key_Up:
+                Q_EMIT upPressed();
+                return true;
+            case Qt::Key_Escape:
+                Q_EMIT escapePressed();
+                return true;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SearchRow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    BgWell{metrics_.radius}.paint(p, QRectF(rect()));
+}
+
+}  // namespace ordivo

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTest>
+
+#include "finding/palette_row.h"
+#include "finding/palette_view.h"
+#include "finding/window_card.h"
+#include "finding/window_grid.h"
+#include "platform/sim/sim_platform.h"
+
+using namespace ordivo;
+
+namespace {
+
+PaletteAction entry(const QString& title, QStringList& ran) {
+    PaletteAction action;
+    action.title = title;
+    action.symbol = QStringLiteral("macwindow");
+    action.run = [&ran, title] { ran << title; };
+    return action;
+}
+
+QImage solid(QColor color) {
+    QImage image(60, 60, QImage::Format_ARGB32_Premultiplied);
+    image.fill(color);
+    return image;
+}
+
+}  // namespace
+
+// Keys and clicks reach the palette through its search field and its list.
+TEST(PaletteViewTest, KeysAndClicksDriveTheList) {
+    sim::SimPlatform platform;
+    QStringList ran;
+    int dismissed = 0;
+    PaletteViewModel::Input input;
+    input.actions = {entry(QStringLiteral("Acomodar ventanas"), ran),
+                     entry(QStringLiteral("Diseñar el grid"), ran)};
+    input.windows = {entry(QStringLiteral("Descargas"), ran)};
+    input.apps = {entry(QStringLiteral("Safari"), ran)};
+    input.dismiss = [&] { ++dismissed; };
+    PaletteView view(input);
+    view.resize(view.sizeHint());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_TRUE(view.searchField()->hasFocus());
+
+    QTest::keyClick(view.searchField(), Qt::Key_Down);
+    QTest::keyClick(view.searchField(), Qt::Key_Down);
+    QTest::keyClick(view.searchField(), Qt::Key_Up);
+    EXPECT_EQ(view.model().selected(), 1);
+    QTest::keyClicks(view.searchField(), QStringLiteral("d"));
+    EXPECT_EQ(view.model().selected(), 0);
+    // Descargas, then Acomodar ventanas and Diseñar el grid.
+    EXPECT_EQ(view.model().filtered().size(), 3);
+    QTest::keyClick(view.searchField(), Qt::Key_Down);
+    QTest::keyClick(view.searchField(), Qt::Key_Return);
+    EXPECT_EQ(ran, QStringList{QStringLiteral("Acomodar ventanas")});
+    EXPECT_EQ(dismissed, 1);
+
+    QTest::mouseClick(view.listSurface(), Qt::LeftButton, {}, view.rowRect(0).center());
+    EXPECT_EQ(ran.last(), QStringLiteral("Descargas"));
+    QTest::keyClick(view.searchField(), Qt::Key_Escape);
+    EXPECT_EQ(dismissed, 3);
+    EXPECT_EQ(ran.size(), 2);
+}
+
+// An entry with an application shows that application's icon where other
+// entries show their symbol square.
+TEST(PaletteViewTest, ApplicationIconReplacesTheSymbol) {
+    sim::SimPlatform platform;
+    const QIcon red(QPixmap::fromImage(solid(Qt::red)));
+    for (const bool withApp : {true, false}) {
+        PaletteAction action;
+        action.title = QStringLiteral("Safari");
+        action.symbol = QStringLiteral("app");
+        if (withApp) action.appPath = QStringLiteral("/apps/safari.desktop");
+        QImage image(400, 42, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter p(&image);
+        const QRectF row(0, 0, 400, 42);
+        PaletteRow(action, false).paint(p, row, red);
+        p.end();
+        const QPoint corner = PaletteRow::iconRect(row).topLeft().toPoint() + QPoint(3, 3);
+        EXPECT_EQ(image.pixelColor(corner) == QColor(Qt::red), withApp);
+    }
+}
+
+TEST(WindowGridTest, CardsFollowTheQueryAndPickTheirWindow) {
+    sim::SimPlatform platform;
+    QList<std::uint32_t> picked;
+    int escapes = 0;
+    WindowGrid::Options options;
+    options.minCardWidth = 170;
+    options.callbacks.onPick = [&](const WindowIndex::Item& item) { picked << item.id; };
+    options.callbacks.onEscape = [&] { ++escapes; };
+    WindowGrid grid(options);
+    grid.resize(560, 500);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    EXPECT_TRUE(grid.emptyLabel()->isVisible());
+    EXPECT_EQ(grid.emptyLabel()->text(), QStringLiteral("Buscando ventanas…"));
+
+    QList<WindowIndex::Item> items;
+    for (std::uint32_t id = 1; id <= 6; ++id) {
+        WindowIndex::Item item;
+        item.id = id;
+        item.title = QStringLiteral("Ventana %1").arg(id);
+        item.appName = id % 2 ? QStringLiteral("Safari") : QStringLiteral("Editor");
+        items << item;
+    }
+    grid.setWindows(items, {{2, solid(Qt::blue)}});
+    ASSERT_EQ(grid.cards().size(), 6);
+    EXPECT_FALSE(grid.emptyLabel()->isVisible());
+    // 560 points hold three columns of at least 170: the fourth card opens row two.
+    EXPECT_EQ(WindowGrid::columns(560, 170), 3);
+    EXPECT_EQ(grid.cards()[3]->x(), 0);
+    EXPECT_GT(grid.cards()[3]->y(), grid.cards()[0]->y());
+    EXPECT_TRUE(grid.cards()[0]->selected());
+
+    QTest::keyClicks(grid.searchField(), QStringLiteral("editor"));
+    ASSERT_EQ(grid.cards().size(), 3);
+    QTest::keyClick(grid.searchField(), Qt::Key_Down);
+    EXPECT_TRUE(grid.cards()[1]->selected());
+    EXPECT_FALSE(grid.cards()[0]->selected());
+    QTest::keyClick(grid.searchField(), Qt::Key_Return);
+    QTest::mouseClick(grid.cards()[2], Qt::LeftButton);
+    EXPECT_EQ(picked, (QList<std::uint32_t>{4, 6}));
+    QTest::keyClick(grid.searchField(), Qt::Key_Escape);
+    EXPECT_EQ(escapes, 1);
+
+    QTest::keyClicks(grid.searchField(), QStringLiteral("x"));
+    EXPECT_TRUE(grid.cards().isEmpty());
+    EXPECT_EQ(grid.emptyLabel()->text(), QStringLiteral("Nada con «editorx»"));
+}
