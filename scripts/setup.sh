@@ -21,6 +21,9 @@ packages+=(dbus-daemon)
 # The X11 tests: a virtual X server, the window manager they run beside,
 # xprop to see it start, and real clients (xterm, xlogo).
 packages+=(xvfb openbox x11-utils x11-xserver-utils xterm x11-apps)
+# The terminal companion: tmux, and the terminal that shows it where Ghostty
+# is not installed.
+packages+=(tmux alacritty)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -15,14 +15,19 @@ namespace ordivo::Terminal {
 // slot itself).
 QString sessionName(const QUuid& key);
 
-// The tmux program; none when it is not installed. Worked out once per run.
+// The tmux program from the tools table (worked out once per run); none
+// when it is not installed.
 std::optional<QString> tmux();
 
 // The panes in the session's current window; 1 without tmux or when tmux
 // cannot tell.
 int paneCount(const QString& session);
 
-// Starts a terminal window attached to the session (created when missing).
+// Writes "tmux-ordivo.conf" and "terminal.sh" to the application folder
+// (without tmux, none), starts a terminal window of the companion's look
+// that attaches to the session (created when missing), and logs it. The
+// terminal is Ghostty where installed, else Debian's; without either only
+// the log line is written.
 void open(const QString& session);
 
 // Per process id of a terminal process: whether this application started it.

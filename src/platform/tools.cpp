@@ -18,6 +18,11 @@ const QHash<QString, QStringList>& Tools::candidates() {
         {QStringLiteral("/usr/bin/open"), {QStringLiteral("/usr/bin/xdg-open")}},
         {QStringLiteral("tmux"),
          {QStringLiteral("/usr/bin/tmux"), QStringLiteral("/usr/local/bin/tmux")}},
+        // The terminal of the terminal companions: Ghostty where installed,
+        // else Debian's GPU terminal, which takes the same look.
+        {QStringLiteral("ghostty"),
+         {QStringLiteral("/usr/bin/ghostty"), QStringLiteral("/usr/local/bin/ghostty"),
+          QStringLiteral("/usr/bin/alacritty")}},
         {QStringLiteral("/usr/bin/hdiutil"), {}},
         {QStringLiteral("/usr/bin/codesign"), {}},
         {QStringLiteral("/usr/sbin/spctl"), {}},

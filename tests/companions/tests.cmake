@@ -4,3 +4,7 @@ ordivo_add_test(companions_tests
   companions/header_button_test.cpp
 )
 target_link_libraries(companions_tests PRIVATE Qt6::Test)
+
+ordivo_add_test(terminal_tests
+  companions/terminal_test.cpp
+)

@@ -62,3 +62,4 @@ add_test(NAME x11.bench COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11/bench.sh ${CMAKE
 set_tests_properties(x11.bench PROPERTIES TIMEOUT 900 LABELS bench)
 ordivo_add_x11_test(x11_instant_spaces_tests x11 x11/instant_spaces_test.cpp)
 target_link_libraries(x11_instant_spaces_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)
+ordivo_add_x11_test(x11_terminal_tests x11 x11/terminal_test.cpp)

@@ -31,6 +31,9 @@ SimPlatform::SimPlatform(const Options& options) {
         executor_ = std::make_unique<InlineExecutor>();
     }
     tools_ = std::make_unique<Tools>(Tools::forThisSystem());
+    // A terminal window of the host would never appear on the simulated
+    // desktop; tests that need one point the entry at a fake.
+    tools_->unset(QStringLiteral("ghostty"));
     makeDefaults();
     makeNotificationCenters();
 
