@@ -4,3 +4,11 @@ ordivo_add_test(companions_tests
   companions/header_button_test.cpp
 )
 target_link_libraries(companions_tests PRIVATE Qt6::Test)
+
+ordivo_add_test(tab_bar_tests
+  companions/fake_tmux.h
+  companions/tab_bar_controller_test.cpp
+  companions/tab_bar_model_test.cpp
+  companions/tab_bar_views_test.cpp
+)
+target_link_libraries(tab_bar_tests PRIVATE Qt6::Test)
