@@ -7,6 +7,7 @@
 #include "app/hotkey.h"
 #include "app/panels/focus_border.h"
 #include "app/screens.h"
+#include "companions/tab_bar_controller.h"
 #include "engine/strip_controller.h"
 #include "finding/palette_action.h"
 #include "finding/window_catalog.h"
@@ -20,17 +21,6 @@
 namespace ordivo {
 
 class AppState;
-
-// The tab bars above slots with several windows and the strip bars.
-class TabBarController {
-  public:
-    explicit TabBarController(AppState& state) : state_(state) {}
-    // TODO(subsystem 6): redraw the tab bars from the engine's stacks.
-    void refresh() {}
-
-  private:
-    [[maybe_unused]] AppState& state_;
-};
 
 // The companion panels docked beside slots.
 class CompanionController {

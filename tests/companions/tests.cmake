@@ -8,3 +8,10 @@ target_link_libraries(companions_tests PRIVATE Qt6::Test)
 ordivo_add_test(terminal_tests
   companions/terminal_test.cpp
 )
+ordivo_add_test(tab_bar_tests
+  companions/fake_tmux.h
+  companions/tab_bar_controller_test.cpp
+  companions/tab_bar_model_test.cpp
+  companions/tab_bar_views_test.cpp
+)
+target_link_libraries(tab_bar_tests PRIVATE Qt6::Test)

@@ -1,0 +1,40 @@
+#include "companions/bar_painting.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include "app/panels/app_icons.h"
+#include "style/look.h"
+#include "style/painting.h"
+#include "style/theme.h"
+
+namespace ordivo::BarPainting {
+
+void capsule(QPainter& painter, const QRectF& rect, bool lit, const QColor& unlit) {
+    const QPainterPath path = Shape::capsule().path(rect);
+    if (!lit) {
+        painter.fillPath(path, unlit);
+        return;
+    }
+    const Look::Palette& palette = Look::shared().palette();
+    paintShadow(painter, path, Theme::withOpacity(palette.glow, 0.7), 4, QPointF());
+    painter.fillPath(path, Theme::accentGradient(rect, palette));
+}
+
+void appIcon(QPainter& painter, const QRectF& rect, const QString& bundle) {
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const QPixmap pixmap = AppIcons::icon(bundle).pixmap(rect.size().toSize(), dpr);
+    painter.drawPixmap(rect, pixmap, QRectF(QPointF(0, 0), QSizeF(pixmap.size())));
+}
+
+void label(QPainter& painter, const QRectF& rect, const QString& text, qreal points,
+           QFont::Weight weight, const QColor& color, Qt::TextElideMode elide,
+           Qt::Alignment align) {
+    const QFont font = Theme::font(points, weight);
+    painter.setFont(font);
+    painter.setPen(color);
+    const QString shown = QFontMetricsF(font).elidedText(text, elide, rect.width());
+    painter.drawText(rect, int(align), shown);
+}
+
+}  // namespace ordivo::BarPainting
