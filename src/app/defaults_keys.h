@@ -18,5 +18,8 @@ inline const DefaultsKey<QString> dockScreen{"dockScreen", {}};
 inline const DefaultsKey<bool> altTab{"altTab", true};
 // The border around the focused window; on unless set to false.
 inline const DefaultsKey<bool> focusBorder{"focusBorder", true};
+// Written by the menu panel's footer toggles.
+inline const DefaultsKey<bool> keySounds{"keySounds", false};
+inline const DefaultsKey<bool> clipHistory{"clipHistory", true};
 
 }  // namespace ordivo::Keys

@@ -15,6 +15,9 @@
 #include "app/entry/status_item.h"
 #include "app/log.h"
 #include "app/neighbours.h"
+#include "app/panels/floating_panel.h"
+#include "app/panels/screen_space.h"
+#include "menu/menu_panel.h"
 #include "style/backgrounds.h"
 #include "style/look.h"
 #include "style/ordivo_icon.h"
@@ -63,12 +66,6 @@ QWidget* placeholder(const QString& title, const QString& text) {
     return new Placeholder(title, text);
 }
 
-// TODO(subsystem 4): the menu panel, with the application state in its
-// environment and its stored "keySounds" and "clipHistory" settings.
-QWidget* makeMenuPanel(const QString& title) {
-    return placeholder(title, QStringLiteral("Panel del menú (pendiente)"));
-}
-
 // TODO(subsystem 13): the settings view.
 QWidget* makeSettingsView() {
     return placeholder(QStringLiteral("Ajustes"), QStringLiteral("Ajustes (pendiente)"));
@@ -84,10 +81,8 @@ QIcon statusIcon(const QString& symbol) {
 }  // namespace
 
 OrdivoApp::OrdivoApp(AppState& state, const QStringList& arguments) : state_(state) {
-    menuPanel_ = makeMenuPanel(QStringLiteral("Ordivo"));
-    menuPanel_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    menuPanel_->adjustSize();
     settings_ = makeSettingsView();
+    makeMenuPanel();
     makeItemMenu();
     makeStatusItem();
     updateLabel();
@@ -96,11 +91,30 @@ OrdivoApp::OrdivoApp(AppState& state, const QStringList& arguments) : state_(sta
     // or its remaining time changes.
 
     if (wantsPreview(arguments)) {
-        preview_ = makeMenuPanel(QStringLiteral("Vista previa"));
+        preview_ = new MenuPanel(state_, [this] { showSettings(); });
+        preview_->setWindowTitle(QStringLiteral("Vista previa"));
         preview_->setObjectName(QStringLiteral("preview"));
         preview_->adjustSize();
         preview_->show();
     }
+}
+
+void OrdivoApp::makeMenuPanel() {
+    // A floating panel, as the menu a menu-bar item opens: above other
+    // windows, on every desktop, and never taking the focus from the
+    // application the user works in.
+    auto* host =
+        new FloatingPanel(Rect(0, 0, MenuPanel::panelWidth, 1), QStringLiteral("Ordivo"),
+                          FloatingPanel::floatingLevel, FloatingPanel::allDesktopsBehavior);
+    auto* panel = new MenuPanel(state_, [this] { showSettings(); });
+    host->setContentView(new FirstMouseHostingView(panel));
+    menuPanel_ = host;
+    // A card that comes or goes changes the height: the panel keeps its
+    // place under (or over) the item.
+    connect(panel, &MenuPanel::preferredSizeChanged, this, [this] {
+        if (menuPanel_->isVisible()) placeMenuPanel();
+    });
+    connect(panel, &MenuPanel::doneWithPanel, menuPanel_, &QWidget::hide);
 }
 
 void OrdivoApp::makeItemMenu() {
@@ -169,6 +183,7 @@ void OrdivoApp::updateLabel() {
 void OrdivoApp::showSettings() {
     settings_->show();
     settings_->raise();
+    settings_->activateWindow();
 }
 
 QRect OrdivoApp::itemGeometry() const {
@@ -179,16 +194,25 @@ QRect OrdivoApp::itemGeometry() const {
     return item.isValid() ? item : QRect(QCursor::pos(), QSize(1, 1));
 }
 
+void OrdivoApp::placeMenuPanel() {
+    auto* host = static_cast<FloatingPanel*>(menuPanel_.data());
+    const QSize size = host->contentView()->rootView()->sizeHint();
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas.append(screen->availableGeometry());
+    host->setFrame(ScreenSpace::fromQt(menuPanelPlacement(menuAnchor_, size, areas)));
+}
+
 void OrdivoApp::toggleMenuPanel() {
     if (menuPanel_->isVisible()) {
         menuPanel_->hide();
         return;
     }
-    QList<QRect> areas;
-    for (const QScreen* screen : QGuiApplication::screens())
-        areas.append(screen->availableGeometry());
-    menuPanel_->setGeometry(menuPanelPlacement(itemGeometry(), menuPanel_->size(), areas));
-    menuPanel_->show();
+    // Where the item is as it is clicked; a later change of the panel's
+    // height keeps to it even when the pointer has moved on.
+    menuAnchor_ = itemGeometry();
+    placeMenuPanel();
+    static_cast<FloatingPanel*>(menuPanel_.data())->orderFrontRegardless();
 }
 
 }  // namespace ordivo

@@ -42,6 +42,7 @@ class OrdivoApp final : public QObject {
     StatusPanel* statusPanel() const { return statusPanel_.get(); }
     // The item's own menu: "Ajustes…" and "Salir".
     QMenu* itemMenu() const { return itemMenu_.get(); }
+    // The panel that hosts the menu panel.
     QWidget* menuPanel() const { return menuPanel_; }
     QWidget* settingsWindow() const { return settings_; }
     // None unless asked for at launch.
@@ -53,6 +54,8 @@ class OrdivoApp final : public QObject {
     void toggleMenuPanel();
 
   private:
+    void makeMenuPanel();
+    void placeMenuPanel();
     void makeItemMenu();
     void makeStatusItem();
     void updateLabel();
@@ -66,6 +69,7 @@ class OrdivoApp final : public QObject {
     QPointer<QWidget> settings_;
     QPointer<QWidget> preview_;
     QString symbol_;
+    QRect menuAnchor_;
 };
 
 }  // namespace ordivo
