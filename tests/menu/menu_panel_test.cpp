@@ -5,6 +5,8 @@
 #include <QVariantAnimation>
 
 #include "app/app_state_fixture.h"
+#include "app/entry/ordivo_app.h"
+#include "app/panels/floating_panel.h"
 #include "menu/key_caps.h"
 #include "menu/menu_panel_model.h"
 #include "menu/menu_panel_parts.h"
@@ -198,6 +200,31 @@ TEST_F(AppStateTest, FooterWritesTheSettingsAndOpensSettings) {
 
     QTest::mouseClick(panel.settingsButton(), Qt::LeftButton);
     EXPECT_EQ(opened, 1);
+}
+
+// The panel the status item opens closes, as a menu does, on a click
+// elsewhere, and when the user goes on to the edit mode; a click on the panel
+// or on the item itself leaves that to them.
+TEST_F(AppStateTest, OpenPanelClosesOnAClickElsewhere) {
+    launchState();
+    OrdivoApp entry(*state, {QStringLiteral("ordivo")});
+    auto* host = static_cast<FloatingPanel*>(entry.menuPanel());
+    entry.toggleMenuPanel();
+    ASSERT_TRUE(host->isVisible());
+    const Rect frame = host->frame();
+    EXPECT_EQ(frame.width(), MenuPanel::panelWidth);
+
+    desk.injectMouse(EventType::LeftMouseDown, Point{frame.midX(), frame.midY()});
+    advance(0.1);
+    EXPECT_TRUE(host->isVisible()) << "a click on the panel";
+    desk.injectMouse(EventType::LeftMouseDown, Point{frame.minX() - 40, frame.minY() + 10});
+    advance(0.1);
+    EXPECT_FALSE(host->isVisible()) << "a click elsewhere";
+
+    entry.toggleMenuPanel();
+    auto* panel = static_cast<MenuPanel*>(host->contentView()->rootView());
+    QTest::mouseClick(panel->arrangeButton(), Qt::LeftButton);
+    EXPECT_FALSE(host->isVisible()) << "the edit mode takes over the screen";
 }
 
 }  // namespace

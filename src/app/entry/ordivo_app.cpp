@@ -18,6 +18,8 @@
 #include "app/panels/floating_panel.h"
 #include "app/panels/screen_space.h"
 #include "menu/menu_panel.h"
+#include "platform/input.h"
+#include "platform/platform.h"
 #include "style/backgrounds.h"
 #include "style/look.h"
 #include "style/ordivo_icon.h"
@@ -71,6 +73,10 @@ QWidget* makeSettingsView() {
     return placeholder(QStringLiteral("Ajustes"), QStringLiteral("Ajustes (pendiente)"));
 }
 
+// Where a tray does not say where its icon is, the item is the point
+// clicked: a click this close to it counts as one on the item.
+constexpr int kItemSlop = 12;
+
 QIcon statusIcon(const QString& symbol) {
     QIcon icon;
     for (int pixels : {16, 22, 24, 32, 48, 64})
@@ -114,7 +120,32 @@ void OrdivoApp::makeMenuPanel() {
     connect(panel, &MenuPanel::preferredSizeChanged, this, [this] {
         if (menuPanel_->isVisible()) placeMenuPanel();
     });
-    connect(panel, &MenuPanel::doneWithPanel, menuPanel_, &QWidget::hide);
+    connect(panel, &MenuPanel::doneWithPanel, this, &OrdivoApp::hideMenuPanel);
+}
+
+void OrdivoApp::hideMenuPanel() {
+    if (outsideClicks_) {
+        Platform::current().input().removeMonitor(outsideClicks_);
+        outsideClicks_ = 0;
+    }
+    menuPanel_->hide();
+}
+
+void OrdivoApp::closeOnClickElsewhere() {
+    if (outsideClicks_) return;
+    // As a menu does: a click anywhere but on the panel or on its item
+    // (which closes it itself) puts it away.
+    const EventMask presses = eventMask({EventType::LeftMouseDown, EventType::RightMouseDown});
+    outsideClicks_ =
+        Platform::current().input().addGlobalMonitor(presses, [this](const InputEvent& event) {
+            const auto* host = static_cast<FloatingPanel*>(menuPanel_.data());
+            const QRect item = menuAnchor_.adjusted(-kItemSlop, -kItemSlop, kItemSlop, kItemSlop);
+            if (host->frame().contains(event.location) ||
+                ScreenSpace::fromQt(item).contains(event.location)) {
+                return;
+            }
+            hideMenuPanel();
+        });
 }
 
 void OrdivoApp::makeItemMenu() {
@@ -149,6 +180,7 @@ void OrdivoApp::makeStatusItem() {
 }
 
 OrdivoApp::~OrdivoApp() {
+    if (outsideClicks_) Platform::current().input().removeMonitor(outsideClicks_);
     delete menuPanel_;
     delete settings_;
     delete preview_;
@@ -205,7 +237,7 @@ void OrdivoApp::placeMenuPanel() {
 
 void OrdivoApp::toggleMenuPanel() {
     if (menuPanel_->isVisible()) {
-        menuPanel_->hide();
+        hideMenuPanel();
         return;
     }
     // Where the item is as it is clicked; a later change of the panel's
@@ -213,6 +245,7 @@ void OrdivoApp::toggleMenuPanel() {
     menuAnchor_ = itemGeometry();
     placeMenuPanel();
     static_cast<FloatingPanel*>(menuPanel_.data())->orderFrontRegardless();
+    closeOnClickElsewhere();
 }
 
 }  // namespace ordivo

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
 
 #include <QWidget>
@@ -56,6 +57,8 @@ class OrdivoApp final : public QObject {
   private:
     void makeMenuPanel();
     void placeMenuPanel();
+    void hideMenuPanel();
+    void closeOnClickElsewhere();
     void makeItemMenu();
     void makeStatusItem();
     void updateLabel();
@@ -70,6 +73,8 @@ class OrdivoApp final : public QObject {
     QPointer<QWidget> preview_;
     QString symbol_;
     QRect menuAnchor_;
+    // The monitor that closes the open menu panel on a click elsewhere.
+    std::uint64_t outsideClicks_ = 0;
 };
 
 }  // namespace ordivo
