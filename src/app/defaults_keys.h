@@ -20,5 +20,8 @@ inline const DefaultsKey<bool> altTab{"altTab", true};
 inline const DefaultsKey<bool> focusBorder{"focusBorder", true};
 // Moving to the neighbouring desktop without the system's animation.
 inline const DefaultsKey<bool> instantSpaces{"instantSpaces", false};
+// Written by the menu panel's footer toggles.
+inline const DefaultsKey<bool> keySounds{"keySounds", false};
+inline const DefaultsKey<bool> clipHistory{"clipHistory", true};
 
 }  // namespace ordivo::Keys

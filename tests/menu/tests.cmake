@@ -4,3 +4,8 @@ ordivo_add_test(menu_tests
   menu/key_caps_test.cpp
 )
 target_link_libraries(menu_tests PRIVATE Qt6::Test)
+ordivo_add_test(menu_panel_tests
+  menu/menu_panel_test.cpp
+  menu/workspace_chips_test.cpp
+)
+target_link_libraries(menu_panel_tests PRIVATE Qt6::Test)

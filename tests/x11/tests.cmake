@@ -35,6 +35,8 @@ ordivo_add_x11_test(x11_engine_tests x11 x11/engine_test.cpp)
 ordivo_add_x11_test(x11_window_index_tests x11 x11/window_index_test.cpp)
 ordivo_add_x11_test(x11_panels_tests x11 x11/panels_test.cpp)
 target_link_libraries(x11_panels_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)
+ordivo_add_x11_test(x11_menu_panel_tests x11 x11/menu_panel_test.cpp)
+target_link_libraries(x11_menu_panel_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)
 ordivo_add_x11_test(x11_capture_tests x11 x11/capture_test.cpp)
 target_include_directories(x11_capture_tests PRIVATE ${PROJECT_SOURCE_DIR}/src)
 # The same service on a server without the extensions it prefers.

@@ -17,6 +17,7 @@
 #include "editor_views.h"
 #include "entry_views.h"
 #include "finding_views.h"
+#include "menu_views.h"
 #include "panel_sample.h"
 #include "platform/sim/sim_platform.h"
 #include "style/look.h"
@@ -197,6 +198,7 @@ std::vector<gallery::View> catalogue() {
     for (gallery::View& view : gallery::editorControlViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::editorViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::findingViews()) all.push_back(std::move(view));
+    for (gallery::View& view : gallery::menuViews()) all.push_back(std::move(view));
     all.push_back(
         {QStringLiteral("floating-panel"),
          QStringLiteral("FloatingPanel hosting a bar of shared controls"),

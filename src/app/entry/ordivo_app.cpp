@@ -15,6 +15,11 @@
 #include "app/entry/status_item.h"
 #include "app/log.h"
 #include "app/neighbours.h"
+#include "app/panels/floating_panel.h"
+#include "app/panels/screen_space.h"
+#include "menu/menu_panel.h"
+#include "platform/input.h"
+#include "platform/platform.h"
 #include "style/backgrounds.h"
 #include "style/look.h"
 #include "style/ordivo_icon.h"
@@ -63,16 +68,14 @@ QWidget* placeholder(const QString& title, const QString& text) {
     return new Placeholder(title, text);
 }
 
-// TODO(subsystem 4): the menu panel, with the application state in its
-// environment and its stored "keySounds" and "clipHistory" settings.
-QWidget* makeMenuPanel(const QString& title) {
-    return placeholder(title, QStringLiteral("Panel del menú (pendiente)"));
-}
-
 // TODO(subsystem 13): the settings view.
 QWidget* makeSettingsView() {
     return placeholder(QStringLiteral("Ajustes"), QStringLiteral("Ajustes (pendiente)"));
 }
+
+// Where a tray does not say where its icon is, the item is the point
+// clicked: a click this close to it counts as one on the item.
+constexpr int kItemSlop = 12;
 
 QIcon statusIcon(const QString& symbol) {
     QIcon icon;
@@ -84,10 +87,8 @@ QIcon statusIcon(const QString& symbol) {
 }  // namespace
 
 OrdivoApp::OrdivoApp(AppState& state, const QStringList& arguments) : state_(state) {
-    menuPanel_ = makeMenuPanel(QStringLiteral("Ordivo"));
-    menuPanel_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    menuPanel_->adjustSize();
     settings_ = makeSettingsView();
+    makeMenuPanel();
     makeItemMenu();
     makeStatusItem();
     updateLabel();
@@ -96,11 +97,55 @@ OrdivoApp::OrdivoApp(AppState& state, const QStringList& arguments) : state_(sta
     // or its remaining time changes.
 
     if (wantsPreview(arguments)) {
-        preview_ = makeMenuPanel(QStringLiteral("Vista previa"));
+        preview_ = new MenuPanel(state_, [this] { showSettings(); });
+        preview_->setWindowTitle(QStringLiteral("Vista previa"));
         preview_->setObjectName(QStringLiteral("preview"));
         preview_->adjustSize();
         preview_->show();
     }
+}
+
+void OrdivoApp::makeMenuPanel() {
+    // A floating panel, as the menu a menu-bar item opens: above other
+    // windows, on every desktop, and never taking the focus from the
+    // application the user works in.
+    auto* host =
+        new FloatingPanel(Rect(0, 0, MenuPanel::panelWidth, 1), QStringLiteral("Ordivo"),
+                          FloatingPanel::floatingLevel, FloatingPanel::allDesktopsBehavior);
+    auto* panel = new MenuPanel(state_, [this] { showSettings(); });
+    host->setContentView(new FirstMouseHostingView(panel));
+    menuPanel_ = host;
+    // A card that comes or goes changes the height: the panel keeps its
+    // place under (or over) the item.
+    connect(panel, &MenuPanel::preferredSizeChanged, this, [this] {
+        if (menuPanel_->isVisible()) placeMenuPanel();
+    });
+    connect(panel, &MenuPanel::doneWithPanel, this, &OrdivoApp::hideMenuPanel);
+}
+
+void OrdivoApp::hideMenuPanel() {
+    if (outsideClicks_) {
+        Platform::current().input().removeMonitor(outsideClicks_);
+        outsideClicks_ = 0;
+    }
+    menuPanel_->hide();
+}
+
+void OrdivoApp::closeOnClickElsewhere() {
+    if (outsideClicks_) return;
+    // As a menu does: a click anywhere but on the panel or on its item
+    // (which closes it itself) puts it away.
+    const EventMask presses = eventMask({EventType::LeftMouseDown, EventType::RightMouseDown});
+    outsideClicks_ =
+        Platform::current().input().addGlobalMonitor(presses, [this](const InputEvent& event) {
+            const auto* host = static_cast<FloatingPanel*>(menuPanel_.data());
+            const QRect item = menuAnchor_.adjusted(-kItemSlop, -kItemSlop, kItemSlop, kItemSlop);
+            if (host->frame().contains(event.location) ||
+                ScreenSpace::fromQt(item).contains(event.location)) {
+                return;
+            }
+            hideMenuPanel();
+        });
 }
 
 void OrdivoApp::makeItemMenu() {
@@ -135,6 +180,7 @@ void OrdivoApp::makeStatusItem() {
 }
 
 OrdivoApp::~OrdivoApp() {
+    if (outsideClicks_) Platform::current().input().removeMonitor(outsideClicks_);
     delete menuPanel_;
     delete settings_;
     delete preview_;
@@ -169,6 +215,7 @@ void OrdivoApp::updateLabel() {
 void OrdivoApp::showSettings() {
     settings_->show();
     settings_->raise();
+    settings_->activateWindow();
 }
 
 QRect OrdivoApp::itemGeometry() const {
@@ -179,16 +226,26 @@ QRect OrdivoApp::itemGeometry() const {
     return item.isValid() ? item : QRect(QCursor::pos(), QSize(1, 1));
 }
 
-void OrdivoApp::toggleMenuPanel() {
-    if (menuPanel_->isVisible()) {
-        menuPanel_->hide();
-        return;
-    }
+void OrdivoApp::placeMenuPanel() {
+    auto* host = static_cast<FloatingPanel*>(menuPanel_.data());
+    const QSize size = host->contentView()->rootView()->sizeHint();
     QList<QRect> areas;
     for (const QScreen* screen : QGuiApplication::screens())
         areas.append(screen->availableGeometry());
-    menuPanel_->setGeometry(menuPanelPlacement(itemGeometry(), menuPanel_->size(), areas));
-    menuPanel_->show();
+    host->setFrame(ScreenSpace::fromQt(menuPanelPlacement(menuAnchor_, size, areas)));
+}
+
+void OrdivoApp::toggleMenuPanel() {
+    if (menuPanel_->isVisible()) {
+        hideMenuPanel();
+        return;
+    }
+    // Where the item is as it is clicked; a later change of the panel's
+    // height keeps to it even when the pointer has moved on.
+    menuAnchor_ = itemGeometry();
+    placeMenuPanel();
+    static_cast<FloatingPanel*>(menuPanel_.data())->orderFrontRegardless();
+    closeOnClickElsewhere();
 }
 
 }  // namespace ordivo

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
 
 #include <QWidget>
@@ -42,6 +43,7 @@ class OrdivoApp final : public QObject {
     StatusPanel* statusPanel() const { return statusPanel_.get(); }
     // The item's own menu: "Ajustes…" and "Salir".
     QMenu* itemMenu() const { return itemMenu_.get(); }
+    // The panel that hosts the menu panel.
     QWidget* menuPanel() const { return menuPanel_; }
     QWidget* settingsWindow() const { return settings_; }
     // None unless asked for at launch.
@@ -53,6 +55,10 @@ class OrdivoApp final : public QObject {
     void toggleMenuPanel();
 
   private:
+    void makeMenuPanel();
+    void placeMenuPanel();
+    void hideMenuPanel();
+    void closeOnClickElsewhere();
     void makeItemMenu();
     void makeStatusItem();
     void updateLabel();
@@ -66,6 +72,9 @@ class OrdivoApp final : public QObject {
     QPointer<QWidget> settings_;
     QPointer<QWidget> preview_;
     QString symbol_;
+    QRect menuAnchor_;
+    // The monitor that closes the open menu panel on a click elsewhere.
+    std::uint64_t outsideClicks_ = 0;
 };
 
 }  // namespace ordivo
