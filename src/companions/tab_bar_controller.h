@@ -74,7 +74,7 @@ class TabBarController final {
     QHash<QString, QString> folders_;
     TimerHandle folderTimer_;
     QSet<QUuid> expanded_;
-    StripScroll scroll_;
+    BarScroll scroll_;
     Input::MonitorToken scrollMonitor_ = 0;
     // Deferred work and background polls hold this weakly.
     std::shared_ptr<TabBarController*> self_;

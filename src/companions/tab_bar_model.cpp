@@ -125,7 +125,7 @@ double BarHeights::of(const Slot& slot, bool expanded) {
     return slot.mode == SlotMode::strip ? stripExpanded : tabsExpanded;
 }
 
-int StripScroll::feed(double deltaX, double deltaY, bool precise, int phase, int momentumPhase) {
+int BarScroll::feed(double deltaX, double deltaY, bool precise, int phase, int momentumPhase) {
     // A wheel that scrolls by lines says how many; as points they add up
     // to a step every few notches.
     const double scale = precise ? 1 : pointsPerLine;

@@ -84,7 +84,7 @@ double of(const Slot& slot, bool expanded);
 // Turns scrolling over a strip bar into steps along the strip: the distance
 // adds up until it passes 40 points, which makes one step and starts again;
 // the end of a gesture (or of its momentum) starts again without a step.
-class StripScroll {
+class BarScroll {
   public:
     static constexpr double threshold = 40;
     // Points per line for devices that scroll by lines (a wheel's notch).

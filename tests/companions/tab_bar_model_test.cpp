@@ -136,7 +136,7 @@ TEST(StripScrollTest, DistanceAddsUpToOneStepAndGestureEndsStartAgain) {
          {{0, -1, false, 0, 0, 0, -10}, {0, -4, false, 0, 0, -1, 0}}},
     };
     for (const auto& c : cases) {
-        StripScroll scroll;
+        BarScroll scroll;
         for (const Event& e : c.events) {
             EXPECT_EQ(scroll.feed(e.dx, e.dy, e.precise, e.phase, e.momentum), e.step) << c.name;
             EXPECT_DOUBLE_EQ(scroll.accumulated(), e.after) << c.name;
