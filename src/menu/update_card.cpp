@@ -48,7 +48,8 @@ std::vector<std::pair<QString, QPointF>> wrapped(const QString& source, const QF
         if (last && line.textStart() + line.textLength() < text.size()) {
             // The rest of this paragraph, cut to the width, and an ellipsis
             // even when the cut falls at a line break.
-            const QString rest = text.mid(line.textStart()).section(QChar::LineSeparator, 0, 0);
+            QString rest = text.mid(line.textStart()).section(QChar::LineSeparator, 0, 0);
+            while (rest.endsWith(QLatin1Char('.')) || rest.endsWith(QLatin1Char(' '))) rest.chop(1);
             piece = metrics.elidedText(rest + QStringLiteral("…"), Qt::ElideRight, width);
         }
         lines.emplace_back(piece.trimmed(), QPointF(0, y + metrics.ascent()));
