@@ -197,7 +197,11 @@ TEST_F(UpdaterTest, CheckPublishesOnlyANewerWellFormedRelease) {
 }
 
 TEST_F(UpdaterTest, InstallsANewerReleaseBesideTheRunningOneAndRelaunches) {
-    publish(QStringLiteral("1.3.0"), QStringLiteral("1.3.0"));
+    const QByteArray archive = publish(QStringLiteral("1.3.0"), QStringLiteral("1.3.0"));
+    // The feed may give the digest in either case.
+    feed(QStringLiteral("1.3.0"),
+         QString::fromLatin1(
+             QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex().toUpper()));
     ASSERT_TRUE(installAndWait());
 
     EXPECT_EQ(updater.phase().kind, Kind::installing);
