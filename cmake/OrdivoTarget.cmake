@@ -1,3 +1,9 @@
+# Where the updater looks for releases and the key it verifies them with: the
+# maker's file host and the base64 DER form of the maker's public signing key.
+set(ORDIVO_UPDATE_HOST "files.quentar.com" CACHE STRING "Host of the release feed")
+set(ORDIVO_UPDATE_KEY "MCowBQYDK2VwAyEArQZyXC8ihgnBEAKQOinziXZ90sacdnkw4wO2raiRm/A="
+    CACHE STRING "Public key release archives are signed with (base64 DER)")
+
 # Shared compile settings for every target of the project.
 function(ordivo_target_settings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
@@ -6,7 +12,8 @@ function(ordivo_target_settings target)
   endif()
   target_compile_definitions(${target} PRIVATE
     QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_FOREACH QT_NO_CAST_TO_ASCII
-    ORDIVO_VERSION="${PROJECT_VERSION}")
+    ORDIVO_VERSION="${PROJECT_VERSION}"
+    ORDIVO_UPDATE_HOST="${ORDIVO_UPDATE_HOST}" ORDIVO_UPDATE_KEY="${ORDIVO_UPDATE_KEY}")
   if(ORDIVO_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=undefined)

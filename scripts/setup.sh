@@ -16,6 +16,8 @@ packages=(
   libxcb-composite0-dev libxcb-shm0-dev
   libxcb-xkb-dev libxcb-keysyms1-dev libxcb-xinput-dev libxcb-xtest0-dev
 )
+# The updater verifies release signatures with OpenSSL's libcrypto.
+packages+=(libssl-dev)
 # The session notices' test runs a private message bus.
 packages+=(dbus-daemon)
 # The X11 tests: a virtual X server, the window manager they run beside,

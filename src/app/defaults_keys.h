@@ -12,6 +12,12 @@ namespace ordivo::Keys {
 inline const DefaultsKey<double> gap{"gap", 8.0};
 inline const DefaultsKey<bool> openAppsAtLaunch{"openAppsAtLaunch", true};
 inline const DefaultsKey<bool> relaunchingForUpdate{"relaunchingForUpdate", false};
+// The release feed the updater reads, and the public key (base64 DER) that
+// release archives must be signed with.
+inline const DefaultsKey<QString> updateFeed{
+    "updateFeed", QStringLiteral("https://" ORDIVO_UPDATE_HOST "/apps/ordivo/latest.json")};
+inline const DefaultsKey<QString> updatePublicKey{"updatePublicKey",
+                                                  QStringLiteral(ORDIVO_UPDATE_KEY)};
 inline const DefaultsKey<QStringList> excludedApps{"excludedApps", {}};
 // The screen the Dock is pinned to; empty for none.
 inline const DefaultsKey<QString> dockScreen{"dockScreen", {}};

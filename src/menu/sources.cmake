@@ -9,3 +9,11 @@ target_sources(ordivo PRIVATE
   menu/updater.cpp menu/updater.h
   menu/workspace_chips.cpp menu/workspace_chips.h
 )
+# The updater fetches over Qt's network stack and verifies signatures with OpenSSL.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Network)
+find_package(OpenSSL REQUIRED)
+target_sources(ordivo PRIVATE
+  menu/update_card_model.cpp menu/update_card_model.h
+  menu/updater_install.cpp menu/updater_signature.cpp menu/updater_signature.h
+)
+target_link_libraries(ordivo PUBLIC Qt6::Network OpenSSL::Crypto)

@@ -22,6 +22,7 @@
 #include "platform/sim/sim_platform.h"
 #include "style/look.h"
 #include "style/theme.h"
+#include "update_views.h"
 #include "views.h"
 
 using namespace ordivo;
@@ -199,6 +200,7 @@ std::vector<gallery::View> catalogue() {
     for (gallery::View& view : gallery::editorViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::findingViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::menuViews()) all.push_back(std::move(view));
+    for (gallery::View& view : gallery::updateViews()) all.push_back(std::move(view));
     all.push_back(
         {QStringLiteral("floating-panel"),
          QStringLiteral("FloatingPanel hosting a bar of shared controls"),
