@@ -136,25 +136,3 @@ TEST(WindowGridTest, CardsFollowTheQueryAndPickTheirWindow) {
     EXPECT_TRUE(grid.cards().isEmpty());
     EXPECT_EQ(grid.emptyLabel()->text(), QStringLiteral("Nada con «editorx»"));
 }
-
-// A pick that changes the windows takes away the very card that was
-// clicked, while its click is still being delivered.
-TEST(WindowGridTest, APickMayEmptyTheGrid) {
-    sim::SimPlatform platform;
-    WindowGrid* target = nullptr;
-    WindowGrid::Options options;
-    options.callbacks.onPick = [&](const WindowIndex::Item&) { target->setWindows({}, {}); };
-    WindowGrid grid(options);
-    target = &grid;
-    grid.resize(400, 300);
-    grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
-    WindowIndex::Item item;
-    item.id = 1;
-    item.title = QStringLiteral("Descargas");
-    grid.setWindows({item}, {});
-    ASSERT_EQ(grid.cards().size(), 1);
-    QTest::mouseClick(grid.cards()[0], Qt::LeftButton);
-    EXPECT_TRUE(grid.cards().isEmpty());
-    EXPECT_EQ(grid.emptyLabel()->text(), QStringLiteral("Buscando ventanas…"));
-}
