@@ -36,7 +36,6 @@ qreal subtitleHeight() {
 
 WindowCard::WindowCard(FileIcons& icons, QWidget* parent) : QWidget(parent), icons_(icons) {
     Look::shared().watch(this);
-    setAttribute(Qt::WA_Hover);
 }
 
 void WindowCard::setItem(const WindowIndex::Item& item) {

@@ -129,7 +129,13 @@ WindowCard* WindowGrid::makeCard(int index) {
 
 void WindowGrid::rebuild() {
     const QList<WindowIndex::Item> shown = model_.filtered();
-    while (cards_.size() > shown.size()) delete cards_.takeLast();
+    // A card may be what asked for the new windows (a click that picked
+    // one): it goes once its event is over.
+    while (cards_.size() > shown.size()) {
+        WindowCard* gone = cards_.takeLast();
+        gone->hide();
+        gone->deleteLater();
+    }
     while (cards_.size() < shown.size()) cards_.append(makeCard(int(cards_.size())));
     for (qsizetype i = 0; i < shown.size(); ++i) {
         cards_[i]->setItem(shown[i]);
