@@ -18,6 +18,7 @@
 #include "entry_views.h"
 #include "panel_sample.h"
 #include "platform/sim/sim_platform.h"
+#include "strip_views.h"
 #include "style/look.h"
 #include "style/theme.h"
 #include "views.h"
@@ -195,6 +196,7 @@ std::vector<gallery::View> catalogue() {
     for (gallery::View& view : gallery::entryViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::editorControlViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::editorViews()) all.push_back(std::move(view));
+    for (gallery::View& view : gallery::stripViews()) all.push_back(std::move(view));
     all.push_back(
         {QStringLiteral("floating-panel"),
          QStringLiteral("FloatingPanel hosting a bar of shared controls"),
