@@ -78,7 +78,8 @@ void StripArrow::paintEvent(QPaintEvent*) {
     p.setOpacity(opacity(h));
     QRectF button(0, 0, kButton, kButton);
     button.moveCenter(centre);
-    BgGlass glass{Shape::circle(), std::nullopt, true};
+    // No shadow: the panel is the button's size, a shadow would be cut square.
+    BgGlass glass{Shape::circle(), std::nullopt, false};
     if (hovered_) glass.accentTint = Look::shared().palette().accent;
     glass.paint(p, button, [&] {
         Symbols::paint(p, button, symbol(direction_), kGlyphPoints, Theme::Ink::primary());

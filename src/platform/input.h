@@ -190,7 +190,11 @@ struct PointerBarrier {
 //  * wheel taps (`wheelModifiers`, mask ScrollWheel): a synchronous grab of
 //    buttons 4-7 with those modifiers; a callback answering none swallows
 //    the event, any event lets the original through to the window under the
-//    pointer, unchanged;
+//    pointer, unchanged. A touchpad's smooth scrolling reaches the grab only
+//    as the wheel buttons the server emulates from it (one per scroll unit):
+//    the tap sees line deltas without precise deltas, phases or momentum, so
+//    a trackpad scroll there is a mouse wheel's, and scrolls made without
+//    those modifiers, or after they were released, are never seen;
 //  * key taps (`keys`, mask KeyDown/KeyUp): synchronous grabs of those
 //    combinations, answered the same way.
 // Any other mask or option gives no tap, so that the caller's own

@@ -248,10 +248,15 @@ TEST_F(StripControls, PicturesOfClosedWindowsAreDroppedAndTheCacheIsBounded) {
     advance(kSettled);
     EXPECT_EQ(strips().cachedPictures(), 2);
 
+    // Many windows come in without a curtain, then one step pictures them all.
+    desk.capturePermission = false;
     const std::int32_t pid = launch(u"com.example.many"_s);
     for (int i = 0; i < StripController::maxPictures + 8; ++i) {
         engine().insertInStrip(win(addWindow(pid, QString::number(i))), strip, std::nullopt);
     }
     advance(kSettled);
-    EXPECT_LE(strips().cachedPictures(), StripController::maxPictures);
+    desk.capturePermission = true;
+    engine().stripStep(strip, -1);
+    advance(kSettled);
+    EXPECT_EQ(strips().cachedPictures(), StripController::maxPictures);
 }

@@ -42,6 +42,7 @@ endfunction()
 
 ordivo_sim_expected(engine-second-tab)
 ordivo_sim_expected(focus-border)
+ordivo_sim_expected(strip-scroll)
 
 ordivo_add_test(window_index_tests engine/window_index_test.cpp)
 

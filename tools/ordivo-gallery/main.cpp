@@ -20,6 +20,7 @@
 #include "menu_views.h"
 #include "panel_sample.h"
 #include "platform/sim/sim_platform.h"
+#include "strip_views.h"
 #include "style/look.h"
 #include "style/theme.h"
 #include "update_views.h"
@@ -201,6 +202,7 @@ std::vector<gallery::View> catalogue() {
     for (gallery::View& view : gallery::findingViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::menuViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::updateViews()) all.push_back(std::move(view));
+    for (gallery::View& view : gallery::stripViews()) all.push_back(std::move(view));
     all.push_back(
         {QStringLiteral("floating-panel"),
          QStringLiteral("FloatingPanel hosting a bar of shared controls"),

@@ -3,6 +3,7 @@
 #include "engine_run.h"
 
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <algorithm>
@@ -72,6 +73,45 @@ void window(Desktop& desk, const QJsonObject& o) {
     desk.addWindow(o[QStringLiteral("pid")].toInt(), setup);
 }
 
+// The phase of a scroll event by name; none when absent.
+int phaseOf(const QJsonValue& v) {
+    static const QHash<QString, int> phases = {{QStringLiteral("began"), EventPhase::began},
+                                               {QStringLiteral("changed"), EventPhase::changed},
+                                               {QStringLiteral("ended"), EventPhase::ended},
+                                               {QStringLiteral("cancelled"), EventPhase::cancelled},
+                                               {QStringLiteral("mayBegin"), EventPhase::mayBegin}};
+    if (v.isUndefined()) return EventPhase::none;
+    const auto it = phases.constFind(v.toString());
+    if (it == phases.cend()) throw EventError{QStringLiteral("unknown phase %1").arg(v.toString())};
+    return *it;
+}
+
+// A scroll at `point` (screen coordinates) by `by` [dx, dy] with the
+// `modifiers` held; a trackpad's when it has a `phase` or a `momentum`
+// phase, a mouse wheel's otherwise.
+void scroll(Desktop& desk, const QJsonObject& o) {
+    const QJsonArray point = o[QStringLiteral("point")].toArray();
+    const QJsonArray by = o[QStringLiteral("by")].toArray();
+    if (point.size() != 2 || by.size() != 2) {
+        throw EventError{QStringLiteral("a scroll needs point [x, y] and by [dx, dy]")};
+    }
+    static const QHash<QString, std::uint64_t> keys = {
+        {QStringLiteral("shift"), ModifierFlag::shift},
+        {QStringLiteral("control"), ModifierFlag::control},
+        {QStringLiteral("option"), ModifierFlag::option},
+        {QStringLiteral("command"), ModifierFlag::command}};
+    std::uint64_t flags = 0;
+    for (const QJsonValue& m : o[QStringLiteral("modifiers")].toArray()) {
+        if (!keys.contains(m.toString())) {
+            throw EventError{QStringLiteral("unknown modifier %1").arg(m.toString())};
+        }
+        flags |= keys.value(m.toString());
+    }
+    desk.injectScroll(Point{point[0].toDouble(), point[1].toDouble()}, by[0].toDouble(),
+                      by[1].toDouble(), phaseOf(o[QStringLiteral("phase")]),
+                      phaseOf(o[QStringLiteral("momentum")]), flags);
+}
+
 void play(SimPlatform& platform, const QJsonObject& e) {
     Desktop& desk = platform.desktop();
     if (e.contains(QStringLiteral("launch"))) {
@@ -92,6 +132,8 @@ void play(SimPlatform& platform, const QJsonObject& e) {
         desk.focusWindow(windowOf(desk, e[QStringLiteral("focus")].toObject()));
     } else if (e.contains(QStringLiteral("drag"))) {
         drag(desk, e[QStringLiteral("drag")].toObject());
+    } else if (e.contains(QStringLiteral("scroll"))) {
+        scroll(desk, e[QStringLiteral("scroll")].toObject());
     } else if (e.contains(QStringLiteral("notify"))) {
         // "willPowerOff" comes from the workspace; the announcements are
         // distributed notifications.
@@ -233,6 +275,8 @@ int runEngine(SimPlatform& platform, const QJsonObject& scenario, QTextStream& o
     } else {
         state.refreshScreens();
         state.windows().start();
+        // The strips' arrows and their scroll tap, as start-up makes them.
+        state.strips().refresh();
     }
     LogTail tail;
     BorderTail border;
