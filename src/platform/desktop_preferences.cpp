@@ -12,10 +12,7 @@ namespace ordivo {
 
 namespace {
 
-const QString kHotKeysDomain = QStringLiteral("com.apple.symbolichotkeys");
-const QString kHotKeys = QStringLiteral("AppleSymbolicHotKeys");
-const QString kGlobalDomain = QStringLiteral("NSGlobalDomain");
-const QString kSwipeDirection = QStringLiteral("com.apple.swipescrolldirection");
+using namespace PreferenceNames;
 const QString kBindings = QStringLiteral("org.gnome.desktop.wm.keybindings");
 const QString kTouchpad = QStringLiteral("org.gnome.desktop.peripherals.touchpad");
 // Waited for a settings read at most, in milliseconds.
@@ -105,7 +102,7 @@ QVariant DesktopPreferences::hotKeyEntry(const QString& bindings) {
 }
 
 QVariant DesktopPreferences::read(const QString& domain, const QString& key) const {
-    if (domain == kHotKeysDomain && key == kHotKeys) {
+    if (domain == symbolicHotKeysDomain && key == symbolicHotKeys) {
         QVariantMap entries;
         const QPair<QString, QString> moves[] = {
             {QStringLiteral("79"), QStringLiteral("switch-to-workspace-left")},
@@ -119,7 +116,7 @@ QVariant DesktopPreferences::read(const QString& domain, const QString& key) con
         }
         return entries.isEmpty() ? QVariant() : QVariant(entries);
     }
-    if (domain == kGlobalDomain && key == kSwipeDirection) {
+    if (domain == globalDomain && key == swipeScrollDirection) {
         const std::optional<QString> printed = reader_(kTouchpad, QStringLiteral("natural-scroll"));
         if (printed == QLatin1String("true")) return true;
         if (printed == QLatin1String("false")) return false;

@@ -12,6 +12,14 @@
 
 namespace ordivo {
 
+// Domains and keys that more than one reader names.
+namespace PreferenceNames {
+inline const QString symbolicHotKeysDomain = QStringLiteral("com.apple.symbolichotkeys");
+inline const QString symbolicHotKeys = QStringLiteral("AppleSymbolicHotKeys");
+inline const QString globalDomain = QStringLiteral("NSGlobalDomain");
+inline const QString swipeScrollDirection = QStringLiteral("com.apple.swipescrolldirection");
+}  // namespace PreferenceNames
+
 // The preferences of a Linux desktop that mean the same as keys of other
 // systems' domains, read from the desktop's settings (GSettings):
 //  * "com.apple.symbolichotkeys" / "AppleSymbolicHotKeys": a dictionary
