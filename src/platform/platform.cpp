@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "platform/desktop_preferences.h"
 #include "platform/qt_main_loop.h"
 #include "platform/qt_services.h"
 #include "platform/session_notices.h"
@@ -83,7 +84,8 @@ RealPlatform::RealPlatform(RealPlatformOptions options) {
     pasteboard_ = std::make_unique<ClipboardPasteboard>();
     screenCapture_ = x11::makeScreenCapture(x11_, *loop_, *executor_, *displays_);
     if (!screenCapture_) screenCapture_ = std::make_unique<UnavailableScreenCapture>(*loop_);
-    systemPreferences_ = std::make_unique<NoSystemPreferences>();
+    systemPreferences_ =
+        std::make_unique<DesktopPreferences>(DesktopPreferences::gsettings(*tools_));
     loginItem_ = std::make_unique<AutostartLoginItem>(
         paths_->configHome() + QStringLiteral("/autostart"),
         QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString());

@@ -9,9 +9,9 @@ namespace ordivo {
 // ("com.apple.dock" / "orientation"). Values are plain QVariants: strings,
 // numbers, Booleans, QVariantList and QVariantMap.
 //
-// Linux mapping: nothing here has a counterpart, so the real service reads
-// nothing and every caller takes its default; a desktop environment's
-// settings could be mapped key by key where one means the same.
+// Linux mapping: most keys have no counterpart and read as missing, so
+// callers take their defaults; the few that a desktop's settings mean the
+// same as are mapped key by key (DesktopPreferences).
 class SystemPreferences {
   public:
     virtual ~SystemPreferences() = default;

@@ -27,6 +27,8 @@ const QHash<QString, QStringList>& Tools::candidates() {
         {QStringLiteral("/usr/bin/codesign"), {}},
         {QStringLiteral("/usr/sbin/spctl"), {}},
         {QStringLiteral("/usr/bin/ditto"), {}},
+        // The desktop's settings, for the preferences that mean the same.
+        {QStringLiteral("gsettings"), {QStringLiteral("/usr/bin/gsettings")}},
     };
     return table;
 }

@@ -83,6 +83,8 @@ class InstantSpacesTest : public X11Test {
 };
 
 TEST_F(InstantSpacesTest, ControlArrowsMoveOneDesktopWithoutWrappingAndStayOurs) {
+    // No desktop settings to read: the shortcuts are control and the arrows.
+    Platform::current().tools().unset(QStringLiteral("gsettings"));
     Platform::current().defaults().set(Keys::instantSpaces, true);
     InstantSpaces::refresh();
     EXPECT_EQ(test::logCount(QStringLiteral("escritorio instantáneo: taps listos")), 1);

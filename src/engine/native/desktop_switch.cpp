@@ -42,19 +42,28 @@ TapResult trackSwipe(ModuleState& state, const InputEvent& event) {
 
 }  // namespace
 
-ModuleState& moduleState() {
-    // Replaced whole when the context changes; the sources of the previous
-    // context went with it.
+namespace {
+
+// The state of the current context. The sources' handlers hold on to the
+// state they were installed with, so a context that is current again after
+// another one still finds its own sources' state alive.
+std::shared_ptr<ModuleState> currentState() {
     static std::mutex mutex;
-    static std::unique_ptr<ModuleState> state;
+    static std::shared_ptr<ModuleState> state;
     static std::uint64_t generation = 0;
     const std::lock_guard<std::mutex> lock(mutex);
     const std::uint64_t now = Platform::current().generation();
     if (!state || generation != now) {
-        state = std::make_unique<ModuleState>();
+        state = std::make_shared<ModuleState>();
         generation = now;
     }
-    return *state;
+    return state;
+}
+
+}  // namespace
+
+ModuleState& moduleState() {
+    return *currentState();
 }
 
 bool ds_post_switch(DSDirection direction) {
@@ -62,13 +71,12 @@ bool ds_post_switch(DSDirection direction) {
 }
 
 bool ds_tap_install() {
-    ModuleState& state = moduleState();
-    if (state.tap) return true;
-    ModuleState* s = &state;
-    state.tap =
-        session().installGestureSource(QString::fromLatin1(kGestureThreadName),
-                                       [s](const InputEvent& e) { return tap_callback(*s, e); });
-    return state.tap;
+    const std::shared_ptr<ModuleState> state = currentState();
+    if (state->tap) return true;
+    state->tap = session().installGestureSource(
+        QString::fromLatin1(kGestureThreadName),
+        [state](const InputEvent& e) { return tap_callback(*state, e); });
+    return state->tap;
 }
 
 void ds_tap_set_suppress(bool on) {
@@ -78,14 +86,13 @@ void ds_tap_set_suppress(bool on) {
 }
 
 bool ds_keys_install(DSKeyHandler handler) {
-    ModuleState& state = moduleState();
-    if (state.keyTap) return true;
-    state.keyHandler = handler;
-    ModuleState* s = &state;
-    state.keyTap =
-        session().installKeySource(QString::fromLatin1(kKeyThreadName),
-                                   [s](const InputEvent& e) { return key_tap_callback(*s, e); });
-    return state.keyTap;
+    const std::shared_ptr<ModuleState> state = currentState();
+    if (state->keyTap) return true;
+    state->keyHandler = handler;
+    state->keyTap = session().installKeySource(
+        QString::fromLatin1(kKeyThreadName),
+        [state](const InputEvent& e) { return key_tap_callback(*state, e); });
+    return state->keyTap;
 }
 
 void ds_keys_configure(bool enabled, std::int32_t code0, std::uint64_t flags0, std::int32_t code1,

@@ -11,6 +11,7 @@
 #include "app/log.h"
 #include "engine/native/desktop_switch.h"
 #include "engine/native/swipe_recognizer.h"
+#include "platform/desktop_preferences.h"
 #include "platform/platform.h"
 
 namespace ordivo::InstantSpaces {
@@ -26,12 +27,8 @@ constexpr std::int64_t kRightArrow = 124;
 // How far the fingers go, in pad widths, before a swipe switches.
 constexpr double kSwitchDistance = 0.04;
 
-const QString kHotKeysDomain = QStringLiteral("com.apple.symbolichotkeys");
-const QString kHotKeysKey = QStringLiteral("AppleSymbolicHotKeys");
 const QString kMoveLeftEntry = QStringLiteral("79");
 const QString kMoveRightEntry = QStringLiteral("81");
-const QString kGlobalDomain = QStringLiteral("NSGlobalDomain");
-const QString kSwipeDirection = QStringLiteral("com.apple.swipescrolldirection");
 
 struct Statics {
     bool tapsInstalled = false;
@@ -154,8 +151,8 @@ void apply(bool on) {
     }
     // The system's swipe is held back only while our own recogniser runs.
     native::ds_tap_set_suppress(s.hasTrackpad);
-    const QVariant dict =
-        Platform::current().systemPreferences().value(kHotKeysDomain, kHotKeysKey);
+    const QVariant dict = Platform::current().systemPreferences().value(
+        PreferenceNames::symbolicHotKeysDomain, PreferenceNames::symbolicHotKeys);
     const QVariantMap hotKeys = isMap(dict) ? dict.toMap() : QVariantMap();
     const std::optional<Shortcut> left = shortcut(hotKeys.value(kMoveLeftEntry), kLeftArrow);
     const std::optional<Shortcut> right = shortcut(hotKeys.value(kMoveRightEntry), kRightArrow);
@@ -184,8 +181,8 @@ void step(double dx) {
     if (s.fired) return;
     // Natural scrolling (on unless the user turned it off) moves the
     // content with the fingers: fingers going left bring the right desktop.
-    const QVariant natural =
-        Platform::current().systemPreferences().value(kGlobalDomain, kSwipeDirection);
+    const QVariant natural = Platform::current().systemPreferences().value(
+        PreferenceNames::globalDomain, PreferenceNames::swipeScrollDirection);
     if (natural.typeId() != QMetaType::Bool || natural.toBool()) dx = -dx;
     if (std::abs(dx) < kSwitchDistance) return;
     s.fired = true;

@@ -59,15 +59,19 @@ void SwipeRecognizer::arm(const TouchFrame& frame, int n, Point mean) {
     if (onArm) onArm();
 }
 
-void SwipeRecognizer::pending(int n, Point mean) {
+bool SwipeRecognizer::leaves(int n) {
     if (n <= 2) {
         state_ = State::idle;
-        return;
-    }
-    if (n >= 5) {
+    } else if (n >= 5) {
         state_ = State::ignored;
-        return;
+    } else {
+        return false;
     }
+    return true;
+}
+
+void SwipeRecognizer::pending(int n, Point mean) {
+    if (leaves(n)) return;
     if (n != fingerCount_) {
         // A finger more or less moves the mean: start measuring again.
         fingerCount_ = n;
@@ -86,14 +90,7 @@ void SwipeRecognizer::pending(int n, Point mean) {
 }
 
 void SwipeRecognizer::active(int n, Point mean) {
-    if (n <= 2) {
-        state_ = State::idle;
-        return;
-    }
-    if (n >= 5) {
-        state_ = State::ignored;
-        return;
-    }
+    if (leaves(n)) return;
     if (n != fingerCount_) {
         // Three to four fingers or back: the displacement goes on from
         // where it was instead of jumping with the mean.

@@ -28,6 +28,9 @@ class SwipeRecognizer final {
 
   private:
     void arm(const TouchFrame& frame, int n, Point mean);
+    // Fingers lifted (idle) or a fifth one down (ignored) end a touch that
+    // was being followed; true when it ended.
+    bool leaves(int n);
     void pending(int n, Point mean);
     void active(int n, Point mean);
 

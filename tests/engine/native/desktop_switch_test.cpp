@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/sim/sim_platform.h"
 
 using namespace ordivo;
@@ -13,9 +15,11 @@ constexpr std::uint64_t kControl = ModifierFlag::control;
 constexpr std::uint64_t kShift = ModifierFlag::shift;
 constexpr std::uint64_t kCapsLock = ModifierFlag::capsLock;
 
-QList<DSDirection> reported;
+// A std::vector: Qt's comparison of two empty lists of integers hands
+// memcmp a null pointer.
+std::vector<DSDirection> reported;
 void report(DSDirection d) {
-    reported.append(d);
+    reported.push_back(d);
 }
 
 struct Key {
@@ -59,7 +63,7 @@ TEST(DesktopSwitchKeys, SwallowsTheConfiguredKeysAndReportsEachPressOnce) {
         std::int32_t code0, code1;
         QList<Key> keys;
         QList<bool> swallowed;
-        QList<DSDirection> reported;
+        std::vector<DSDirection> reported;
     } cases[] = {
         {"a held key repeats: swallowed each time, reported once",
          true,
@@ -122,12 +126,12 @@ TEST(DesktopSwitchKeys, ReleaseAfterTurningOffIsSwallowedWhenThePressWas) {
     EXPECT_TRUE(switching.keys.isEmpty());
     EXPECT_TRUE(switching.key(keyEvent({false, 123})));
     EXPECT_FALSE(switching.key(keyEvent({true, 123, kControl})));
-    EXPECT_EQ(reported, QList<DSDirection>{0});
+    EXPECT_EQ(reported, std::vector<DSDirection>{0});
     // Installed once: a second handler is not taken.
     EXPECT_TRUE(ds_keys_install(nullptr));
     ds_keys_configure(true, 123, kControl, -1, 0);
     EXPECT_TRUE(switching.key(keyEvent({true, 123, kControl})));
-    EXPECT_EQ(reported, QList<DSDirection>({0, 0}));
+    EXPECT_EQ(reported, std::vector<DSDirection>({0, 0}));
 }
 
 TEST(DesktopSwitchGestures, SwallowsRealDesktopSwipesOnlyWhileSuppressing) {

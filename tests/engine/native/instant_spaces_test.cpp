@@ -4,6 +4,7 @@
 
 #include <QVariantList>
 #include <QVariantMap>
+#include <vector>
 
 #include "app/defaults_keys.h"
 #include "engine/native/desktop_switch.h"
@@ -221,7 +222,10 @@ TEST_F(InstantSpacesTest, TrackpadSwipeSwitchesOnceTheWayNaturalScrollingSays) {
         setNaturalScrolling(c.natural);
         switching.posted.clear();
         swipeTo(c.to);
-        EXPECT_EQ(switching.posted, c.posted);
+        // As vectors: Qt's comparison of two empty lists of integers hands
+        // memcmp a null pointer.
+        EXPECT_EQ(std::vector<DesktopDirection>(switching.posted.cbegin(), switching.posted.cend()),
+                  std::vector<DesktopDirection>(c.posted.cbegin(), c.posted.cend()));
     }
     // One switch per gesture, however far the fingers go.
     switching.posted.clear();

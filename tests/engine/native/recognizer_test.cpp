@@ -114,11 +114,18 @@ TEST(MultitouchMonitor, ForwardsTouchesOfThreeOrMoreFingersAndTheFrameThatEndsTh
         int fingers;
         bool forwarded;
     } frames[] = {
-        {1, 2, false},                                              // a two-finger scroll
-        {1, 2, false}, {1, 3, true},  {1, 4, true}, {2, 2, false},  // another device keeps its own
-                                                                    // count
-        {1, 2, true},                                               // ends the touch
-        {1, 1, false}, {1, 0, false}, {2, 5, true}, {2, 0, true},  {2, 0, false},
+        {1, 2, false},  // a two-finger scroll
+        {1, 2, false},
+        {1, 3, true},
+        {1, 4, true},
+        {2, 2, false},  // another device keeps its own
+                        // count
+        {1, 2, true},   // ends the touch
+        {1, 1, false},
+        {1, 0, false},
+        {2, 5, true},
+        {2, 0, true},
+        {2, 0, false},
     };
     int i = 0;
     for (const auto& f : frames) {
