@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/screens.h"
+#include "menu/onboarding.h"
 #include "menu/updater.h"
 
 // The process-wide services of features built elsewhere that start-up and
@@ -18,13 +19,6 @@ namespace DevSnapshot {
 // the pictures of the titled windows.
 inline void scheduleIfRequested() {}
 }  // namespace DevSnapshot
-
-namespace Onboarding {
-// TODO(subsystem 4): show the first-run guide unless it is done.
-inline void showIfNeeded(bool axTrusted) {
-    (void)axTrusted;
-}
-}  // namespace Onboarding
 
 class KeySounds {
   public:

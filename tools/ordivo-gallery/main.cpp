@@ -16,6 +16,7 @@
 #include "editor_controls.h"
 #include "editor_views.h"
 #include "entry_views.h"
+#include "onboarding_views.h"
 #include "panel_sample.h"
 #include "platform/sim/sim_platform.h"
 #include "style/look.h"
@@ -195,6 +196,7 @@ std::vector<gallery::View> catalogue() {
     for (gallery::View& view : gallery::entryViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::editorControlViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::editorViews()) all.push_back(std::move(view));
+    for (gallery::View& view : gallery::onboardingViews()) all.push_back(std::move(view));
     all.push_back(
         {QStringLiteral("floating-panel"),
          QStringLiteral("FloatingPanel hosting a bar of shared controls"),
