@@ -365,7 +365,9 @@ QWidget* OnboardingView::firstGrid() {
         card->setCursor(Qt::PointingHandCursor);
         card->setAccessibleName(t.label());
         auto* layout = new QVBoxLayout(card);
-        layout->setContentsMargins(0, 12, 0, 12);
+        // The strip note needs the room of the cards' padding to fit.
+        const int padding = guide_.showsStripNote() ? 5 : 12;
+        layout->setContentsMargins(0, padding, 0, padding);
         layout->setSpacing(7);
         auto* miniature = new MiniGrid;
         std::vector<MiniGrid::Slot> slots;
@@ -376,6 +378,7 @@ QWidget* OnboardingView::firstGrid() {
         layout->addWidget(text(t.label(), 11.5, QFont::Medium,
                                selected ? Theme::Ink::primary() : Theme::Ink::secondary()),
                           0, Qt::AlignHCenter);
+        card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         card->onClick = [this, t] { guide_.choose(t); };
         grid->addWidget(card, int(i / 3), int(i % 3));
     }
