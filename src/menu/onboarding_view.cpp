@@ -41,14 +41,25 @@ QLabel* text(const QString& s, qreal points, QFont::Weight weight, const QColor&
     return label;
 }
 
-// A column of a title and its wrapping subtitle.
-QWidget* titleBlock(const QString& title, const QString& subtitle) {
+// A left-aligned column of a title and its wrapping detail, in the sizes of
+// a step's title block or of a card.
+struct TwoLines {
+    qreal titlePoints;
+    QFont::Weight titleWeight;
+    qreal detailPoints;
+    int spacing;
+};
+constexpr TwoLines kStepTitle{19, QFont::Bold, 12.5, 5};
+constexpr TwoLines kCardTitle{13.5, QFont::DemiBold, 11.5, 3};
+
+QWidget* twoLines(const TwoLines& sizes, const QString& title, const QString& detail) {
     auto* block = new QWidget;
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(5);
-    column->addWidget(text(title, 19, QFont::Bold, Theme::Ink::primary()));
-    column->addWidget(text(subtitle, 12.5, QFont::Normal, Theme::Ink::secondary(), true));
+    column->setSpacing(sizes.spacing);
+    column->addWidget(text(title, sizes.titlePoints, sizes.titleWeight, Theme::Ink::primary()));
+    column->addWidget(
+        text(detail, sizes.detailPoints, QFont::Normal, Theme::Ink::secondary(), true));
     return block;
 }
 
@@ -132,16 +143,6 @@ QHBoxLayout* row(QWidget* owner, qreal spacing, Qt::Alignment align = Qt::AlignT
     layout->setSpacing(int(spacing));
     layout->setAlignment(align);
     return layout;
-}
-
-QWidget* detailColumn(const QString& title, const QString& detail) {
-    auto* column = new QWidget;
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(3);
-    layout->addWidget(text(title, 13.5, QFont::DemiBold, Theme::Ink::primary()));
-    layout->addWidget(text(detail, 11.5, QFont::Normal, Theme::Ink::secondary(), true));
-    return column;
 }
 
 }  // namespace
@@ -265,21 +266,21 @@ QWidget* OnboardingView::buildContent() {
     layout->setSpacing(14);
     switch (guide_.content()) {
         case 0:
-            layout->addWidget(titleBlock(
-                QStringLiteral("Ordivo mueve las ventanas de tus otras apps"),
+            layout->addWidget(twoLines(
+                kStepTitle, QStringLiteral("Ordivo mueve las ventanas de tus otras apps"),
                 QStringLiteral("macOS pide tu permiso una sola vez. Nada sale de tu Mac.")));
             layout->addWidget(permissions());
             break;
         case 1:
             layout->addWidget(
-                titleBlock(QStringLiteral("Elige cómo partir tu monitor"),
-                           QStringLiteral("Cada casilla es el lugar fijo de una ventana. Después "
-                                          "lo ajustas a tu medida con ⌃⌥G.")));
+                twoLines(kStepTitle, QStringLiteral("Elige cómo partir tu monitor"),
+                         QStringLiteral("Cada casilla es el lugar fijo de una ventana. Después "
+                                        "lo ajustas a tu medida con ⌃⌥G.")));
             layout->addWidget(firstGrid());
             break;
         default:
-            layout->addWidget(titleBlock(QStringLiteral("Con estos dos te alcanza"),
-                                         QStringLiteral("Funcionan desde cualquier app.")));
+            layout->addWidget(twoLines(kStepTitle, QStringLiteral("Con estos dos te alcanza"),
+                                       QStringLiteral("Funcionan desde cualquier app.")));
             layout->addWidget(shortcuts());
             break;
     }
@@ -315,7 +316,7 @@ QWidget* OnboardingView::permissions() {
             new SymbolMark(r.granted ? QStringLiteral("checkmark.circle.fill") : r.symbol,
                            r.granted ? kGreen : Theme::warning(), 18, 24),
             0, Qt::AlignTop);
-        line->addWidget(detailColumn(r.title, r.detail), 1);
+        line->addWidget(twoLines(kCardTitle, r.title, r.detail), 1);
         line->addSpacing(8);
         if (r.granted) {
             QLabel* done = text(QStringLiteral("Listo"), 12, QFont::DemiBold, kGreen);
@@ -413,7 +414,7 @@ QWidget* OnboardingView::shortcuts() {
         auto* card = new Card(BgCard{16, std::nullopt, false});
         QHBoxLayout* line = row(card, 14);
         line->addWidget(new KeyCaps(c.keys), 0, Qt::AlignTop);
-        line->addWidget(detailColumn(c.title, c.detail), 1);
+        line->addWidget(twoLines(kCardTitle, c.title, c.detail), 1);
         column->addWidget(card);
     }
     column->addWidget(text(QStringLiteral("¿Te olvidaste? Todo está también en el ícono de Ordivo "
