@@ -61,3 +61,4 @@ target_include_directories(ordivo-x11-capture-bench PRIVATE ${PROJECT_SOURCE_DIR
 add_test(NAME x11.bench COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11/bench.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(x11.bench PROPERTIES TIMEOUT 900 LABELS bench)
 ordivo_add_x11_test(x11_terminal_tests x11 x11/terminal_test.cpp)
+ordivo_add_x11_test(x11_onboarding_tests x11 x11/onboarding_test.cpp)
