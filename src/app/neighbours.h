@@ -7,6 +7,7 @@
 
 #include "app/screens.h"
 #include "engine/native/instant_spaces.h"
+#include "menu/onboarding.h"
 #include "menu/updater.h"
 
 // The process-wide services of features built elsewhere that start-up and
@@ -19,13 +20,6 @@ namespace DevSnapshot {
 // the pictures of the titled windows.
 inline void scheduleIfRequested() {}
 }  // namespace DevSnapshot
-
-namespace Onboarding {
-// TODO(subsystem 4): show the first-run guide unless it is done.
-inline void showIfNeeded(bool axTrusted) {
-    (void)axTrusted;
-}
-}  // namespace Onboarding
 
 class KeySounds {
   public:

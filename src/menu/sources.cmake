@@ -5,6 +5,9 @@ target_sources(ordivo PRIVATE
   menu/menu_panel.cpp menu/menu_panel.h
   menu/menu_panel_model.cpp menu/menu_panel_model.h
   menu/menu_panel_parts.cpp menu/menu_panel_parts.h
+  menu/onboarding.cpp menu/onboarding.h
+  menu/onboarding_guide.cpp menu/onboarding_guide.h
+  menu/onboarding_view.cpp menu/onboarding_view.h
   menu/update_card.cpp menu/update_card.h
   menu/updater.cpp menu/updater.h
   menu/workspace_chips.cpp menu/workspace_chips.h

@@ -64,6 +64,8 @@ QList<QWidget*> visibleWindows() {
 TEST_F(AppStateTest, WithoutATrayThePanelIsTheWayIn) {
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
     desk.setTrusted(false);
+    // A user who finished the first-run guide: only the item shows.
+    platform.defaults().set(QStringLiteral("onboardingDone"), true);
     launchState();
     OrdivoApp entry(*state, {QStringLiteral("ordivo")});
     const QList<QWidget*> shown = visibleWindows();

@@ -28,21 +28,15 @@ namespace {
 
 const QString kSession = QStringLiteral("ordivo-3f2a9c1b");
 
-const QString kConfig = QStringLiteral(
-    "set status off\n"
-    "set mouse on\n"
-    "set set-titles on\n"
-    "set set-titles-string \"#{b:pane_current_path}\"\n"
-    "setw pane-border-status top\n"
-    "setw pane-border-lines single\n"
-    "setw pane-border-format \" #{?pane_active,#[fg=#7aa2f7#,bold],#[fg=#565f89]}"
-    "#{b:pane_current_path}#[default] \"\n"
-    "setw pane-border-style \"fg=#2a2e42\"\n"
-    "setw pane-active-border-style \"fg=#2f6bff\"");
-
 QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The files exactly as the terminal and tmux must read them: no line feed
+// after the last line.
+QByteArray golden(const char* name) {
+    return readAll(QStringLiteral(ORDIVO_FIXTURES "/terminal/") + QLatin1String(name));
 }
 
 // A home whose folder name a shell would read as quotes, a variable and a
@@ -96,12 +90,9 @@ TEST_F(TerminalTest, OpeningWritesTheConfigurationAndAnExecutableLauncher) {
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                           QFile::ReadOther);  // 0644
         Terminal::open(kSession);
-        EXPECT_EQ(QString::fromUtf8(
-                      readAll(QDir(appFolder).filePath(QStringLiteral("tmux-ordivo.conf")))),
-                  kConfig);
-        EXPECT_EQ(readAll(script),
-                  QByteArray("#!/bin/sh\nexec \"$2\" new-session -A -s \"$1\" -c \"$HOME\" "
-                             "\\; source-file \"$3\""));
+        EXPECT_EQ(readAll(QDir(appFolder).filePath(QStringLiteral("tmux-ordivo.conf"))),
+                  golden("tmux-ordivo.conf"));
+        EXPECT_EQ(readAll(script), golden("terminal.sh"));
         struct stat info {};
         ASSERT_EQ(::stat(QFile::encodeName(script).constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, 0755u);

@@ -15,3 +15,5 @@ ordivo_add_test(tab_bar_tests
   companions/tab_bar_views_test.cpp
 )
 target_link_libraries(tab_bar_tests PRIVATE Qt6::Test)
+target_compile_definitions(terminal_tests PRIVATE
+  ORDIVO_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")

@@ -16,3 +16,8 @@ ordivo_add_test(updater_tests
   menu/updater_test_server.h
   menu/update_card_test.cpp
 )
+
+ordivo_add_test(onboarding_tests
+  menu/onboarding_test.cpp
+)
+target_link_libraries(onboarding_tests PRIVATE Qt6::Test)
