@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/panels/floating_panel.h"
+#include "bar_views.h"
 #include "editor_controls.h"
 #include "editor_views.h"
 #include "entry_views.h"
@@ -195,6 +196,7 @@ std::vector<gallery::View> catalogue() {
     for (gallery::View& view : gallery::entryViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::editorControlViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::editorViews()) all.push_back(std::move(view));
+    for (gallery::View& view : gallery::barViews()) all.push_back(std::move(view));
     all.push_back(
         {QStringLiteral("floating-panel"),
          QStringLiteral("FloatingPanel hosting a bar of shared controls"),
