@@ -14,6 +14,11 @@ namespace ordivo::BarPainting {
 // lit, else the given flat colour.
 void capsule(QPainter& painter, const QRectF& rect, bool lit, const QColor& unlit);
 
+// Under a collapsed bar, only where no compositing manager runs: a dark
+// track over the whole bar. There the panel is cut to what it paints, and
+// the bar must stay whole so that the pointer finds it between capsules.
+void collapsedTrack(QPainter& painter, const QRectF& bar);
+
 // The application's icon stretched into the rectangle.
 void appIcon(QPainter& painter, const QRectF& rect, const QString& bundle);
 

@@ -190,6 +190,7 @@ void StripBarView::paintEvent(QPaintEvent*) {
     }
     if (open < 0.99) {
         p.setOpacity(1 - open);
+        BarPainting::collapsedTrack(p, QRectF(rect()));
         QList<double> shares;
         for (const StripBarItem& item : content_.items) shares.append(item.width);
         const QRectF track = QRectF(rect()).adjusted(StripBarLayout::trackPadding, 0,

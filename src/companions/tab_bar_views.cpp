@@ -85,6 +85,7 @@ void CompactTabsView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(closed);
+    BarPainting::collapsedTrack(p, QRectF(rect()));
     // Only the capsules draw: the collapsed bar sits on the window's top edge.
     const QList<QRectF> capsules =
         TabBarLayout::capsules(QRectF(rect()), int(content_.tabs.size()));

@@ -75,7 +75,7 @@ QString bundle(int i) {
 // window starts below the collapsed band and an expanded bar overlaps it.
 class WindowTop : public QWidget {
   public:
-    WindowTop(QWidget* bar, int barHeight, int windowTop) : bar_(bar), windowTop_(windowTop) {
+    WindowTop(QWidget* bar, int barHeight, int windowTop) : windowTop_(windowTop) {
         setFixedSize(kWidth, windowTop + 120);
         bar->setParent(this);
         bar->setGeometry(0, 0, kWidth, barHeight);
@@ -104,7 +104,6 @@ class WindowTop : public QWidget {
     }
 
   private:
-    QWidget* bar_;
     int windowTop_;
 };
 
