@@ -9,6 +9,21 @@
 #include "style/painting.h"
 #include "style/theme.h"
 
+namespace ordivo {
+
+void HoverSurface::enterEvent(QEnterEvent* event) {
+    // A copy: the report may bring new content and a new action.
+    if (const auto hover = hoverAction()) hover(true);
+    QWidget::enterEvent(event);
+}
+
+void HoverSurface::leaveEvent(QEvent* event) {
+    if (const auto hover = hoverAction()) hover(false);
+    QWidget::leaveEvent(event);
+}
+
+}  // namespace ordivo
+
 namespace ordivo::BarPainting {
 
 void capsule(QPainter& painter, const QRectF& rect, bool lit, const QColor& unlit) {

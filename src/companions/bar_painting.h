@@ -4,8 +4,28 @@
 #include <QFont>
 #include <QRectF>
 #include <QString>
+#include <QWidget>
+#include <functional>
 
 class QPainter;
+
+namespace ordivo {
+
+// The surface of a bar that grows under the pointer: the whole rectangle
+// reports the pointer coming (true) and going (false), also between the
+// shapes it paints.
+class HoverSurface : public QWidget {
+  public:
+    using QWidget::QWidget;
+
+  protected:
+    // Where the report goes now; none for no report.
+    virtual std::function<void(bool)> hoverAction() const = 0;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+};
+
+}  // namespace ordivo
 
 // Pieces the bars over slots share when they paint.
 namespace ordivo::BarPainting {

@@ -62,7 +62,7 @@ class WidthButton : public QWidget {
 // --- StripBarView --------------------------------------------------------------
 
 StripBarView::StripBarView(StripContent content, QWidget* parent)
-    : QWidget(parent),
+    : HoverSurface(parent),
       content_(std::move(content)),
       open_(this, content_.expanded ? 1.0 : 0.0, [this] {
           if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(row_->graphicsEffect()))
@@ -167,16 +167,6 @@ QRectF StripBarView::rowRect() const {
 
 void StripBarView::resizeEvent(QResizeEvent*) {
     row_->setGeometry(rowRect().toRect());
-}
-
-void StripBarView::enterEvent(QEnterEvent* event) {
-    if (const auto hover = content_.hover) hover(true);
-    QWidget::enterEvent(event);
-}
-
-void StripBarView::leaveEvent(QEvent* event) {
-    if (const auto hover = content_.hover) hover(false);
-    QWidget::leaveEvent(event);
 }
 
 void StripBarView::paintEvent(QPaintEvent*) {
