@@ -4,9 +4,25 @@
 #include <QPainter>
 
 #include "app/panels/app_icons.h"
+#include "style/backgrounds.h"
 #include "style/look.h"
 #include "style/painting.h"
 #include "style/theme.h"
+
+namespace ordivo {
+
+void HoverSurface::enterEvent(QEnterEvent* event) {
+    // A copy: the report may bring new content and a new action.
+    if (const auto hover = hoverAction()) hover(true);
+    QWidget::enterEvent(event);
+}
+
+void HoverSurface::leaveEvent(QEvent* event) {
+    if (const auto hover = hoverAction()) hover(false);
+    QWidget::leaveEvent(event);
+}
+
+}  // namespace ordivo
 
 namespace ordivo::BarPainting {
 
@@ -19,6 +35,11 @@ void capsule(QPainter& painter, const QRectF& rect, bool lit, const QColor& unli
     const Look::Palette& palette = Look::shared().palette();
     paintShadow(painter, path, Theme::withOpacity(palette.glow, 0.7), 4, QPointF());
     painter.fillPath(path, Theme::accentGradient(rect, palette));
+}
+
+void collapsedTrack(QPainter& painter, const QRectF& bar) {
+    if (!Theme::opaqueBase()) return;
+    BgGlass{Shape::capsule(), std::nullopt, false}.paint(painter, bar.adjusted(2, 1, -2, -1));
 }
 
 void appIcon(QPainter& painter, const QRectF& rect, const QString& bundle) {

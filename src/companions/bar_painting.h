@@ -4,8 +4,28 @@
 #include <QFont>
 #include <QRectF>
 #include <QString>
+#include <QWidget>
+#include <functional>
 
 class QPainter;
+
+namespace ordivo {
+
+// The surface of a bar that grows under the pointer: the whole rectangle
+// reports the pointer coming (true) and going (false), also between the
+// shapes it paints.
+class HoverSurface : public QWidget {
+  public:
+    using QWidget::QWidget;
+
+  protected:
+    // Where the report goes now; none for no report.
+    virtual std::function<void(bool)> hoverAction() const = 0;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+};
+
+}  // namespace ordivo
 
 // Pieces the bars over slots share when they paint.
 namespace ordivo::BarPainting {
@@ -13,6 +33,11 @@ namespace ordivo::BarPainting {
 // One capsule of a collapsed bar: the accent gradient with its glow when
 // lit, else the given flat colour.
 void capsule(QPainter& painter, const QRectF& rect, bool lit, const QColor& unlit);
+
+// Under a collapsed bar, only where no compositing manager runs: a dark
+// track over the whole bar. There the panel is cut to what it paints, and
+// the bar must stay whole so that the pointer finds it between capsules.
+void collapsedTrack(QPainter& painter, const QRectF& bar);
 
 // The application's icon stretched into the rectangle.
 void appIcon(QPainter& painter, const QRectF& rect, const QString& bundle);

@@ -62,7 +62,7 @@ class WidthButton : public QWidget {
 // --- StripBarView --------------------------------------------------------------
 
 StripBarView::StripBarView(StripContent content, QWidget* parent)
-    : QWidget(parent),
+    : HoverSurface(parent),
       content_(std::move(content)),
       open_(this, content_.expanded ? 1.0 : 0.0, [this] {
           if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(row_->graphicsEffect()))
@@ -169,16 +169,6 @@ void StripBarView::resizeEvent(QResizeEvent*) {
     row_->setGeometry(rowRect().toRect());
 }
 
-void StripBarView::enterEvent(QEnterEvent* event) {
-    if (const auto hover = content_.hover) hover(true);
-    QWidget::enterEvent(event);
-}
-
-void StripBarView::leaveEvent(QEvent* event) {
-    if (const auto hover = content_.hover) hover(false);
-    QWidget::leaveEvent(event);
-}
-
 void StripBarView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -190,6 +180,7 @@ void StripBarView::paintEvent(QPaintEvent*) {
     }
     if (open < 0.99) {
         p.setOpacity(1 - open);
+        BarPainting::collapsedTrack(p, QRectF(rect()));
         QList<double> shares;
         for (const StripBarItem& item : content_.items) shares.append(item.width);
         const QRectF track = QRectF(rect()).adjusted(StripBarLayout::trackPadding, 0,

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "companions/bar_painting.h"
 #include "companions/tab_bar_model.h"
 #include "style/tween.h"
 
@@ -31,7 +32,7 @@ class StripChip;
 // The bar over a strip slot. Collapsed it is a minimap of the strip, one
 // capsule per window as wide as its share of the row; expanded it is a row
 // of controls: previous, the windows' chips, next, and the width button.
-class StripBarView : public QWidget {
+class StripBarView : public HoverSurface {
     Q_OBJECT
   public:
     explicit StripBarView(StripContent content, QWidget* parent = nullptr);
@@ -47,8 +48,7 @@ class StripBarView : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+    std::function<void(bool)> hoverAction() const override { return content_.hover; }
 
   private:
     void buildRow();

@@ -26,7 +26,7 @@ constexpr double kPillInset = 11, kPillIconGap = 7, kIcon = 16;
 // --- CompactTabsView -----------------------------------------------------------
 
 CompactTabsView::CompactTabsView(TabsContent content, QWidget* parent)
-    : QWidget(parent),
+    : HoverSurface(parent),
       content_(std::move(content)),
       pills_(new TabBarView(this)),
       open_(this, content_.expanded ? 1.0 : 0.0, [this] {
@@ -69,22 +69,13 @@ void CompactTabsView::resizeEvent(QResizeEvent*) {
     placePills();
 }
 
-void CompactTabsView::enterEvent(QEnterEvent* event) {
-    if (const auto hover = content_.hover) hover(true);
-    QWidget::enterEvent(event);
-}
-
-void CompactTabsView::leaveEvent(QEvent* event) {
-    if (const auto hover = content_.hover) hover(false);
-    QWidget::leaveEvent(event);
-}
-
 void CompactTabsView::paintEvent(QPaintEvent*) {
     const double closed = 1 - open_.value();
     if (closed <= 0.01) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(closed);
+    BarPainting::collapsedTrack(p, QRectF(rect()));
     // Only the capsules draw: the collapsed bar sits on the window's top edge.
     const QList<QRectF> capsules =
         TabBarLayout::capsules(QRectF(rect()), int(content_.tabs.size()));

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "companions/bar_painting.h"
 #include "companions/header_button.h"
 #include "companions/tab_bar_model.h"
 #include "style/tween.h"
@@ -30,7 +31,7 @@ class TabBarView;
 // The bar over a slot that stacks several windows. Collapsed it is a row of
 // thin capsules, the active one lit; expanded it is a row of pills. The
 // whole bar reports the pointer coming and going, also between capsules.
-class CompactTabsView : public QWidget {
+class CompactTabsView : public HoverSurface {
     Q_OBJECT
   public:
     explicit CompactTabsView(TabsContent content, QWidget* parent = nullptr);
@@ -45,8 +46,7 @@ class CompactTabsView : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+    std::function<void(bool)> hoverAction() const override { return content_.hover; }
 
   private:
     void placePills();

@@ -173,5 +173,9 @@ struct PanelWindowHints {
     bool skipTaskbar = true;
 };
 void applyPanelWindowHints(quintptr nativeWindowId, const PanelWindowHints& hints);
+// Raises one of our own shown panels above the windows of its layer, also
+// where the window manager keeps an application from raising its own
+// windows over the focused one (it asks as a pager would).
+void raisePanelWindow(quintptr nativeWindowId);
 
 }  // namespace ordivo

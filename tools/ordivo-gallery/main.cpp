@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/panels/floating_panel.h"
+#include "bar_views.h"
 #include "editor_controls.h"
 #include "editor_views.h"
 #include "entry_views.h"
@@ -205,6 +206,7 @@ std::vector<gallery::View> catalogue() {
     for (gallery::View& view : gallery::updateViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::stripViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::onboardingViews()) all.push_back(std::move(view));
+    for (gallery::View& view : gallery::barViews()) all.push_back(std::move(view));
     all.push_back(
         {QStringLiteral("floating-panel"),
          QStringLiteral("FloatingPanel hosting a bar of shared controls"),

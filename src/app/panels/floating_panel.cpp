@@ -188,6 +188,9 @@ void FloatingPanel::setIgnoresMouseEvents(bool ignores) {
 void FloatingPanel::orderFrontRegardless() {
     if (!isVisible()) show();
     raise();
+    // Some window managers ignore an application's own raise while another
+    // application has the focus.
+    raisePanelWindow(winId());
     raiseHigherLevels();
 }
 

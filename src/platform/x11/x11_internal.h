@@ -225,6 +225,7 @@ AXElement applicationElement(std::int32_t pid);
 
 // The window-manager hints of one of our own panels.
 void setPanelHints(xcb_window_t window, const PanelWindowHints& hints);
+void raisePanel(xcb_window_t window);
 
 // The backend of the RealPlatform alive now, for the hooks of x11_backend.h.
 std::shared_ptr<Backend> activeBackend();

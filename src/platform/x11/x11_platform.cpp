@@ -89,6 +89,14 @@ class PanelHints {
         apply(window, hints, true);
     }
 
+    void raise(xcb_window_t window) {
+        if (!conn_ || conn_->hasError()) return;
+        constexpr std::uint32_t fromPager = 2;
+        conn_->sendToRoot(window, Atom::NetRestackWindow,
+                          {fromPager, 0, XCB_STACK_MODE_ABOVE, 0, 0});
+        xcb_flush(conn_->raw());
+    }
+
   private:
     PanelHints() : conn_(Connection::open(nullptr)) {
         if (!conn_) return;
@@ -205,6 +213,10 @@ void setPanelHints(xcb_window_t window, const PanelWindowHints& hints) {
     PanelHints::instance().set(window, hints);
 }
 
+void raisePanel(xcb_window_t window) {
+    PanelHints::instance().raise(window);
+}
+
 }  // namespace ordivo::x11
 
 namespace ordivo {
@@ -212,6 +224,11 @@ namespace ordivo {
 void applyPanelWindowHints(quintptr nativeWindowId, const PanelWindowHints& hints) {
     if (!nativeWindowId || QGuiApplication::platformName() != QLatin1String("xcb")) return;
     x11::setPanelHints(xcb_window_t(nativeWindowId), hints);
+}
+
+void raisePanelWindow(quintptr nativeWindowId) {
+    if (!nativeWindowId || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    x11::raisePanel(xcb_window_t(nativeWindowId));
 }
 
 }  // namespace ordivo
