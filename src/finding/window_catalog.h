@@ -9,6 +9,9 @@
 #include <functional>
 
 #include "engine/window_index.h"
+#include "finding/window_shots.h"
+#include "platform/main_loop.h"
+#include "platform/notifications.h"
 
 namespace ordivo {
 
@@ -45,9 +48,30 @@ class WindowCatalog : public QObject {
     void previewsChanged();
 
   private:
-    [[maybe_unused]] AppState& state_;
+    // The end of a list pass, back on the main thread.
+    void listed(const QList<WindowIndex::Item>& items);
+    void restartTimer();
+    void tick();
+    // The pictures of the front-most windows, `order` being the window
+    // server's numbers front to back.
+    void captureFront(const QList<std::uint32_t>& order);
+    void merge(const WindowShots::Shots& shots);
+    // The last list pass started more than `seconds` ago.
+    bool listOlderThan(double seconds) const;
+
+    AppState& state_;
     QList<WindowIndex::Item> items_;
     QHash<std::uint32_t, QImage> previews_;
+    // Watch key to the interval it asked for, in seconds.
+    QHash<QString, double> watchers_;
+    // Runs while anybody watches, at the smallest interval asked for.
+    TimerHandle timer_;
+    bool refreshing_ = false;
+    QList<ListHandler> waiting_;
+    bool capturing_ = false;
+    // Main-loop seconds at the start of the last list pass.
+    double lastList_;
+    QList<NotificationCenter::Token> observers_;
 };
 
 }  // namespace ordivo

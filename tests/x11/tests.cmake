@@ -60,3 +60,9 @@ target_link_libraries(ordivo-x11-capture-bench PRIVATE ordivo_x11_test_support)
 target_include_directories(ordivo-x11-capture-bench PRIVATE ${PROJECT_SOURCE_DIR}/src)
 add_test(NAME x11.bench COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11/bench.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(x11.bench PROPERTIES TIMEOUT 900 LABELS bench)
+# The window catalog through its command-line tool, on real clients.
+ordivo_add_x11_test(x11_catalog_tests x11 x11/catalog_test.cpp)
+target_include_directories(x11_catalog_tests PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_compile_definitions(x11_catalog_tests PRIVATE
+  ORDIVO_WINDOWS_TOOL="$<TARGET_FILE:ordivo-windows>")
+add_dependencies(x11_catalog_tests ordivo-windows)
