@@ -3,9 +3,11 @@
 // (default 500) watched every second for S seconds (default 10), in real
 // time: the list passes and the pictures run on the thread pool, as in the
 // application. Prints the CPU time of the main thread and of the rest of the
-// process, and the longest the main thread was kept from its other work.
+// process, and how long the main thread worked each time it woke (the
+// longest is how long it was kept from anything else).
 #include <time.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -51,37 +53,42 @@ void populate(sim::Desktop& desk, int windows) {
     }
 }
 
-// Runs the event loop for `ms` with a heartbeat every 2 ms; returns the
-// longest gap between two beats beyond the 2 ms, in milliseconds.
-double runWithHeartbeat(int ms) {
-    QEventLoop loop;
-    QElapsedTimer clock;
-    QTimer beat;
-    beat.setTimerType(Qt::PreciseTimer);
-    double last = 0, worst = 0;
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        const double now = double(clock.nsecsElapsed()) / 1e6;
-        worst = std::max(worst, now - last - 2);
-        last = now;
-    });
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    clock.start();
-    beat.start(2);
-    loop.exec();
-    return worst;
-}
-
+// What the main thread did over a stretch of the loop: CPU time of the main
+// thread and of the whole process, and each time the loop woke, how long it
+// worked before it could sleep again (wall time).
 struct Phase {
-    double main = 0, process = 0, stall = 0;
+    double mainCpu = 0, processCpu = 0;
+    int wakes = 0;
+    double busy = 0, longest = 0;
 };
 
-Phase measure(int ms) {
+Phase runFor(int ms) {
+    Phase p;
+    QElapsedTimer clock;
+    double since = -1;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    const QMetaObject::Connection woke =
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake,
+                         [&] { since = double(clock.nsecsElapsed()) / 1e6; });
+    const QMetaObject::Connection sleeps =
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] {
+            if (since < 0) return;
+            const double span = double(clock.nsecsElapsed()) / 1e6 - since;
+            since = -1;
+            ++p.wakes;
+            p.busy += span;
+            p.longest = std::max(p.longest, span);
+        });
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     const double main = cpuMs(CLOCK_THREAD_CPUTIME_ID);
     const double process = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
-    Phase p;
-    p.stall = runWithHeartbeat(ms);
-    p.main = cpuMs(CLOCK_THREAD_CPUTIME_ID) - main;
-    p.process = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - process;
+    clock.start();
+    loop.exec();
+    p.mainCpu = cpuMs(CLOCK_THREAD_CPUTIME_ID) - main;
+    p.processCpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - process;
+    QObject::disconnect(woke);
+    QObject::disconnect(sleeps);
     return p;
 }
 
@@ -124,36 +131,40 @@ int main(int argc, char* argv[]) {
     const qsizetype listed = WindowIndex::all(monitors).size();
     const double directMs = double(direct.nsecsElapsed()) / 1e6;
 
-    const Phase idle = measure(seconds * 500);
+    const Phase idle = runFor(seconds * 1000);
     desk.windowCaptures.clear();
     catalog.watch(QStringLiteral("cajon"), 1);
-    const Phase watched = measure(seconds * 1000);
+    const Phase watched = runFor(seconds * 1000);
     catalog.stopWatching(QStringLiteral("cajon"));
 
-    const double ticks =
-        double(desk.windowCaptures.size()) / double(std::min<qsizetype>(24, listed));
-    // The heartbeat's own cost, from the idle half as long.
-    const double mainCost = watched.main - 2 * idle.main;
-    const double background = watched.process - watched.main;
-    out << QStringLiteral("%1 windows (%2 listed), \"cajon\" every 1 s for %3 s\n")
+    const qsizetype pictures = desk.windowCaptures.size();
+    const double ticks = std::max(1.0, double(pictures) / double(std::min<qsizetype>(24, listed)));
+    const double mainCpu = watched.mainCpu - idle.mainCpu;
+    const double background =
+        (watched.processCpu - watched.mainCpu) - (idle.processCpu - idle.mainCpu);
+    out << QStringLiteral(
+               "%1 windows (%2 listed), \"cajon\" every 1 s for %3 s: "
+               "%4 ticks, %5 list passes, %6 pictures\n")
                .arg(windows)
                .arg(listed)
-               .arg(seconds);
-    out << QStringLiteral("one list pass run on the main thread, for scale: %1 ms\n")
-               .arg(directMs, 0, 'f', 1);
-    out << QStringLiteral("catalog: %1 ticks, %2 list passes, %3 pictures\n")
+               .arg(seconds)
                .arg(ticks, 0, 'f', 0)
                .arg(passes)
-               .arg(desk.windowCaptures.size());
+               .arg(pictures);
+    out << QStringLiteral("one list pass run on the main thread instead, for scale: %1 ms\n")
+               .arg(directMs, 0, 'f', 1);
     out << QStringLiteral(
-               "main thread: %1 ms CPU (%2 ms a tick); longest stall %3 ms "
-               "(%4 ms idle)\n")
-               .arg(mainCost, 0, 'f', 1)
-               .arg(mainCost / std::max(1.0, ticks), 0, 'f', 2)
-               .arg(watched.stall, 0, 'f', 1)
-               .arg(idle.stall, 0, 'f', 1);
-    out << QStringLiteral("background: %1 ms CPU (%2 ms a tick)\n")
+               "main thread: %1 ms CPU (%2 a tick); %3 wake-ups, busy %4 ms in all, "
+               "longest %5 ms (idle: %6 wake-ups, longest %7 ms)\n")
+               .arg(mainCpu, 0, 'f', 1)
+               .arg(mainCpu / ticks, 0, 'f', 2)
+               .arg(watched.wakes)
+               .arg(watched.busy, 0, 'f', 1)
+               .arg(watched.longest, 0, 'f', 2)
+               .arg(idle.wakes)
+               .arg(idle.longest, 0, 'f', 2);
+    out << QStringLiteral("background: %1 ms CPU (%2 a tick)\n")
                .arg(background, 0, 'f', 1)
-               .arg(background / std::max(1.0, ticks), 0, 'f', 2);
+               .arg(background / ticks, 0, 'f', 2);
     return 0;
 }
