@@ -53,6 +53,11 @@ TEST_F(CatalogTool, ListsFrontToBackAndWritesTheWindowsPicture) {
          QStringLiteral("600,300"), QStringLiteral("--size"), QStringLiteral("300x200")});
     ASSERT_TRUE(plain);
     ASSERT_TRUE(showsPattern(framedPicture(p), p.inPicture()));
+    ASSERT_TRUE(waitUntil([&] { return !frameOf(plain->window()).isEmpty(); }));
+    const QRect plainFrame = frameOf(plain->window());
+    const QRect plainInside = clientOf(plain->window()).translated(-plainFrame.topLeft());
+    const auto paintedBlue = [&](const QImage& i) { return allOf(i.copy(plainInside), kBlue); };
+    ASSERT_TRUE(paintedBlue(windowPicture(plain->window(), plainFrame.size(), paintedBlue)));
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("ventana.png"));
@@ -69,9 +74,7 @@ TEST_F(CatalogTool, ListsFrontToBackAndWritesTheWindowsPicture) {
     // The front-most by default: the plain client, all blue inside its frame.
     QImage picture(file);
     ASSERT_FALSE(picture.isNull());
-    const QRect plainInside =
-        clientOf(plain->window()).translated(-frameOf(plain->window()).topLeft());
-    EXPECT_TRUE(allOf(picture.copy(plainInside), kBlue));
+    EXPECT_TRUE(paintedBlue(picture));
 
     // Another window by number, under a cover: its own pixels, at the size
     // of its frame (a scale of 1 and narrower than the limit).
