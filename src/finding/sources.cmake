@@ -12,4 +12,5 @@ target_sources(ordivo PRIVATE
   finding/window_catalog.cpp finding/window_catalog.h
   finding/window_grid.cpp finding/window_grid.h
   finding/window_grid_model.cpp finding/window_grid_model.h
+  finding/window_shots.cpp finding/window_shots.h
 )

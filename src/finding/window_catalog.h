@@ -9,6 +9,9 @@
 #include <functional>
 
 #include "engine/window_index.h"
+#include "finding/window_shots.h"
+#include "platform/main_loop.h"
+#include "platform/notifications.h"
 
 namespace ordivo {
 
@@ -16,7 +19,9 @@ class AppState;
 
 // The one shared list of the other applications' windows, with pictures of
 // the front-most ones while some view watches. Every window finder reads it
-// instead of listing windows itself. Main thread.
+// instead of listing windows itself. Main thread; the list and the pictures
+// are made off it. An application switch or a desktop change lists again
+// when the last list is more than 2 s old.
 class WindowCatalog : public QObject {
     Q_OBJECT
   public:
@@ -33,11 +38,17 @@ class WindowCatalog : public QObject {
     // Lists the windows again off the main thread; `then` gets the new list.
     // Calls during a running pass are served by it, in the order given.
     void refresh(ListHandler then = nullptr);
-    // Starts or changes the named picture watch.
+    // Starts or changes the named picture watch and takes pictures at once;
+    // the same key and interval again changes nothing. One timer serves
+    // every watch at the smallest interval; each tick pictures the 24
+    // front-most windows (listing again first when the list is more than
+    // 3 s old).
     void watch(const QString& key, double every);
-    // Ends the named watch.
+    // Ends the named watch; the last one stops the timer. Pictures stay
+    // until their windows leave the list.
     void stopWatching(const QString& key);
-    // `items` in the present stacking order, front first.
+    // `items` in the window server's present stacking order, front first,
+    // without listing the windows again.
     QList<WindowIndex::Item> frontToBack() const;
 
   Q_SIGNALS:
@@ -45,9 +56,30 @@ class WindowCatalog : public QObject {
     void previewsChanged();
 
   private:
-    [[maybe_unused]] AppState& state_;
+    // The end of a list pass, back on the main thread.
+    void listed(const QList<WindowIndex::Item>& items);
+    void restartTimer();
+    void tick();
+    // The pictures of the front-most windows, `order` being the window
+    // server's numbers front to back.
+    void captureFront(const QList<std::uint32_t>& order);
+    void merge(const WindowShots::Shots& shots);
+    // The last list pass started more than `seconds` ago.
+    bool listOlderThan(double seconds) const;
+
+    AppState& state_;
     QList<WindowIndex::Item> items_;
     QHash<std::uint32_t, QImage> previews_;
+    // Watch key to the interval it asked for, in seconds.
+    QHash<QString, double> watchers_;
+    // Runs while anybody watches, at the smallest interval asked for.
+    TimerHandle timer_;
+    bool refreshing_ = false;
+    QList<ListHandler> waiting_;
+    bool capturing_ = false;
+    // Main-loop seconds at the start of the last list pass.
+    double lastList_;
+    QList<NotificationCenter::Token> observers_;
 };
 
 }  // namespace ordivo

@@ -7,3 +7,12 @@ ordivo_add_test(finding_views_tests
   finding/window_grid_model_test.cpp
 )
 target_link_libraries(finding_views_tests PRIVATE Qt6::Test)
+ordivo_add_test(finding_catalog_tests
+  finding/window_catalog_test.cpp
+  finding/window_shots_test.cpp
+)
+
+# The catalog's cost on a 500-window simulated desktop (label bench: left out
+# of the normal run).
+add_test(NAME bench.catalog COMMAND ordivo-bench-catalog --seconds 5)
+set_tests_properties(bench.catalog PROPERTIES LABELS bench ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

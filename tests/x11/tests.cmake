@@ -66,3 +66,9 @@ ordivo_add_x11_test(x11_instant_spaces_tests x11 x11/instant_spaces_test.cpp)
 target_link_libraries(x11_instant_spaces_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)
 ordivo_add_x11_test(x11_terminal_tests x11 x11/terminal_test.cpp)
 ordivo_add_x11_test(x11_onboarding_tests x11 x11/onboarding_test.cpp)
+# The window catalog through its command-line tool, on real clients.
+ordivo_add_x11_test(x11_catalog_tests x11 x11/catalog_test.cpp)
+target_include_directories(x11_catalog_tests PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_compile_definitions(x11_catalog_tests PRIVATE
+  ORDIVO_WINDOWS_TOOL="$<TARGET_FILE:ordivo-windows>")
+add_dependencies(x11_catalog_tests ordivo-windows)

@@ -76,7 +76,7 @@ class StripScreen final : public QWidget {
   public:
     StripScreen(double offset, bool hoverRight) : offset_(offset) {
         setFixedSize(kScreen.toSize());
-        const BarScroll::Arrows shown = BarScroll::arrows(offset, kMax);
+        const StripScroll::Arrows shown = StripScroll::arrows(offset, kMax);
         const double y = kScreen.height() / 2 - StripArrow::side / 2;
         auto* left = new StripArrow(-1, {}, this);
         left->setGeometry(6, int(y), StripArrow::side, StripArrow::side);

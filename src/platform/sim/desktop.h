@@ -239,6 +239,9 @@ class Desktop {
     QList<AXCall> axCalls;
     // Attribute reads through the accessibility service, for benchmarks.
     std::uint64_t axReads = 0;
+    // Reads of the window server's list through its service; under the lock
+    // like `axReads`.
+    std::uint64_t windowListReads = 0;
     int observerAttempts(std::int32_t pid) const { return attempts_.value(pid); }
     // Set under the lock (the window list sets time-outs off the main
     // thread); read it once background work is done.
@@ -296,6 +299,8 @@ class Desktop {
     bool captureGrantedOnRequest = false;
     int captureRequests = 0;
     std::set<std::uint32_t> failingCaptures;  // window numbers
+    // Every window picture asked for, in order (also refused ones).
+    QList<std::uint32_t> windowCaptures;
 
     // --- Other applications' preferences and the login item.
     QHash<QString, QVariantMap> preferences;  // domain -> key -> value

@@ -327,14 +327,20 @@ bool SimScreenCapture::request() {
 }
 
 void SimScreenCapture::captureWindow(std::uint32_t number, QSize pixels, ImageHandler handler) {
-    QImage image;
+    d_.windowCaptures.append(number);
     const bool known = d_.windowNumberInUse(number);
-    if (d_.capturePermission && known && !d_.failingCaptures.count(number) && !pixels.isEmpty()) {
-        // A flat picture whose colour tells the windows apart.
-        image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        image.fill(QColor::fromHsv(int(number * 47 % 360), 160, 200));
-    }
-    d_.loop().post([handler, image] { handler(image); });
+    const bool taken =
+        d_.capturePermission && known && !d_.failingCaptures.count(number) && !pixels.isEmpty();
+    executor_.run<QImage>(
+        d_.loop(),
+        [taken, number, pixels] {
+            if (!taken) return QImage();
+            // A flat picture whose colour tells the windows apart.
+            QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor::fromHsv(int(number * 47 % 360), 160, 200));
+            return image;
+        },
+        [handler = std::move(handler)](QImage image) { handler(image); });
 }
 
 void SimScreenCapture::captureDisplay(std::uint32_t display, const Rect&, QSize pixels,

@@ -9,6 +9,7 @@
 #include "platform/applications.h"
 #include "platform/desktops.h"
 #include "platform/displays.h"
+#include "platform/executor.h"
 #include "platform/hotkeys.h"
 #include "platform/input.h"
 #include "platform/login_item.h"
@@ -159,6 +160,10 @@ class SimWindowServer final : public WindowServer {
     explicit SimWindowServer(Desktop& d) : d_(d) {}
     bool available() const override { return true; }
     QList<WindowInfo> windowList(bool onScreenOnly) const override {
+        {
+            const Desktop::Lock lock(d_.mutex_);
+            ++d_.windowListReads;
+        }
         return d_.windowList(onScreenOnly);
     }
 
@@ -264,9 +269,11 @@ class SimPasteboard final : public Pasteboard {
     Desktop& d_;
 };
 
+// Window pictures are painted on the executor, as a real backend reads them
+// off the main thread.
 class SimScreenCapture final : public ScreenCapture {
   public:
-    explicit SimScreenCapture(Desktop& d) : d_(d) {}
+    SimScreenCapture(Desktop& d, Executor& executor) : d_(d), executor_(executor) {}
     bool preflight() const override { return d_.capturePermission; }
     bool request() override;
     void captureWindow(std::uint32_t windowNumber, QSize pixels, ImageHandler handler) override;
@@ -276,6 +283,7 @@ class SimScreenCapture final : public ScreenCapture {
 
   private:
     Desktop& d_;
+    Executor& executor_;
 };
 
 class SimPreferences final : public SystemPreferences {

@@ -48,7 +48,7 @@ SimPlatform::SimPlatform(const Options& options) {
     hotKeys_ = std::make_unique<SimHotKeys>(d);
     input_ = std::make_unique<SimInput>(d);
     pasteboard_ = std::make_unique<SimPasteboard>(d);
-    screenCapture_ = std::make_unique<SimScreenCapture>(d);
+    screenCapture_ = std::make_unique<SimScreenCapture>(d, *executor_);
     systemPreferences_ = std::make_unique<SimPreferences>(d);
     loginItem_ = std::make_unique<SimLoginItem>(d);
     compositor_ = std::make_unique<FixedCompositor>();
