@@ -1,6 +1,5 @@
 #include "companions/header_button.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include "style/symbols.h"
@@ -10,13 +9,8 @@ namespace ordivo {
 
 HeaderButton::HeaderButton(const QString& symbol, const QString& help, std::function<void()> action,
                            QWidget* parent)
-    : QWidget(parent),
-      symbol_(symbol),
-      action_(std::move(action)),
-      hover_(this, 0.0, [this] { update(); }) {
+    : HoverButton(std::move(action), parent), symbol_(symbol) {
     setFixedSize(width, height);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_Hover);
     setCursor(Qt::ArrowCursor);
     setToolTip(help);
     setAccessibleName(help);
@@ -41,33 +35,10 @@ double HeaderButton::circleOpacity(double hover) {
     return 0.12 * std::clamp(hover, 0.0, 1.0);
 }
 
-void HeaderButton::setHovered(bool hovered) {
-    if (hovered == hovered_) return;
-    hovered_ = hovered;
-    hover_.animateTo(hovered ? 1.0 : 0.0, Theme::Motion::snappy());
-}
-
-void HeaderButton::enterEvent(QEnterEvent* event) {
-    setHovered(true);
-    QWidget::enterEvent(event);
-}
-
-void HeaderButton::leaveEvent(QEvent* event) {
-    setHovered(false);
-    QWidget::leaveEvent(event);
-}
-
-void HeaderButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
-        action_)
-        action_();
-    QWidget::mouseReleaseEvent(event);
-}
-
 void HeaderButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double h = hover_.value();
+    const double h = hover().value();
     const QRectF box(0, 0, width, height);
     if (circleOpacity(h) > 0) {
         const qreal side = std::min(box.width(), box.height());

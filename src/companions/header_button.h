@@ -4,14 +4,14 @@
 #include <QWidget>
 #include <functional>
 
-#include "style/tween.h"
+#include "style/hover_button.h"
 
 namespace ordivo {
 
 // The small round icon button of panel headers: a symbol on a circle that
 // shows only under the pointer. `help` is the tooltip and the accessible
 // name; a click runs the action.
-class HeaderButton : public QWidget {
+class HeaderButton : public HoverButton {
     Q_OBJECT
   public:
     static constexpr int width = 24;
@@ -23,10 +23,6 @@ class HeaderButton : public QWidget {
 
     QString symbol() const { return symbol_; }
     void setSymbol(const QString& symbol);
-    void setAction(std::function<void()> action) { action_ = std::move(action); }
-    bool hovered() const { return hovered_; }
-    // 0 → 1 as the hover look comes in (animated with the snappy motion).
-    const Tween<double>& hover() const { return hover_; }
 
     // The symbol's colour and the circle's white opacity at a hover amount.
     static QColor symbolColor(double hover);
@@ -36,17 +32,9 @@ class HeaderButton : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
-    void setHovered(bool hovered);
-
     QString symbol_;
-    std::function<void()> action_;
-    bool hovered_ = false;
-    Tween<double> hover_;
 };
 
 }  // namespace ordivo

@@ -18,12 +18,7 @@ constexpr qreal kGlyphPoints = 15;
 }  // namespace
 
 StripArrow::StripArrow(int direction, std::function<void()> action, QWidget* parent)
-    : QWidget(parent),
-      direction_(direction),
-      action_(std::move(action)),
-      hover_(this, 0.0, [this] { update(); }) {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_Hover);
+    : HoverButton(std::move(action), parent), direction_(direction) {
     setToolTip(tooltip(direction));
     setAccessibleName(tooltip(direction));
     Look::shared().watch(this);
@@ -46,31 +41,10 @@ QString StripArrow::tooltip(int direction) {
                          : QStringLiteral("Ventana siguiente en la cinta (⌃⌥→)");
 }
 
-void StripArrow::setHovered(bool hovered) {
-    if (hovered == hovered_) return;
-    hovered_ = hovered;
-    hover_.animateTo(hovered ? 1.0 : 0.0, Theme::Motion::snappy());
-}
-
-void StripArrow::enterEvent(QEnterEvent* event) {
-    setHovered(true);
-    QWidget::enterEvent(event);
-}
-
-void StripArrow::leaveEvent(QEvent* event) {
-    setHovered(false);
-    QWidget::leaveEvent(event);
-}
-
-void StripArrow::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) click();
-    QWidget::mouseReleaseEvent(event);
-}
-
 void StripArrow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const double h = hover_.value();
+    const double h = hover().value();
     const QPointF centre = QRectF(rect()).center();
     p.translate(centre);
     p.scale(scale(h), scale(h));
@@ -80,7 +54,7 @@ void StripArrow::paintEvent(QPaintEvent*) {
     button.moveCenter(centre);
     // No shadow: the panel is the button's size, a shadow would be cut square.
     BgGlass glass{Shape::circle(), std::nullopt, false};
-    if (hovered_) glass.accentTint = Look::shared().palette().accent;
+    if (hovered()) glass.accentTint = Look::shared().palette().accent;
     glass.paint(p, button, [&] {
         Symbols::paint(p, button, symbol(direction_), kGlyphPoints, Theme::Ink::primary());
     });

@@ -3,14 +3,14 @@
 #include <QWidget>
 #include <functional>
 
-#include "style/tween.h"
+#include "style/hover_button.h"
 
 namespace ordivo {
 
 // The round glass button at a strip screen's edge that steps to the
 // previous (direction -1) or next (+1) window. Faint at rest; under the
 // pointer it lights up in the accent colour and grows a little.
-class StripArrow final : public QWidget {
+class StripArrow final : public HoverButton {
     Q_OBJECT
   public:
     static constexpr int side = 44;
@@ -18,13 +18,6 @@ class StripArrow final : public QWidget {
     StripArrow(int direction, std::function<void()> action, QWidget* parent = nullptr);
 
     int direction() const { return direction_; }
-    bool hovered() const { return hovered_; }
-    void setHovered(bool hovered);
-    // 0 → 1 as the hover look comes in.
-    const Tween<double>& hover() const { return hover_; }
-    void click() const {
-        if (action_) action_();
-    }
 
     // The look at a hover amount: opacity 0.6 → 1, scale 1 → 1.08.
     static double opacity(double hover);
@@ -36,15 +29,9 @@ class StripArrow final : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
     int direction_;
-    std::function<void()> action_;
-    bool hovered_ = false;
-    Tween<double> hover_;
 };
 
 }  // namespace ordivo

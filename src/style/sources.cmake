@@ -4,6 +4,7 @@ target_sources(ordivo PRIVATE
   style/backgrounds.cpp style/backgrounds.h
   style/glass_button.cpp style/glass_button.h
   style/glass_segmented.cpp style/glass_segmented.h
+  style/hover_button.cpp style/hover_button.h
   style/look.cpp style/look.h
   style/mini_grid.cpp style/mini_grid.h
   style/ordivo_icon.cpp style/ordivo_icon.h
