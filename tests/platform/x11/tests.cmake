@@ -3,4 +3,5 @@
 ordivo_add_test(x11_protocol_tests
   platform/x11/x11_protocol_test.cpp
   platform/x11/x11_keymap_test.cpp
+  platform/x11/x11_input_scroll_test.cpp
 )
