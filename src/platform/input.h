@@ -183,18 +183,29 @@ struct PointerBarrier {
 //
 // What X11 cannot give: a tap that swallows or rewrites arbitrary events
 // (another client's events reach us only through grabs of fixed buttons or
-// keys with fixed modifiers), a rewritten pointer location, scroll phases
-// and momentum, gestures and dock control. So `canSwallowEvents` and
-// `canModifyEvents` say no there, and `createEventTap` makes only:
+// keys with fixed modifiers), a rewritten pointer location, momentum,
+// gestures and dock control. So `canSwallowEvents` and `canModifyEvents`
+// say no there, and `createEventTap` makes only:
 //  * listen-only taps (from the raw events, as monitors);
 //  * wheel taps (`wheelModifiers`, mask ScrollWheel): a synchronous grab of
 //    buttons 4-7 with those modifiers; a callback answering none swallows
 //    the event, any event lets the original through to the window under the
-//    pointer, unchanged. A touchpad's smooth scrolling reaches the grab only
-//    as the wheel buttons the server emulates from it (one per scroll unit):
-//    the tap sees line deltas without precise deltas, phases or momentum, so
-//    a trackpad scroll there is a mouse wheel's, and scrolls made without
-//    those modifiers, or after they were released, are never seen;
+//    pointer, unchanged. A device with XInput 2.1 scroll valuators (a
+//    touchpad) also gives precise deltas from its raw motion: 15 points per
+//    scroll unit, up and left positive; phase began (no deltas) on the
+//    first motion after a pause, changed for each motion, ended (no deltas)
+//    after 0.1 s without one; never a momentum phase, and no mayBegin or
+//    cancelled. Such a run starts only while exactly the modifiers are held
+//    and goes on if they are released. The wheel buttons the server emulates
+//    during a run are not given again: they are passed on or swallowed as
+//    the run's last event was. A mouse wheel (no scroll class, or valuators
+//    moving by whole units) stays one line per click, without precise
+//    deltas or phases. Swallowing a precise event swallows only the
+//    emulated clicks that reach the grab: a window under the pointer that
+//    reads the valuators itself (toolkits with XInput 2.1 do) may scroll
+//    too, and every click made without the modifiers (in a run, too) goes
+//    on to it. Scrolls made without the modifiers are seen only as the rest
+//    of a run;
 //  * key taps (`keys`, mask KeyDown/KeyUp): synchronous grabs of those
 //    combinations, answered the same way.
 // Any other mask or option gives no tap, so that the caller's own

@@ -14,6 +14,7 @@ target_sources(ordivo_platform PRIVATE
   platform/x11/x11_keymap.cpp platform/x11/x11_keymap.h
   platform/x11/x11_input_hub.cpp platform/x11/x11_input_hub.h
   platform/x11/x11_hotkeys.cpp platform/x11/x11_input.cpp platform/x11/x11_input.h
+  platform/x11/x11_input_scroll.cpp platform/x11/x11_input_scroll.h
   platform/x11/x11_local_monitors.cpp platform/x11/x11_local_monitors.h
   platform/x11/x11_desktop_switching.cpp platform/x11/x11_desktop_switching.h
   platform/x11/x11_switch_rules.cpp platform/x11/x11_switch_rules.h

@@ -70,15 +70,51 @@ bool wheelDeltas(std::uint32_t button, InputEvent& e) {
     return true;
 }
 
+double valueOf(xcb_input_fp3232_t v) {
+    return double(v.integral) + double(v.frac) / 4294967296.0;
+}
+
+// The valuators a raw event carries, by number.
+ValuatorValues valuesOf(const xcb_input_raw_motion_event_t* m) {
+    ValuatorValues values;
+    const std::uint32_t* mask = xcb_input_raw_button_press_valuator_mask(m);
+    const int bits = xcb_input_raw_button_press_valuator_mask_length(m) * 32;
+    const xcb_input_fp3232_t* v = xcb_input_raw_button_press_axisvalues(m);
+    const int count = xcb_input_raw_button_press_axisvalues_length(m);
+    for (int i = 0, next = 0; i < bits && next < count; ++i) {
+        if (mask[i / 32] & (1u << (i % 32))) values.insert(i, valueOf(v[next++]));
+    }
+    return values;
+}
+
+// Hands one smooth event to a wheel tap, completed with the pointer.
+void sendSmooth(InputHub& hub, X11Input::SmoothWatch& w, InputEvent event,
+                const std::optional<InputHub::Pointer>& p) {
+    if (p) {
+        event.location = hub.screenOf(p->root);
+        event.globalLocation = hub.globalOf(p->root);
+        event.modifierFlags = flagsOfMask(p->mask, hub.keyMap().bits());
+    }
+    event.timestamp = hub.loop().now();
+    const Input::TapCallback callback = w.callback;
+    const TapResult result = callback(event);
+    w.phases.answered(w.listenOnly || result.has_value());
+}
+
 // A tap made of passive grabs: they exist while it is enabled.
 class GrabTap final : public EventTap {
   public:
-    GrabTap(std::shared_ptr<InputHub> hub, QList<std::shared_ptr<Grab>> grabs)
-        : hub_(std::move(hub)), grabs_(std::move(grabs)) {}
-    ~GrabTap() override { setEnabled(false); }
+    GrabTap(std::shared_ptr<InputHub> hub, QList<std::shared_ptr<Grab>> grabs,
+            std::shared_ptr<X11Input::SmoothWatch> smooth)
+        : hub_(std::move(hub)), grabs_(std::move(grabs)), smooth_(std::move(smooth)) {}
+    ~GrabTap() override {
+        setEnabled(false);
+        if (smooth_) smooth_->quiet.cancel();
+    }
     void setEnabled(bool enabled) override {
         if (enabled == enabled_) return;
         enabled_ = enabled;
+        if (smooth_) smooth_->enabled = enabled;
         // Taken meanwhile by another client: that grab stays off.
         for (const std::shared_ptr<Grab>& g : std::as_const(grabs_)) {
             if (enabled) {
@@ -93,6 +129,7 @@ class GrabTap final : public EventTap {
   private:
     std::shared_ptr<InputHub> hub_;
     QList<std::shared_ptr<Grab>> grabs_;
+    std::shared_ptr<X11Input::SmoothWatch> smooth_;
     bool enabled_ = true;
 };
 
@@ -139,10 +176,13 @@ void X11Input::removeMonitor(MonitorToken token) {
 
 void X11Input::updateSelection() {
     taps_.removeIf([](const std::weak_ptr<Watcher>& w) { return w.expired(); });
-    const bool wanted = !global_.isEmpty() || !taps_.isEmpty();
+    smooth_.removeIf([](const std::weak_ptr<SmoothWatch>& w) { return w.expired(); });
+    const bool wanted = !global_.isEmpty() || !taps_.isEmpty() || !smooth_.isEmpty();
     if (wanted == selected_) return;
     if (!wanted) {
         selected_ = false;
+        // Device ids are reused once devices come and go unseen.
+        axes_.clear();
         hub_->selectRawEvents(nullptr, nullptr);
         return;
     }
@@ -154,6 +194,7 @@ void X11Input::updateSelection() {
 void X11Input::raw(const xcb_generic_event_t* e) {
     const auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(e);
     if (ge->event_type == XCB_INPUT_RAW_MOTION) {
+        if (!smooth_.isEmpty()) smoothMotion(e);
         motionPending_ = true;
         return;
     }
@@ -214,7 +255,66 @@ void X11Input::deliverMotion() {
     deliver(event);
 }
 
+void X11Input::smoothMotion(const xcb_generic_event_t* e) {
+    const auto* m = reinterpret_cast<const xcb_input_raw_motion_event_t*>(e);
+    const QList<ScrollValuator> axes = scrollAxes(m->sourceid ? m->sourceid : m->deviceid);
+    if (axes.isEmpty()) return;
+    const ValuatorValues values = valuesOf(m);
+    const std::optional<QPointF> points = scrollPoints(axes, values);
+    if (!points) return;
+    const std::optional<InputHub::Pointer> p = hub_->queryPointer();
+    const std::uint64_t held = p ? flagsOfMask(p->mask, hub_->keyMap().bits()) : 0;
+    for (const std::weak_ptr<SmoothWatch>& weak : QList(smooth_)) {
+        const std::shared_ptr<SmoothWatch> w = weak.lock();
+        if (!w || !w->enabled) continue;
+        // A run starts with the modifiers held, and not from a mouse wheel,
+        // whose clicks the grab counts as lines; once started it goes on.
+        if (!w->phases.active() &&
+            (wholeUnits(axes, values) ||
+             (held & combinationFlags) != (w->modifiers & combinationFlags))) {
+            continue;
+        }
+        for (const InputEvent& event : w->phases.motion(*points)) sendSmooth(*hub_, *w, event, p);
+        quietLater(w);
+    }
+}
+
+void X11Input::quietLater(const std::shared_ptr<SmoothWatch>& w) {
+    w->quiet.cancel();
+    const std::weak_ptr<SmoothWatch> weak = w;
+    const std::weak_ptr<InputHub> hubWeak = hub_;
+    w->quiet = hub_->loop().after(kScrollQuietPeriod, [weak, hubWeak] {
+        const std::shared_ptr<SmoothWatch> w = weak.lock();
+        const std::shared_ptr<InputHub> hub = hubWeak.lock();
+        if (!w || !hub) return;
+        const std::optional<InputEvent> ended = w->phases.quiet();
+        if (ended && w->enabled) sendSmooth(*hub, *w, *ended, hub->queryPointer());
+    });
+}
+
+const QList<ScrollValuator>& X11Input::scrollAxes(int device) {
+    if (const auto it = axes_.constFind(device); it != axes_.cend()) return *it;
+    QList<ScrollValuator> found;
+    xcb_connection_t* c = hub_->conn().raw();
+    const Reply<xcb_input_xi_query_device_reply_t> reply(xcb_input_xi_query_device_reply(
+        c, xcb_input_xi_query_device(c, xcb_input_device_id_t(device)), nullptr));
+    if (reply) {
+        for (auto info = xcb_input_xi_query_device_infos_iterator(reply.get()); info.rem;
+             xcb_input_xi_device_info_next(&info)) {
+            for (auto k = xcb_input_xi_device_info_classes_iterator(info.data); k.rem;
+                 xcb_input_device_class_next(&k)) {
+                if (k.data->type != XCB_INPUT_DEVICE_CLASS_TYPE_SCROLL) continue;
+                const auto* s = reinterpret_cast<const xcb_input_scroll_class_t*>(k.data);
+                found.append({s->number, valueOf(s->increment),
+                              s->scroll_type == XCB_INPUT_SCROLL_TYPE_VERTICAL});
+            }
+        }
+    }
+    return *axes_.insert(device, found);
+}
+
 void X11Input::deliver(InputEvent event) {
+    if (global_.isEmpty() && taps_.isEmpty()) return;
     // Raw events carry neither position nor modifiers.
     if (const std::optional<InputHub::Pointer> p = hub_->queryPointer()) {
         event.location = hub_->screenOf(p->root);
@@ -267,6 +367,13 @@ std::unique_ptr<EventTap> X11Input::grabTap(const EventTapOptions& options, TapC
     const std::shared_ptr<InputHub> hub = hub_;
     const bool listenOnly = options.listenOnly;
     const EventMask mask = options.mask;
+    std::shared_ptr<SmoothWatch> smooth;
+    if (isWheel) {
+        smooth = std::make_shared<SmoothWatch>();
+        smooth->modifiers = *options.wheelModifiers;
+        smooth->callback = callback;
+        smooth->listenOnly = listenOnly;
+    }
     // The callback's answer to a press: pass the event on or swallow it.
     auto handler = [hub, callback, listenOnly, mask](int keyCode, const GrabEvent& g) {
         InputEvent e;
@@ -290,7 +397,11 @@ std::unique_ptr<EventTap> X11Input::grabTap(const EventTapOptions& options, TapC
         g->kind = Grab::Kind::Wheel;
         g->flags = *options.wheelModifiers;
         g->sync = true;
-        g->handler = [handler](const GrabEvent& e) { return handler(-1, e); };
+        // Clicks emulated from a smooth run repeat its movement: not counted.
+        g->handler = [handler, smooth](const GrabEvent& e) {
+            const std::optional<bool> emulated = smooth->phases.emulatedClick();
+            return emulated ? *emulated : handler(-1, e);
+        };
         grabs.append(g);
     }
     for (const KeyCombination& k : options.keys) {
@@ -306,7 +417,11 @@ std::unique_ptr<EventTap> X11Input::grabTap(const EventTapOptions& options, TapC
         for (qsizetype j = 0; j < i; ++j) hub_->ungrab(grabs[j]);
         return nullptr;
     }
-    return std::make_unique<GrabTap>(hub_, grabs);
+    if (smooth) {
+        smooth_.append(smooth);
+        updateSelection();
+    }
+    return std::make_unique<GrabTap>(hub_, grabs, smooth);
 }
 
 Point X11Input::mouseLocation() const {

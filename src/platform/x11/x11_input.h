@@ -11,6 +11,7 @@
 #include "platform/input.h"
 #include "platform/main_loop.h"
 #include "platform/x11/x11_input_hub.h"
+#include "platform/x11/x11_input_scroll.h"
 
 class QObject;
 
@@ -68,6 +69,15 @@ class X11Input final : public Input {
         std::function<void(const InputEvent&)> handler;
         bool enabled = true;
     };
+    // A wheel tap's smooth scrolling, from the raw motion of scroll valuators.
+    struct SmoothWatch {
+        std::uint64_t modifiers = 0;
+        TapCallback callback;
+        bool listenOnly = false;
+        bool enabled = true;
+        SmoothScroll phases;
+        TimerHandle quiet;
+    };
 
   private:
     void raw(const xcb_generic_event_t* e);
@@ -75,11 +85,19 @@ class X11Input final : public Input {
     void deliver(InputEvent event);
     void updateSelection();
     std::unique_ptr<EventTap> grabTap(const EventTapOptions& options, TapCallback callback);
+    void smoothMotion(const xcb_generic_event_t* e);
+    const QList<ScrollValuator>& scrollAxes(int device);
+    void smoothEvent(const std::shared_ptr<SmoothWatch>& w, InputEvent event);
+    void quietLater(const std::shared_ptr<SmoothWatch>& w);
 
     std::shared_ptr<InputHub> hub_;
     QHash<MonitorToken, std::shared_ptr<Watcher>> global_;
     // Listen-only taps, owned by the taps.
     QList<std::weak_ptr<Watcher>> taps_;
+    // Wheel taps, owned by the taps.
+    QList<std::weak_ptr<SmoothWatch>> smooth_;
+    // The scroll classes of the devices seen, while raw events are selected.
+    QHash<int, QList<ScrollValuator>> axes_;
     std::unique_ptr<LocalMonitors> local_;
     MonitorToken next_ = 1;
     bool motionPending_ = false;
