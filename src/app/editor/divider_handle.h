@@ -5,10 +5,10 @@
 #include <QWidget>
 #include <optional>
 
-#include "style/tween.h"
 #include "app/model/workspace_model.h"
 #include "app/screens.h"
 #include "style/look.h"
+#include "style/tween.h"
 
 class QPainter;
 

@@ -6,10 +6,10 @@
 #include <QRectF>
 #include <QString>
 
-#include "style/tween.h"
 #include "app/model/workspace_model.h"
 #include "style/look.h"
 #include "style/painting.h"
+#include "style/tween.h"
 
 class QPainter;
 
