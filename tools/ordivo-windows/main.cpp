@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QTextStream>
+#include <QThreadPool>
 #include <QTimer>
 #include <functional>
 #include <optional>
@@ -126,5 +127,10 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     const std::uint32_t window = options->window ? *options->window : windows.first().id;
-    return writePicture(catalog, window, options->png, err);
+    const int status = writePicture(catalog, window, options->png, err);
+    // Picture jobs of the last tick may still run: let them finish and hand
+    // back while the catalog they report to is alive.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    return status;
 }
