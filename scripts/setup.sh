@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs, once, every Debian package that building, running and testing
-# Ordivo needs. Safe to run again: it installs only what is missing.
+# Installs, once, every Debian package that building and running Ordivo
+# needs; with --tests also what the tests need. Safe to run again: it
+# installs only what is missing.
 set -euo pipefail
 
 packages=(
@@ -26,6 +27,13 @@ packages+=(xvfb openbox x11-utils x11-xserver-utils xterm x11-apps)
 # The terminal companion: tmux, and the terminal that shows it where Ghostty
 # is not installed.
 packages+=(tmux alacritty)
+
+# The X11 tests run beside the other common window managers too, with and
+# without a compositing manager; marco needs the MATE settings' schemas.
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(xfwm4 fluxbox icewm marco mate-settings-daemon-common metacity i3-wm bspwm
+             picom xcompmgr)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

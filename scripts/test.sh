@@ -2,7 +2,7 @@
 # Sets up, builds and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh --tests
 
 if [ "${CI:-}" = "true" ]; then
   dir=build-ci

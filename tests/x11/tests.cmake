@@ -29,6 +29,22 @@ function(ordivo_add_x11_test name label)
   set_tests_properties(x11.${name} PROPERTIES TIMEOUT 180 LABELS ${label})
 endfunction()
 
+# ordivo_x11_test_beside(NAME MANAGER [WRAPPER OPTIONS...]): runs the binary
+# NAME once more, beside another window manager (and, with --compositor,
+# a compositing manager), as the CTest test x11.NAME.MANAGER[.COMPOSITOR].
+function(ordivo_x11_test_beside name wm)
+  set(test_name x11.${name}.${wm})
+  cmake_parse_arguments(PARSE_ARGV 2 opt "" "COMPOSITOR" "")
+  set(extra)
+  if(opt_COMPOSITOR)
+    set(test_name ${test_name}.${opt_COMPOSITOR})
+    set(extra --compositor ${opt_COMPOSITOR})
+  endif()
+  add_test(NAME ${test_name}
+           COMMAND ${ORDIVO_X11_WRAPPER} --wm ${wm} ${extra} $<TARGET_FILE:${name}>)
+  set_tests_properties(${test_name} PROPERTIES TIMEOUT 180 LABELS x11)
+endfunction()
+
 ordivo_add_x11_test(x11_placement_tests x11 x11/placement_test.cpp)
 ordivo_add_x11_test(x11_notification_tests x11 x11/notifications_test.cpp)
 ordivo_add_x11_test(x11_engine_tests x11 x11/engine_test.cpp)

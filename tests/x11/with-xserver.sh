@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Runs one command on a private X server with a window manager:
-#   tests/x11/with-xserver.sh [--wm openbox|i3|none] [--size WxH] [--without EXTENSION]...
-#                             COMMAND [ARGS...]
+#   tests/x11/with-xserver.sh [--wm MANAGER] [--compositor none|xcompmgr|picom]
+#                             [--size WxH] [--without EXTENSION]... COMMAND [ARGS...]
+# MANAGER is openbox (the default), xfwm4, fluxbox, icewm, marco, metacity,
+# i3, bspwm or none. The managers that want a session bus (xfwm4, marco,
+# metacity) get a private one. The command sees the manager's name in
+# ORDIVO_TEST_WM and the compositor's in ORDIVO_TEST_COMPOSITOR.
 # Xvfb picks a free display itself (-displayfd), so several runs can share
 # the machine; the window manager (openbox with tests/x11/openbox-rc.xml by
 # default) must announce itself before the command starts. Only the
@@ -12,17 +16,19 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
 wm=openbox
+compositor=none
 size=1280x800
 without=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --wm) wm="$2"; shift 2 ;;
+    --compositor) compositor="$2"; shift 2 ;;
     --size) size="$2"; shift 2 ;;
     --without) without+=(-extension "$2"); shift 2 ;;
     *) break ;;
   esac
 done
-[ $# -gt 0 ] || { echo "usage: $0 [--wm openbox|i3|none] [--size WxH] [--without EXTENSION]... COMMAND..." >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 [--wm MANAGER] [--compositor none|xcompmgr|picom] [--size WxH] [--without EXTENSION]... COMMAND..." >&2; exit 2; }
 
 source "$here/pids.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/ordivo-x11.XXXXXX")
@@ -55,14 +61,53 @@ wm_ready() {
   [[ "$w" == 0x* ]] && xprop -id "$w" -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "$w"
 }
 
+# The command's files stay out of the user's folders, and the window
+# managers' too: they run with a home of their own (fluxbox and icewm make
+# their folders there).
+for d in config data state cache runtime; do mkdir -p "$work/$d"; done
+chmod 700 "$work/runtime"
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state"
+export XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$work/home"
+
+# A private session bus for the managers that look for one.
+start_bus() {
+  command -v dbus-daemon >/dev/null || fail "dbus-daemon is not installed"
+  dbus-daemon --session --nofork --print-address=5 --address="unix:path=$work/bus" \
+    5>"$work/bus.address" >"$work/dbus.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 200); do [ -s "$work/bus.address" ] && break; sleep 0.05; done
+  [ -s "$work/bus.address" ] || fail "the session bus did not start"
+  DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus.address")
+  export DBUS_SESSION_BUS_ADDRESS
+}
+
+start_wm() {
+  HOME="$work/home" "$@" >"$work/wm.log" 2>&1 &
+  pids=("$!" "${pids[@]}")
+}
+
 case "$wm" in
-  openbox)
-    openbox --sm-disable --config-file "$here/openbox-rc.xml" >"$work/wm.log" 2>&1 &
-    pids=("$!" "${pids[@]}") ;;
+  openbox) start_wm openbox --sm-disable --config-file "$here/openbox-rc.xml" ;;
+  xfwm4)
+    start_bus
+    # Its own compositor stays off unless asked for: --compositor picks one.
+    start_wm xfwm4 --compositor=off --sm-client-disable ;;
+  fluxbox) start_wm fluxbox -no-slit -no-toolbar ;;
+  icewm) start_wm icewm --replace ;;
+  marco)
+    start_bus
+    start_wm marco --replace --no-composite ;;
+  metacity)
+    start_bus
+    start_wm metacity --replace --no-composite ;;
   i3)
     printf 'font pango:monospace 8\nfocus_on_window_activation none\n' >"$work/i3.conf"
-    i3 -c "$work/i3.conf" >"$work/wm.log" 2>&1 &
-    pids=("$!" "${pids[@]}") ;;
+    start_wm i3 -c "$work/i3.conf" ;;
+  bspwm)
+    printf '#!/bin/sh\nbspc monitor -d one two\n' >"$work/bspwmrc"
+    chmod +x "$work/bspwmrc"
+    start_wm bspwm -c "$work/bspwmrc" ;;
   none) ;;
   *) fail "unknown window manager $wm" ;;
 esac
@@ -75,11 +120,19 @@ if [ "$wm" != none ]; then
   wm_ready || fail "$wm did not announce itself"
 fi
 
-# The command's files stay out of the user's folders.
-for d in config data state cache runtime; do mkdir -p "$work/$d"; done
-chmod 700 "$work/runtime"
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state"
-export XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime"
+case "$compositor" in
+  none) ;;
+  xcompmgr)
+    xcompmgr >"$work/compositor.log" 2>&1 &
+    pids=("$!" "${pids[@]}") ;;
+  picom)
+    picom --backend xrender --no-vsync >"$work/compositor.log" 2>&1 &
+    pids=("$!" "${pids[@]}") ;;
+  *) fail "unknown compositor $compositor" ;;
+esac
+# A test that needs the compositor waits for it to own the screen's
+# _NET_WM_CM_S0 selection (Platform::compositor() follows it).
+export ORDIVO_TEST_WM="$wm" ORDIVO_TEST_COMPOSITOR="$compositor"
 
 # Qt's keyboard set-up on xcb hands libxkbcommon-x11 strndup a bounded,
 # unterminated buffer: legal, but the sanitizer's strict string checks
