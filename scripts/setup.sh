@@ -19,6 +19,8 @@ packages=(
 )
 # The updater verifies release signatures with OpenSSL's libcrypto.
 packages+=(libssl-dev)
+# Text recognition of captures: Tesseract with its Spanish and English data.
+packages+=(libtesseract-dev tesseract-ocr-spa tesseract-ocr-eng)
 # The session notices' test runs a private message bus.
 packages+=(dbus-daemon)
 # The X11 tests: a virtual X server, the window manager they run beside,

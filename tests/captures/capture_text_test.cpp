@@ -1,0 +1,75 @@
+// Text recognition of capture files with the real engine and its Spanish
+// and English data.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include "captures/capture_tools.h"
+#include "platform/sim/sim_platform.h"
+
+using namespace ordivo;
+
+namespace {
+
+// A screenshot-like picture: dark text on a light background, one line each.
+QImage picture(const QStringList& lines, QSize size = QSize(640, 200)) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(250, 250, 247));
+    QPainter p(&image);
+    QFont font(QStringLiteral("Noto Sans"));
+    font.setPixelSize(30);
+    p.setFont(font);
+    p.setPen(QColor(30, 30, 30));
+    int y = 60;
+    for (const QString& line : lines) {
+        p.drawText(40, y, line);
+        y += 60;
+    }
+    return image;
+}
+
+struct CaptureTextTest : ::testing::Test {
+    sim::SimPlatform platform;
+    QTemporaryDir dir;
+
+    QString file(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+};
+
+}  // namespace
+
+TEST_F(CaptureTextTest, TwoLinesComeBackInReadingOrder) {
+    const QString path = dir.filePath(QStringLiteral("captura.png"));
+    ASSERT_TRUE(picture({QStringLiteral("Hola mundo"), QStringLiteral("Second line")}).save(path));
+
+    std::optional<QString> got;
+    CaptureTools::text(path, [&](QString text) { got = text; });
+    platform.clock().runPending();
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(*got, QStringLiteral("Hola mundo\nSecond line"));
+}
+
+TEST_F(CaptureTextTest, WhatIsNoPictureReadsAsNothing) {
+    QByteArray corrupt = QByteArray::fromHex("89504e470d0a1a0a") + QByteArray(64, '\x7f');
+    const QString cases[] = {
+        file(QStringLiteral("notas.txt"), "Hola mundo\n"),
+        file(QStringLiteral("rota.png"), corrupt),
+        file(QStringLiteral("vacia.png"), QByteArray()),
+        dir.filePath(QStringLiteral("no-existe.png")),
+    };
+    for (const QString& path : cases)
+        EXPECT_EQ(CaptureTools::textNow(path), QString()) << path.toStdString();
+    // A blank picture has no lines.
+    const QString blank = dir.filePath(QStringLiteral("blanca.png"));
+    ASSERT_TRUE(picture({}).save(blank));
+    EXPECT_EQ(CaptureTools::textNow(blank), QString());
+}
