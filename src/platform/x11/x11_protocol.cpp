@@ -5,7 +5,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 
-#include "platform/qt_services.h"
+#include "platform/desktop_entry.h"
 
 namespace ordivo::x11 {
 
@@ -128,12 +128,12 @@ QString applicationIdentity(const WindowClassHints& hints, const QList<DesktopEn
 namespace {
 
 DesktopEntryInfo readEntry(const QString& path, const QString& id) {
-    const QHash<QString, QString> entry = desktopEntry(path);
+    const DesktopEntry entry = DesktopEntry::fromFile(path);
     DesktopEntryInfo info;
     info.id = id;
     info.path = path;
-    info.startupWMClass = entry.value(QStringLiteral("StartupWMClass"));
-    info.name = localizedValue(entry, QStringLiteral("Name"));
+    info.startupWMClass = entry.value(u"StartupWMClass");
+    info.name = entry.localizedValue(u"Name");
     return info;
 }
 
