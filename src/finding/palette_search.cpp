@@ -18,13 +18,17 @@ QString foldFully(QStringView text) {
     QString folded;
     folded.reserve(decomposed.size());
     const qsizetype size = decomposed.size();
-    for (qsizetype i = 0; i < size;) {
+    for (qsizetype i = 0; i < size; ++i) {
         const QChar c = decomposed[i];
-        const bool pair = c.isHighSurrogate() && i + 1 < size && decomposed[i + 1].isLowSurrogate();
-        const qsizetype length = pair ? 2 : 1;
-        const char32_t point = pair ? QChar::surrogateToUcs4(c, decomposed[i + 1]) : c.unicode();
-        if (!isDiacritic(point)) folded.append(QStringView(decomposed).sliced(i, length));
-        i += length;
+        if (c.isHighSurrogate() && i + 1 < size && decomposed[i + 1].isLowSurrogate()) {
+            const QChar low = decomposed[++i];
+            if (!isDiacritic(QChar::surrogateToUcs4(c, low))) {
+                folded.append(c);
+                folded.append(low);
+            }
+        } else if (!isDiacritic(c.unicode())) {
+            folded.append(c);
+        }
     }
     return folded.toCaseFolded();
 }
