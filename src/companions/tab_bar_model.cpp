@@ -1,43 +1,23 @@
 #include "companions/tab_bar_model.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QTextStream>
 #include <algorithm>
 #include <cmath>
 
 #include "app/model/workspace_model.h"
+#include "platform/desktop_entry.h"
 #include "platform/input.h"
 #include "platform/platform.h"
 
 namespace ordivo {
 
-namespace {
-
-// The "Name" of a desktop entry's main group: what file browsers show for it.
-QString desktopEntryName(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return QString();
-    QTextStream in(&file);
-    bool mainGroup = false;
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            mainGroup = line == QLatin1String("[Desktop Entry]");
-        } else if (mainGroup && line.startsWith(QLatin1String("Name="))) {
-            return line.mid(5).trimmed();
-        }
-    }
-    return QString();
-}
-
-}  // namespace
-
 std::optional<QString> installedAppName(const QString& bundle) {
     const std::optional<QString> location = Platform::current().apps().applicationLocation(bundle);
     if (!location) return std::nullopt;
     QString name;
-    if (location->endsWith(QLatin1String(".desktop"))) name = desktopEntryName(*location);
+    // What file browsers show for a desktop entry.
+    if (location->endsWith(QLatin1String(".desktop")))
+        name = DesktopEntry::fromFile(*location).localizedValue(u"Name");
     if (name.isEmpty()) name = QFileInfo(*location).fileName();
     name.remove(QLatin1String(".app"));
     return name;

@@ -8,8 +8,8 @@
 
 #include "app/ax.h"
 #include "app/spaces.h"
+#include "platform/desktop_entry.h"
 #include "platform/platform.h"
-#include "platform/qt_services.h"
 
 namespace ordivo::WindowIndex {
 
@@ -151,16 +151,15 @@ QStringList applicationFolders() {
 
 // What a launcher shows of an entry; none for one it leaves out.
 std::optional<InstalledApp> launchable(const QString& path) {
-    const QHash<QString, QString> entry = desktopEntry(path);
-    const auto is = [&entry](const char* key, const char* value) {
-        return entry.value(QLatin1String(key)) == QLatin1String(value);
+    const DesktopEntry entry = DesktopEntry::fromFile(path);
+    const auto is = [&entry](QStringView key, const char* value) {
+        return entry.value(key) == QLatin1String(value);
     };
-    if (!is("Type", "Application") || is("Hidden", "true") || is("NoDisplay", "true") ||
-        entry.value(QStringLiteral("Exec")).isEmpty()) {
+    if (!is(u"Type", "Application") || is(u"Hidden", "true") || is(u"NoDisplay", "true") ||
+        entry.value(u"Exec").isEmpty()) {
         return std::nullopt;
     }
-    InstalledApp app{path, localizedValue(entry, QStringLiteral("Name")),
-                     entry.value(QStringLiteral("Icon"))};
+    InstalledApp app{path, entry.localizedValue(u"Name"), entry.value(u"Icon")};
     if (app.name.isEmpty()) return std::nullopt;
     return app;
 }

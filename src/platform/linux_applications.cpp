@@ -4,41 +4,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QMimeDatabase>
 #include <QProcess>
-#include <QSettings>
 #include <QStandardPaths>
 #include <csignal>
 
+#include "platform/desktop_entry.h"
 #include "platform/json.h"
 #include "platform/qt_services.h"
 
 namespace ordivo {
-
-QHash<QString, QString> desktopEntry(const QString& path) {
-    QHash<QString, QString> out;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return out;
-    bool inEntry = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inEntry = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (inEntry && eq > 0) out.insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
-    }
-    return out;
-}
-
-QString localizedValue(const QHash<QString, QString>& entry, const QString& key) {
-    const QString locale = QLocale::system().name();
-    const QString language = locale.section(QLatin1Char('_'), 0, 0);
-    return entry.value(QStringLiteral("%1[%2]").arg(key, locale),
-                       entry.value(QStringLiteral("%1[%2]").arg(key, language), entry.value(key)));
-}
 
 namespace {
 
@@ -132,8 +107,8 @@ std::optional<QString> LinuxApplications::applicationLocation(const QString& id)
 }
 
 void LinuxApplications::openApplication(const QString& location, bool, OpenCompletion completion) {
-    const QHash<QString, QString> entry = desktopEntry(location);
-    QStringList words = execArguments(entry.value(QStringLiteral("Exec")));
+    const DesktopEntry entry = DesktopEntry::fromFile(location);
+    QStringList words = execArguments(entry.value(u"Exec"));
     qint64 pid = 0;
     bool started = false;
     if (!words.isEmpty()) {
@@ -143,7 +118,7 @@ void LinuxApplications::openApplication(const QString& location, bool, OpenCompl
     RunningApplication app;
     app.pid = static_cast<std::int32_t>(pid);
     app.bundleIdentifier = QFileInfo(location).completeBaseName();
-    app.localizedName = entry.value(QStringLiteral("Name"));
+    app.localizedName = entry.localizedValue(u"Name");
     app.bundleLocation = location;
     const QString error = QStringLiteral("cannot open %1").arg(location);
     loop_.post([completion, started, app, error] {
@@ -162,7 +137,7 @@ bool LinuxApplications::openUrl(const QUrl& url) {
 QIcon LinuxApplications::iconForFile(const QString& path) const {
     if (!QFileInfo::exists(path)) return QIcon();
     if (path.endsWith(QStringLiteral(".desktop"))) {
-        const QString icon = desktopEntry(path).value(QStringLiteral("Icon"));
+        const QString icon = DesktopEntry::fromFile(path).value(u"Icon");
         if (icon.startsWith(QLatin1Char('/'))) return QIcon(icon);
         if (!icon.isEmpty()) return QIcon::fromTheme(icon);
         return QIcon();
@@ -179,11 +154,11 @@ QString AutostartLoginItem::entryPath() const {
 }
 
 LoginItemStatus AutostartLoginItem::status() const {
-    const QHash<QString, QString> entry = desktopEntry(entryPath());
+    const DesktopEntry entry = DesktopEntry::fromFile(entryPath());
     if (entry.isEmpty()) return LoginItemStatus::NotRegistered;
     // The desktop's settings switch an entry off by adding one of these.
-    if (entry.value(QStringLiteral("Hidden")) == QLatin1String("true") ||
-        entry.value(QStringLiteral("X-GNOME-Autostart-enabled")) == QLatin1String("false")) {
+    if (entry.value(u"Hidden") == QLatin1String("true") ||
+        entry.value(u"X-GNOME-Autostart-enabled") == QLatin1String("false")) {
         return LoginItemStatus::NotRegistered;
     }
     return LoginItemStatus::Enabled;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QObject>
 #include <memory>
 
@@ -47,13 +46,6 @@ class ClipboardPasteboard final : public Pasteboard {
     struct State;
     std::unique_ptr<State> state_;
 };
-
-// The [Desktop Entry] group of a .desktop file, key by key (localized keys
-// as written, "Name[es]"); empty when it is not one.
-QHash<QString, QString> desktopEntry(const QString& path);
-// A key of such an entry in the system's language: "Key[ll_CC]", else
-// "Key[ll]", else "Key"; empty when none is there.
-QString localizedValue(const QHash<QString, QString>& entry, const QString& key);
 
 // This process, desktop entries as installed applications, URLs through
 // QDesktopServices. Other processes are not listed without a window-system

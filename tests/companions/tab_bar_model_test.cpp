@@ -2,6 +2,9 @@
 // the width button's label, bar heights and the scroll steps.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "app/model/workspace_model.h"
 #include "companions/tab_bar_model.h"
 #include "platform/input.h"
@@ -153,4 +156,31 @@ TEST(BarLabelTest, TitleElseInstalledNameElseIdentifier) {
     EXPECT_EQ(barLabel(u"com.example.editor"_s, u"notas.md"_s), u"notas.md"_s);
     EXPECT_EQ(barLabel(u"com.example.editor"_s, QString()), u"Editor"_s);
     EXPECT_EQ(barLabel(u"com.example.none"_s, QString()), u"com.example.none"_s);
+}
+
+// A desktop entry's name as the file says it, read as the launcher reads it.
+TEST(BarLabelTest, InstalledNameOfADesktopEntry) {
+    const struct {
+        const char* text;
+        const char* label;
+    } cases[] = {
+        {"[Desktop Entry]\nName = Editor\n", "Editor"},
+        {"[Desktop Entry]\nName=Visor\\sde\\sfotos\n", "Visor de fotos"},
+        {"[Desktop Entry]\nName=Primero\nName=Segundo\n", "Segundo"},
+        {"[Desktop Action New]\nName=Otra\n", "visor.desktop"},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        sim::SimPlatform platform;
+        sim::InstalledApp app;
+        app.app.bundleIdentifier = u"org.example.Visor"_s;
+        app.app.bundleLocation = dir.filePath(u"visor.desktop"_s);
+        QFile file(app.app.bundleLocation);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.text);
+        file.close();
+        platform.desktop().install(app);
+        EXPECT_EQ(barLabel(u"org.example.Visor"_s, QString()), QString::fromUtf8(c.label))
+            << c.text;
+    }
 }

@@ -331,6 +331,11 @@ TEST_F(InstalledAppsTest, ListsWhatALauncherShowsFirstFolderDecidingEachName) {
     write(one() + QStringLiteral("/nested"), QStringLiteral("deep.desktop"), entry("Deep"));
     const QString dot = write(one(), QStringLiteral(".dot.desktop"), entry("Dot"));
     const QString zeta = write(two(), QStringLiteral("zeta.desktop"), entry("Zeta"));
+    // Escapes decoded, blanks around "=" dropped, the last of a repeated key.
+    const QString viewer =
+        write(two(), QStringLiteral("viewer.desktop"),
+              QStringLiteral("[Desktop Entry]\nType = Application\nName=Visor\nExec=viewer\n"
+                             "Name = Visor\\sde\\tfotos\\\\\nIcon=/opt/visor\\s1.png\n"));
     const QString alpha =
         write(two(), QStringLiteral("alpha.desktop"),
               QStringLiteral("[Desktop Entry]\nName=Alpha\nType=Application\n"
@@ -338,10 +343,12 @@ TEST_F(InstalledAppsTest, ListsWhatALauncherShowsFirstFolderDecidingEachName) {
 
     using App = WindowIndex::InstalledApp;
     EXPECT_EQ(WindowIndex::installedApps(),
-              (QList<App>{{editor, QStringLiteral("Editor"), QStringLiteral("editor")},
-                          {dot, QStringLiteral("Dot"), QStringLiteral("dot")},
-                          {alpha, QStringLiteral("Alpha"), QStringLiteral("/opt/alpha.png")},
-                          {zeta, QStringLiteral("Zeta"), QStringLiteral("zeta")}}));
+              (QList<App>{
+                  {editor, QStringLiteral("Editor"), QStringLiteral("editor")},
+                  {dot, QStringLiteral("Dot"), QStringLiteral("dot")},
+                  {alpha, QStringLiteral("Alpha"), QStringLiteral("/opt/alpha.png")},
+                  {viewer, QStringLiteral("Visor de\tfotos\\"), QStringLiteral("/opt/visor 1.png")},
+                  {zeta, QStringLiteral("Zeta"), QStringLiteral("zeta")}}));
 }
 
 }  // namespace

@@ -22,6 +22,13 @@ TEST(PaletteSearchTest, EveryWordFoldedSomewhereInTheText) {
         {"  ver \t  inicio ", "Ver la guía de inicio", true},
         {"guía", "Ver la guia de inicio", true},
         {"guiax", "Ver la guía de inicio", false},
+        // Marks beyond the 16-bit range: Bhaiksuki vowel sign I, a musical
+        // tremolo; letters there fold like any other (Deseret).
+        {"ab", "a\U00011C30b", true},
+        {"a\U00011C30b", "AB", true},
+        {"nota", "no\U0001D167ta", true},
+        {"\U00010428", "\U00010400", true},
+        {"\U00010428", "\U00010401", false},
         // Words may overlap in the text.
         {"desc carg", "Descargas", true},
         {"", "anything", true},

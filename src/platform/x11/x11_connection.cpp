@@ -78,11 +78,6 @@ QByteArray rawBytes(const xcb_get_property_reply_t* reply) {
                       xcb_get_property_value_length(reply));
 }
 
-Extents extentsFrom(const std::vector<std::uint32_t>& w) {
-    if (w.size() < 4) return {};
-    return Extents{int(w[0]), int(w[1]), int(w[2]), int(w[3])};
-}
-
 xcb_get_property_cookie_t ask(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property,
                               xcb_atom_t type, std::uint32_t longs = 64) {
     return xcb_get_property_unchecked(c, 0, w, property, type, 0, longs);
@@ -248,17 +243,13 @@ void readDetails(const Connection& conn, Cookies& k, ClientInfo& info) {
         for (std::uint32_t a : words(actions.get())) list.append(a);
         info.allowedActions = list;
     }
-    // WM_NORMAL_HINTS: flags, 4 obsolete words, then the minimum and maximum.
-    const std::vector<std::uint32_t> hints = words(property(c, k.hints).get());
-    constexpr std::uint32_t minSize = 1u << 4, maxSize = 1u << 5;
-    info.fixedSize = hints.size() >= 9 && (hints[0] & minSize) && (hints[0] & maxSize) &&
-                     hints[5] == hints[7] && hints[6] == hints[8];
+    info.fixedSize = fixedSizeFrom(words(property(c, k.hints).get()));
     if (conn.hasResExtension()) {
         Reply<xcb_res_query_client_ids_reply_t> res(
             xcb_res_query_client_ids_reply(c, k.res, nullptr));
         info.pid = resPid(res.get());
     }
-    if (info.pid == 0 && !pid.empty()) info.pid = std::int32_t(pid[0]);
+    if (info.pid == 0) info.pid = pidFrom(pid);
 }
 
 }  // namespace
@@ -303,11 +294,12 @@ QList<ClientInfo> Connection::read(const QList<xcb_window_t>& windows, bool ever
         Reply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(c_, k.attributes, nullptr));
         info.frameExtents = extentsFrom(words(property(c_, k.frame).get()));
-        info.gtkExtents = extentsFrom(words(property(c_, k.gtk).get()));
+        const std::vector<std::uint32_t> gtk = words(property(c_, k.gtk).get());
         for (std::uint32_t a : words(property(c_, k.state).get())) info.states.append(a);
         info.exists = geometry && origin && attributes;
         if (info.exists) {
             info.client = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+            info.gtkExtents = clientSideExtentsFrom(gtk, info.client.size());
             info.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
             info.overrideRedirect = attributes->override_redirect;
         }
@@ -323,9 +315,7 @@ std::int32_t Connection::pidOf(xcb_window_t window) const {
             xcb_res_query_client_ids_reply(c_, xcb_res_query_client_ids(c_, 1, &wanted), nullptr));
         if (const std::int32_t pid = resPid(reply.get())) return pid;
     }
-    const std::vector<std::uint32_t> pid =
-        cardinals(window, atom(Atom::NetWmPid), XCB_ATOM_CARDINAL);
-    return pid.empty() ? 0 : std::int32_t(pid[0]);
+    return pidFrom(cardinals(window, atom(Atom::NetWmPid), XCB_ATOM_CARDINAL));
 }
 
 xcb_window_t Connection::topLevelOf(xcb_window_t window) const {

@@ -3,10 +3,44 @@
 #include <QDirIterator>
 #include <QMutex>
 #include <QStandardPaths>
+#include <algorithm>
 
-#include "platform/qt_services.h"
+#include "platform/desktop_entry.h"
 
 namespace ordivo::x11 {
+
+namespace {
+
+int screenLength(std::uint32_t value) {
+    return int(std::min<std::uint32_t>(value, kLargestScreenLength));
+}
+
+}  // namespace
+
+Extents extentsFrom(std::span<const std::uint32_t> words) {
+    if (words.size() < 4) return {};
+    return Extents{screenLength(words[0]), screenLength(words[1]), screenLength(words[2]),
+                   screenLength(words[3])};
+}
+
+Extents clientSideExtentsFrom(std::span<const std::uint32_t> words, QSize window) {
+    const Extents e = extentsFrom(words);
+    if (e.left + e.right >= window.width() || e.top + e.bottom >= window.height()) return {};
+    return e;
+}
+
+std::int32_t pidFrom(std::span<const std::uint32_t> words) {
+    if (words.empty() || words[0] > std::uint32_t(kLargestPid)) return 0;
+    return std::int32_t(words[0]);
+}
+
+bool fixedSizeFrom(std::span<const std::uint32_t> hints) {
+    // Flags, four obsolete words, then the minimum and the maximum size.
+    constexpr std::uint32_t minSize = 1u << 4, maxSize = 1u << 5;
+    if (hints.size() < 9 || !(hints[0] & minSize) || !(hints[0] & maxSize)) return false;
+    return screenLength(hints[5]) == screenLength(hints[7]) &&
+           screenLength(hints[6]) == screenLength(hints[8]);
+}
 
 QRect outerFrame(const QRect& client, const Extents& frame, const Extents& gtk) {
     return QRect(client.x() - frame.left + gtk.left, client.y() - frame.top + gtk.top,
@@ -94,12 +128,12 @@ QString applicationIdentity(const WindowClassHints& hints, const QList<DesktopEn
 namespace {
 
 DesktopEntryInfo readEntry(const QString& path, const QString& id) {
-    const QHash<QString, QString> entry = desktopEntry(path);
+    const DesktopEntry entry = DesktopEntry::fromFile(path);
     DesktopEntryInfo info;
     info.id = id;
     info.path = path;
-    info.startupWMClass = entry.value(QStringLiteral("StartupWMClass"));
-    info.name = localizedValue(entry, QStringLiteral("Name"));
+    info.startupWMClass = entry.value(u"StartupWMClass");
+    info.name = entry.localizedValue(u"Name");
     return info;
 }
 

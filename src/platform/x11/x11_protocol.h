@@ -10,6 +10,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace ordivo::x11 {
 
@@ -22,6 +23,26 @@ struct Extents {
     int bottom = 0;
     friend bool operator==(const Extents&, const Extents&) = default;
 };
+
+// Clients write the properties below on their own windows, any 32-bit
+// value they like. Their readers keep every length to what an X screen can
+// hold (coordinates and sizes are 16-bit on the wire), so that the frame
+// arithmetic on them stays far inside int.
+inline constexpr int kLargestScreenLength = 32767;
+// The kernel never hands out a larger process id (PID_MAX_LIMIT).
+inline constexpr std::int32_t kLargestPid = 1 << 22;
+
+// _NET_FRAME_EXTENTS as stored, each side kept to [0, kLargestScreenLength];
+// zeros when there are fewer than four words.
+Extents extentsFrom(std::span<const std::uint32_t> words);
+// _GTK_FRAME_EXTENTS of a client window of `window` size, kept like the
+// above; zeros when the invisible margins would leave nothing of the window.
+Extents clientSideExtentsFrom(std::span<const std::uint32_t> words, QSize window);
+// _NET_WM_PID; 0 (unknown) when absent or no process id at all.
+std::int32_t pidFrom(std::span<const std::uint32_t> words);
+// WM_NORMAL_HINTS: whether the client asks for one size only (its minimum
+// and maximum, both present, are equal once kept to a screen's lengths).
+bool fixedSizeFrom(std::span<const std::uint32_t> hints);
 
 // The outer frame (decoration included, invisible client-side shadows
 // excluded) of a client whose window covers `client` in root coordinates.

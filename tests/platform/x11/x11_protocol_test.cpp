@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace ordivo::x11 {
 namespace {
 
@@ -66,6 +68,56 @@ TEST(X11Geometry, MoveResizeMessageNamesTheFrameCornerAndTheClientSize) {
     const auto tiny = moveResizeData(QRect(0, 0, 1, 1), kOpenbox, {}, false, true);
     EXPECT_EQ(tiny[3], 1u);
     EXPECT_EQ(tiny[4], 1u);
+}
+
+TEST(X11ClientProperties, ValuesNoScreenHoldsAreKeptToOne) {
+    constexpr std::uint32_t huge = 0x7FFFFFFFu, all = 0xFFFFFFFFu;
+    constexpr int most = kLargestScreenLength;
+    const QSize window(400, 300);
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> words;
+        Extents frame, clientSide;
+    };
+    const Case cases[] = {
+        {"ordinary", {10, 10, 8, 12}, {10, 10, 8, 12}, {10, 10, 8, 12}},
+        {"too few words", {10, 10, 8}, {}, {}},
+        {"largest int", {huge, huge, huge, huge}, {most, most, most, most}, {}},
+        {"all bits", {all, 0, all, 0}, {most, 0, most, 0}, {}},
+        // Margins that leave nothing of the window in one direction.
+        {"wider than the window", {200, 200, 0, 0}, {200, 200, 0, 0}, {}},
+        {"taller than the window", {0, 0, 150, 150}, {0, 0, 150, 150}, {}},
+        {"one pixel left", {199, 200, 149, 150}, {199, 200, 149, 150}, {199, 200, 149, 150}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(extentsFrom(c.words), c.frame) << c.name;
+        EXPECT_EQ(clientSideExtentsFrom(c.words, window), c.clientSide) << c.name;
+    }
+    // The frame of such a client is its decoration around its window.
+    const std::vector<std::uint32_t> hugeWords{huge, huge, huge, huge};
+    EXPECT_EQ(outerFrame(QRect(101, 72, 398, 273), extentsFrom(hugeWords),
+                         clientSideExtentsFrom(hugeWords, QSize(398, 273))),
+              QRect(101 - most, 72 - most, 398 + 2 * most, 273 + 2 * most));
+    EXPECT_EQ(outerFrame(QRect(101, 72, 398, 273), kOpenbox,
+                         clientSideExtentsFrom(hugeWords, QSize(398, 273))),
+              QRect(100, 50, 400, 300));
+
+    EXPECT_EQ(pidFrom(std::vector<std::uint32_t>{4242}), 4242);
+    EXPECT_EQ(pidFrom(std::vector<std::uint32_t>{std::uint32_t(kLargestPid)}), kLargestPid);
+    for (const std::uint32_t none : {0u, std::uint32_t(kLargestPid) + 1, huge, all}) {
+        EXPECT_EQ(pidFrom(std::vector<std::uint32_t>{none}), 0) << none;
+    }
+    EXPECT_EQ(pidFrom({}), 0);
+
+    // Flags (minimum 1 << 4, maximum 1 << 5), four obsolete words, then the sizes.
+    const auto fixed = [](std::uint32_t flags, std::uint32_t minW, std::uint32_t maxW) {
+        return fixedSizeFrom(std::vector<std::uint32_t>{flags, 0, 0, 0, 0, minW, 300, maxW, 300});
+    };
+    EXPECT_TRUE(fixed(0x30, 400, 400));
+    EXPECT_FALSE(fixed(0x30, 400, 500));
+    EXPECT_FALSE(fixed(0x10, 400, 400));
+    EXPECT_TRUE(fixed(0x30, huge, all));
+    EXPECT_FALSE(fixedSizeFrom(std::vector<std::uint32_t>{0x30, 0, 0, 0, 0, 400, 300, 400}));
 }
 
 TEST(X11Subrole, FollowsTheWindowTypeTransienceAndModality) {
