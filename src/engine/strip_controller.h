@@ -20,6 +20,7 @@ namespace ordivo {
 
 class AppState;
 class FloatingPanel;
+class StripArrow;
 class StripCurtain;
 
 // The strips' controls around the engine: the arrow buttons at the edges of
@@ -64,6 +65,9 @@ class StripController {
     struct ArrowPair {
         std::unique_ptr<FloatingPanel> left;
         std::unique_ptr<FloatingPanel> right;
+        // The buttons inside them, owned by the panels.
+        StripArrow* leftButton = nullptr;
+        StripArrow* rightButton = nullptr;
     };
     struct Gesture {
         QUuid slot;
@@ -83,7 +87,7 @@ class StripController {
     void refreshNow();
     void placeArrows(ArrowPair& pair, const Screen& screen, const QUuid& slot, double offset,
                      double max);
-    std::unique_ptr<FloatingPanel> makeArrow(int direction);
+    std::unique_ptr<FloatingPanel> makeArrow(int direction, StripArrow*& button);
     bool scroll(const InputEvent& event);
     void beginGesture(const QUuid& slot);
     void moveGesture(double dx);

@@ -2,7 +2,13 @@
 // rubber band and the curtain, wheel steps, arrows, and the curtain's life.
 #include "engine/strip_controller.h"
 
+#include <QCoreApplication>
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPointer>
+
 #include "app/panels/floating_panel.h"
+#include "engine/strip_arrow.h"
 #include "engine/strip_curtain.h"
 #include "engine_fixture.h"
 
@@ -170,6 +176,37 @@ TEST_F(StripControls, ArrowsShowAwayFromTheEndsAndHideWhileEditing) {
     advance(0);
     EXPECT_TRUE(arrowShown(-1));
     EXPECT_TRUE(arrowShown(+1));
+}
+
+// The click on an arrow steps the strip, which refreshes the arrows: the
+// button under the pointer stays the same, lit, and steps on from there.
+TEST_F(StripControls, AHoveredArrowKeepsItsHoverAcrossTheRefreshItsClickCauses) {
+    auto button = [this] {
+        return static_cast<StripArrow*>(strips().arrow(key(), +1)->contentView()->rootView());
+    };
+    const QPointer<StripArrow> right = button();
+    const QPointF inside(StripArrow::side / 2.0, StripArrow::side / 2.0);
+    QEnterEvent enter(inside, inside, inside);
+    QCoreApplication::sendEvent(right, &enter);
+    ASSERT_TRUE(right->hovered());
+    const auto click = [&] {
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, inside, inside, Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+            QCoreApplication::sendEvent(button(), &e);
+        }
+    };
+    click();
+    advance(kSettled);
+    EXPECT_EQ(engine().active.value(strip), 1);
+    ASSERT_TRUE(arrowShown(+1));
+    ASSERT_EQ(button(), right.data());
+    EXPECT_TRUE(right->hovered());
+    click();
+    advance(kSettled);
+    EXPECT_EQ(engine().active.value(strip), 2);
+    EXPECT_FALSE(arrowShown(+1));
 }
 
 TEST_F(StripControls, WithoutThePictureServiceThereIsNoCurtainAndWindowsMoveAtTheEnd) {
