@@ -215,9 +215,8 @@ void StripController::endGesture() {
     const std::shared_ptr<StripCurtain> c = curtain_;
     const int gen = generation_;
     const std::weak_ptr<StripController*> weak = self_;
-    const Screen screen = geometry->screen;
-    c->animate(target, [weak, c, gen, screen, wins] {
-        if (const auto self = weak.lock()) (*self)->settle(c, gen, screen, wins);
+    c->animate(target, [weak, c, gen, wins] {
+        if (const auto self = weak.lock()) (*self)->settle(c, gen, wins);
     });
 }
 

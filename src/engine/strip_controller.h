@@ -100,11 +100,12 @@ class StripController {
                                               const QList<double>& widths, double offset);
     void refreshShots(const std::shared_ptr<StripCurtain>& curtain, const Screen& screen,
                       const Rect& rect, const QList<AXElement>& wins);
-    void settle(const std::shared_ptr<StripCurtain>& curtain, int gen, const Screen& screen,
+    void settle(const std::shared_ptr<StripCurtain>& curtain, int gen,
                 const QList<AXElement>& wins);
     void fadeAway(const std::shared_ptr<StripCurtain>& curtain);
-    void capture(const QList<AXElement>& wins, const Screen& screen,
-                 std::function<void(const Images&)> done);
+    // Pictures of the windows by their index in `wins`, through the one
+    // capture service; those it could not take are absent.
+    void capture(const QList<AXElement>& wins, std::function<void(const Images&)> done);
     void background(const Screen& screen, const Rect& rect,
                     std::function<void(const QImage&)> done);
     void keepShot(std::uint32_t number, const QImage& image);

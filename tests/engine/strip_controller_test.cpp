@@ -297,3 +297,28 @@ TEST_F(StripControls, PicturesOfClosedWindowsAreDroppedAndTheCacheIsBounded) {
     advance(kSettled);
     EXPECT_EQ(strips().cachedPictures(), StripController::maxPictures);
 }
+
+// The strip's pictures come from the one capture service: at the main
+// screen's scale, whatever the strip's screen is, and a settle that a newer
+// step overtook takes none.
+TEST_F(StripControls, PicturesComeFromTheCaptureServiceAndOnlyTheLastSettleTakesMore) {
+    sim::ScreenSetup main;
+    main.frame = Rect(1920, 0, 1280, 800);
+    main.scale = 1;
+    main.uuid = u"SCREEN-MAIN"_s;
+    desk.setMainDisplay(desk.addScreen(main));
+    desk.windowCaptures.clear();
+    engine().activate(strip, 2);
+    advance(0.1);
+    engine().activate(strip, 0);
+    advance(kSettled);
+    // Each step pictured the three windows as it began; one settle after.
+    EXPECT_EQ(desk.windowCaptures.size(), 9);
+    engine().activate(strip, 1);
+    advance(0.1);
+    const StripCurtain* c = strips().curtain();
+    ASSERT_TRUE(c);
+    // One pixel a point, the main screen's scale, where the strip's screen
+    // has 2: the windows are 1023 points tall.
+    for (const StripCurtain::Item& item : c->items()) EXPECT_EQ(item.image.height(), 1023);
+}
