@@ -322,3 +322,25 @@ TEST_F(StripControls, PicturesComeFromTheCaptureServiceAndOnlyTheLastSettleTakes
     // has 2: the windows are 1023 points tall.
     for (const StripCurtain::Item& item : c->items()) EXPECT_EQ(item.image.height(), 1023);
 }
+
+namespace {
+class StripTap : public EngineTest {};
+}  // namespace
+
+// A scroll tap that cannot be made is logged, and every refresh tries again
+// until one is in.
+TEST_F(StripTap, ATapThatCannotBeMadeIsLoggedAndTriedAgain) {
+    addScreen(Rect(0, 0, 1920, 1080));
+    makeState();
+    const QString line = u"cinta: no se pudo escuchar el scroll (sin ⌃⌥ + dos dedos)"_s;
+    const struct {
+        bool tapsAvailable;
+        int lines;
+    } refreshes[] = {{false, 1}, {false, 2}, {true, 2}, {true, 2}};
+    for (const auto& r : refreshes) {
+        desk.setEventTapsAvailable(r.tapsAvailable);
+        state->strips().refresh();
+        advance(0);
+        EXPECT_EQ(logCount(line), r.lines);
+    }
+}
