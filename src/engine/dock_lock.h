@@ -19,8 +19,10 @@ namespace ordivo {
 // Where the platform's input lets a tap change events, a tap moves each
 // pointer event that reaches into a blocked band; where it does not (X11),
 // pointer barriers just above each blocked edge hold relative motion back
-// to the same line. Either is made once, when the process is trusted, and
-// kept for the rest of the run; an empty list of edges then blocks nothing.
+// to the same line, while the desktop has a dock at the bottom that the
+// pointer could push (Input::setPointerBarriers). Either is made once, when
+// the process is trusted, and kept for the rest of the run; an empty list of
+// edges then blocks nothing.
 //
 // Global display coordinates throughout: origin at the top-left corner of
 // the main display, y down.

@@ -59,8 +59,8 @@ void StripController::refreshNow() {
         const double max = StripLayout::maxOffset(g->widths, gap(), g->rect.width());
         seen.insert(key);
         ArrowPair& pair = arrows_[key];
-        if (!pair.left) pair.left = makeArrow(-1);
-        if (!pair.right) pair.right = makeArrow(+1);
+        if (!pair.left) pair.left = makeArrow(-1, pair.leftButton);
+        if (!pair.right) pair.right = makeArrow(+1, pair.rightButton);
         placeArrows(pair, screen, slot, g->offset, max);
     }
     for (auto it = arrows_.begin(); it != arrows_.end();) {
@@ -81,14 +81,14 @@ void StripController::placeArrows(ArrowPair& pair, const Screen& screen, const Q
     const double y = visible.midY() - side / 2;
     pair.left->setFrame(Rect(visible.minX() + kArrowInset, y, side, side));
     pair.right->setFrame(Rect(visible.maxX() - side - kArrowInset, y, side, side));
+    // The buttons stay (a hovered one keeps its hover through the refresh
+    // its own click caused); only what they step changes.
     const std::weak_ptr<StripController*> weak = self_;
-    for (FloatingPanel* panel : {pair.left.get(), pair.right.get()}) {
-        const int direction = panel == pair.left.get() ? -1 : +1;
-        panel->setContentView(
-            new FirstMouseHostingView(new StripArrow(direction, [weak, slot, direction] {
-                if (const auto self = weak.lock())
-                    (*self)->state_.windows().stripStep(slot, direction);
-            })));
+    for (const auto& [button, direction] :
+         {std::pair{pair.leftButton, -1}, {pair.rightButton, +1}}) {
+        button->setAction([weak, slot, direction] {
+            if (const auto self = weak.lock()) (*self)->state_.windows().stripStep(slot, direction);
+        });
     }
     const StripScroll::Arrows shown = StripScroll::arrows(offset, max);
     auto show = [](FloatingPanel& panel, bool on) {
@@ -102,11 +102,12 @@ void StripController::placeArrows(ArrowPair& pair, const Screen& screen, const Q
     show(*pair.right, shown.right);
 }
 
-std::unique_ptr<FloatingPanel> StripController::makeArrow(int direction) {
+std::unique_ptr<FloatingPanel> StripController::makeArrow(int direction, StripArrow*& button) {
     auto panel = std::make_unique<FloatingPanel>(Rect(), QStringLiteral("Flecha de la cinta"),
                                                  FloatingPanel::floatingLevel,
                                                  FloatingPanel::thisDesktopBehavior);
-    panel->setContentView(new FirstMouseHostingView(new StripArrow(direction, {})));
+    button = new StripArrow(direction, {});
+    panel->setContentView(new FirstMouseHostingView(button));
     return panel;
 }
 
@@ -214,9 +215,8 @@ void StripController::endGesture() {
     const std::shared_ptr<StripCurtain> c = curtain_;
     const int gen = generation_;
     const std::weak_ptr<StripController*> weak = self_;
-    const Screen screen = geometry->screen;
-    c->animate(target, [weak, c, gen, screen, wins] {
-        if (const auto self = weak.lock()) (*self)->settle(c, gen, screen, wins);
+    c->animate(target, [weak, c, gen, wins] {
+        if (const auto self = weak.lock()) (*self)->settle(c, gen, wins);
     });
 }
 

@@ -20,6 +20,7 @@ namespace ordivo {
 
 class AppState;
 class FloatingPanel;
+class StripArrow;
 class StripCurtain;
 
 // The strips' controls around the engine: the arrow buttons at the edges of
@@ -64,6 +65,9 @@ class StripController {
     struct ArrowPair {
         std::unique_ptr<FloatingPanel> left;
         std::unique_ptr<FloatingPanel> right;
+        // The buttons inside them, owned by the panels.
+        StripArrow* leftButton = nullptr;
+        StripArrow* rightButton = nullptr;
     };
     struct Gesture {
         QUuid slot;
@@ -83,7 +87,7 @@ class StripController {
     void refreshNow();
     void placeArrows(ArrowPair& pair, const Screen& screen, const QUuid& slot, double offset,
                      double max);
-    std::unique_ptr<FloatingPanel> makeArrow(int direction);
+    std::unique_ptr<FloatingPanel> makeArrow(int direction, StripArrow*& button);
     bool scroll(const InputEvent& event);
     void beginGesture(const QUuid& slot);
     void moveGesture(double dx);
@@ -96,11 +100,12 @@ class StripController {
                                               const QList<double>& widths, double offset);
     void refreshShots(const std::shared_ptr<StripCurtain>& curtain, const Screen& screen,
                       const Rect& rect, const QList<AXElement>& wins);
-    void settle(const std::shared_ptr<StripCurtain>& curtain, int gen, const Screen& screen,
+    void settle(const std::shared_ptr<StripCurtain>& curtain, int gen,
                 const QList<AXElement>& wins);
     void fadeAway(const std::shared_ptr<StripCurtain>& curtain);
-    void capture(const QList<AXElement>& wins, const Screen& screen,
-                 std::function<void(const Images&)> done);
+    // Pictures of the windows by their index in `wins`, through the one
+    // capture service; those it could not take are absent.
+    void capture(const QList<AXElement>& wins, std::function<void(const Images&)> done);
     void background(const Screen& screen, const Rect& rect,
                     std::function<void(const QImage&)> done);
     void keepShot(std::uint32_t number, const QImage& image);

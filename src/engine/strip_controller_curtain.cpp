@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "app/app_state.h"
-#include "app/ax.h"
 #include "app/model/strip_layout.h"
 #include "app/panels/app_icons.h"
 #include "app/panels/focus_border.h"
 #include "engine/strip_controller.h"
 #include "engine/strip_curtain.h"
+#include "finding/window_shots.h"
 #include "platform/platform.h"
 
 namespace ordivo {
@@ -21,17 +21,9 @@ namespace {
 constexpr double kBackgroundAge = 120;
 // The pause between the end of a slide and the fade.
 constexpr double kSettleDelay = 0.06;
-// Pictures are taken at the window's size, but never wider than this many
-// pixels: they only fill a tile of the window's size on one screen.
-constexpr int kLargestPicture = 2560;
-
-QSize pictureSize(const AXElement& window, double scale) {
-    const std::optional<Rect> frame = AX::frame(window);
-    if (!frame || frame->width() < 1 || frame->height() < 1) return QSize();
-    QSizeF pixels(frame->width() * scale, frame->height() * scale);
-    if (pixels.width() > kLargestPicture) pixels.scale(kLargestPicture, 1e9, Qt::KeepAspectRatio);
-    return pixels.toSize();
-}
+// Pictures are never wider than this many pixels: they only fill a tile of
+// the window's size on one screen, and the cache keeps dozens of them.
+constexpr double kLargestPicture = 2560;
 
 }  // namespace
 
@@ -48,8 +40,8 @@ void StripController::slide(const Screen& screen, const Rect& rect, const QList<
     refreshShots(c, screen, rect, wins);
     const int gen = generation_;
     const std::weak_ptr<StripController*> weak = self_;
-    c->animate(to, [weak, c, gen, screen, wins] {
-        if (const auto self = weak.lock()) (*self)->settle(c, gen, screen, wins);
+    c->animate(to, [weak, c, gen, wins] {
+        if (const auto self = weak.lock()) (*self)->settle(c, gen, wins);
     });
 }
 
@@ -93,7 +85,7 @@ void StripController::refreshShots(const std::shared_ptr<StripCurtain>& curtain,
     const std::weak_ptr<StripController*> weak = self_;
     // The pictures go into that curtain even when a newer one replaced it:
     // it may still be fading.
-    capture(wins, screen, [weak, curtain, screen, rect](const Images& images) {
+    capture(wins, [weak, curtain, screen, rect](const Images& images) {
         const auto self = weak.lock();
         if (!self) return;
         (*self)->background(screen, rect, [curtain, images](const QImage& backdrop) {
@@ -103,9 +95,9 @@ void StripController::refreshShots(const std::shared_ptr<StripCurtain>& curtain,
 }
 
 void StripController::settle(const std::shared_ptr<StripCurtain>& curtain, int gen,
-                             const Screen& screen, const QList<AXElement>& wins) {
+                             const QList<AXElement>& wins) {
     const std::weak_ptr<StripController*> weak = self_;
-    Platform::current().loop().after(kSettleDelay, [weak, curtain, gen, screen, wins] {
+    Platform::current().loop().after(kSettleDelay, [weak, curtain, gen, wins] {
         const auto self = weak.lock();
         if (!self) return;
         StripController& c = **self;
@@ -113,7 +105,7 @@ void StripController::settle(const std::shared_ptr<StripCurtain>& curtain, int g
         // Fresh pictures of the windows in their new places, unless the
         // strip is moving again.
         if (gen != c.generation_) return;
-        c.capture(wins, screen, [](const Images&) {});
+        c.capture(wins, [](const Images&) {});
     });
 }
 
@@ -126,43 +118,34 @@ void StripController::fadeAway(const std::shared_ptr<StripCurtain>& curtain) {
     });
 }
 
-void StripController::capture(const QList<AXElement>& wins, const Screen& screen,
+void StripController::capture(const QList<AXElement>& wins,
                               std::function<void(const Images&)> done) {
-    Platform& platform = Platform::current();
-    struct Pending {
-        Images images;
-        int left = 0;
-        std::function<void(const Images&)> done;
-    };
-    auto pending = std::make_shared<Pending>();
-    pending->done = std::move(done);
+    Accessibility& ax = Platform::current().ax();
     QList<std::pair<int, std::uint32_t>> wanted;
+    QList<std::uint32_t> numbers;
     for (int i = 0; i < wins.size(); ++i) {
-        const std::optional<std::uint32_t> number = platform.ax().windowNumber(wins[i]);
+        const std::optional<std::uint32_t> number = ax.windowNumber(wins[i]);
         if (!number) continue;
         numbers_.insert(wins[i], *number);
         wanted.append({i, *number});
-    }
-    pending->left = int(wanted.size());
-    if (wanted.isEmpty()) {
-        platform.loop().post([pending] { pending->done(pending->images); });
-        return;
+        numbers.append(*number);
     }
     const std::weak_ptr<StripController*> weak = self_;
-    for (const auto& [index, number] : wanted) {
-        const QSize pixels = pictureSize(wins[index], screen.display.scale);
-        platform.screenCapture().captureWindow(number, pixels,
-                                               [weak, pending, index, number](const QImage& image) {
-                                                   const auto self = weak.lock();
-                                                   if (!self) return;
-                                                   if (!image.isNull()) {
-                                                       (*self)->keepShot(number, image);
-                                                       pending->images.insert(index, image);
-                                                   }
-                                                   if (--pending->left == 0)
-                                                       pending->done(pending->images);
-                                               });
-    }
+    // The capture service's own list of windows: a strip window it does not
+    // know yet makes it list them again.
+    WindowShots::capture(numbers, kLargestPicture, false,
+                         [weak, wanted, done = std::move(done)](const WindowShots::Shots& shots) {
+                             const auto self = weak.lock();
+                             if (!self) return;
+                             Images images;
+                             for (const auto& [index, number] : wanted) {
+                                 const auto shot = shots.constFind(number);
+                                 if (shot == shots.cend()) continue;
+                                 (*self)->keepShot(number, *shot);
+                                 images.insert(index, *shot);
+                             }
+                             done(images);
+                         });
 }
 
 void StripController::keepShot(std::uint32_t number, const QImage& image) {

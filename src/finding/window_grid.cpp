@@ -66,16 +66,11 @@ WindowGrid::WindowGrid(Options options, QWidget* parent)
     setFocusProxy(search_->field());
     connect(search_, &SearchRow::textChanged, this, [this](const QString& text) {
         model_.setQuery(text);
-        rebuild();
+        rebuild(true);
     });
-    connect(search_, &SearchRow::downPressed, this, [this] {
-        model_.moveDown();
-        selectionMoved();
-    });
-    connect(search_, &SearchRow::upPressed, this, [this] {
-        model_.moveUp();
-        selectionMoved();
-    });
+    connect(search_, &SearchRow::downPressed, this,
+            [this] { select([this] { model_.moveDown(); }); });
+    connect(search_, &SearchRow::upPressed, this, [this] { select([this] { model_.moveUp(); }); });
     // Both may close the host and this grid with it: nothing after.
     connect(search_, &SearchRow::returnPressed, this, [this] { model_.pickSelected(); });
     connect(search_, &SearchRow::escapePressed, this, [this] { model_.escape(); });
@@ -84,7 +79,7 @@ WindowGrid::WindowGrid(Options options, QWidget* parent)
         refreshPermission();
     });
     refreshPermission();
-    rebuild();
+    rebuild(false);
 }
 
 WindowGrid::~WindowGrid() = default;
@@ -103,7 +98,8 @@ void WindowGrid::setWindows(QList<WindowIndex::Item> items, QHash<std::uint32_t,
     model_.setItems(std::move(items));
     model_.setPreviews(std::move(previews));
     refreshPermission();
-    rebuild();
+    // New windows or pictures leave the grid where the reader scrolled it.
+    rebuild(false);
 }
 
 QLineEdit* WindowGrid::searchField() const {
@@ -117,17 +113,15 @@ int WindowGrid::columns(qreal width, qreal minCardWidth) {
 
 WindowCard* WindowGrid::makeCard(int index) {
     auto* card = new WindowCard(icons_, area_);
-    connect(card, &WindowCard::entered, this, [this, index] {
-        model_.pointerEntered(index);
-        selectionMoved();
-    });
+    connect(card, &WindowCard::entered, this,
+            [this, index] { select([this, index] { model_.pointerEntered(index); }); });
     // Picking may close the host and this grid with it: nothing after.
     connect(card, &WindowCard::clicked, this, [this, index] { model_.clicked(index); });
     card->show();
     return card;
 }
 
-void WindowGrid::rebuild() {
+void WindowGrid::rebuild(bool scroll) {
     const QList<WindowIndex::Item> shown = model_.filtered();
     // A card may be what asked for the new windows (a click that picked
     // one): it goes once its event is over.
@@ -146,7 +140,7 @@ void WindowGrid::rebuild() {
     empty_->setText(empty.value_or(QString()));
     empty_->setVisible(empty.has_value());
     layoutCards();
-    selectionMoved();
+    if (scroll) scrollToSelected(true);
 }
 
 void WindowGrid::layoutCards() {
@@ -169,7 +163,10 @@ void WindowGrid::layoutCards() {
     area_->resize(int(width), int(std::ceil(bottom)));
 }
 
-void WindowGrid::selectionMoved() {
+void WindowGrid::select(const std::function<void()>& move) {
+    const int before = model_.selected();
+    move();
+    if (model_.selected() == before) return;
     for (qsizetype i = 0; i < cards_.size(); ++i) cards_[i]->setSelected(i == model_.selected());
     scrollToSelected(true);
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "finding/file_icons.h"
 #include "finding/window_grid_model.h"
@@ -55,10 +56,12 @@ class WindowGrid : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // The filtered cards again, after the windows or the query changed.
-    void rebuild();
+    // The filtered cards again, after the windows or the query changed;
+    // `scroll` brings the selected card into sight (a new query).
+    void rebuild(bool scroll);
     void layoutCards();
-    void selectionMoved();
+    // Runs `move` on the selection; a card newly selected scrolls into sight.
+    void select(const std::function<void()>& move);
     // Scrolls the least that shows the selected card.
     void scrollToSelected(bool animated);
     void refreshPermission();

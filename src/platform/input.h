@@ -179,7 +179,14 @@ struct PointerBarrier {
 // FlagsChanged. Local monitors are Qt event filters on our own windows.
 // The pointer state comes from QueryPointer, warping is WarpPointer,
 // posting goes through XTest (scroll as buttons 4-7) and pointer barriers
-// are XFixes barriers that let the pointer through upwards only.
+// are XFixes barriers that let the pointer through upwards only. They serve
+// the Dock lock, which keeps the pointer from pushing a dock onto another
+// monitor. No X11 dock says whether it follows the pointer, so barriers are
+// set only while a dock-type window reserves space at the bottom of the
+// screen (a bottom _NET_WM_STRUT_PARTIAL or _NET_WM_STRUT), the only kind
+// that could; without one a list of barriers sets none and still succeeds,
+// and the bottom edges of the other monitors stay within the pointer's
+// reach. The docks are read again on every call.
 //
 // What X11 cannot give: a tap that swallows or rewrites arbitrary events
 // (another client's events reach us only through grabs of fixed buttons or
@@ -245,8 +252,10 @@ class Input {
     virtual void postEvent(const InputEvent& event) = 0;
 
     // Replaces every barrier this application set; an empty list removes
-    // them. False when the session has no pointer barriers, so that a tap
-    // that moves the pointer is the only way to hold it back.
+    // them. A desktop without a dock that the pointer could move (see the
+    // X11 mapping above) sets none. False when the session has no pointer
+    // barriers, so that a tap that moves the pointer is the only way to hold
+    // it back.
     virtual bool setPointerBarriers(const QList<PointerBarrier>& barriers) {
         return barriers.isEmpty();
     }

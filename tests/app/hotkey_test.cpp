@@ -101,6 +101,75 @@ TEST_F(HotkeyTest, ArrowStepsTheStripUnderThePointer) {
     EXPECT_EQ(state->windows().active.value(strip.id), 0);
 }
 
+// The window keys on a 2 × 2 grid with one application's window in each
+// quarter (0 top left, 1 top right, 2 bottom left, 3 bottom right): ⌃⌥⇧ and
+// an arrow moves the focused window to the neighbouring quarter, ⌃⌥⌘ and an
+// arrow swaps it with that quarter's window, ⌃⌥F frees it.
+struct WindowKey {
+    std::uint32_t id;
+    int keyCode;
+    std::uint64_t flags;
+    int from;
+    std::optional<int> to;  // none: in no slot
+    // Where the window that stood in `to` ends up: none when it stays.
+    std::optional<int> neighbourTo;
+};
+
+void PrintTo(const WindowKey& key, std::ostream* out) {
+    *out << "id " << key.id;
+}
+
+class WindowKeyTest : public HotkeyTest, public ::testing::WithParamInterface<WindowKey> {};
+
+constexpr int kF = 3, kUp = 126;
+constexpr std::uint64_t kMove = kControlOption | ModifierFlag::shift;
+constexpr std::uint64_t kSwap = kControlOption | ModifierFlag::command;
+
+TEST_P(WindowKeyTest, MovesSwapsOrFreesTheFocusedWindow) {
+    const WindowKey& key = GetParam();
+    const QStringList apps = {QStringLiteral("com.example.a"), QStringLiteral("com.example.b"),
+                              QStringLiteral("com.example.c"), QStringLiteral("com.example.d")};
+    WorkspaceLibrary library = seed(QList<QStringList>(1));
+    QList<QUuid> quarters;
+    for (int i = 0; i < apps.size(); ++i) {
+        Slot slot = Slot::fresh(Rect(0.5 * (i % 2), 0.5 * (i / 2), 0.5, 0.5));
+        slot.apps = {apps[i]};
+        library.items[0].screens[0].slots.append(slot);
+        quarters.append(slot.id);
+    }
+    WorkspaceStore::save(library);
+    QList<AXElement> windows;
+    for (const QString& app : apps) windows.append(desk.windowsOf(launch(app, app)).constFirst());
+    launchState();
+    advance(10);
+    WindowManager& engine = state->windows();
+    const auto quarterOf = [&](int window) -> std::optional<int> {
+        const std::optional<QUuid> slot = engine.slotOf(engine.makeWin(windows[window]));
+        if (!slot) return std::nullopt;
+        return int(quarters.indexOf(*slot));
+    };
+    for (int i = 0; i < apps.size(); ++i) ASSERT_EQ(quarterOf(i), i);
+
+    desk.focusWindow(windows[key.from]);
+    advance(1);
+    tap(key.keyCode, key.flags);
+    advance(1);
+    EXPECT_EQ(quarterOf(key.from), key.to);
+    if (key.to) {
+        EXPECT_EQ(quarterOf(*key.to), key.neighbourTo.value_or(*key.to));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindowKeyTest,
+    ::testing::Values(WindowKey{32, kLeft, kMove, 3, 2, std::nullopt},
+                      WindowKey{33, kRight, kMove, 0, 1, std::nullopt},
+                      WindowKey{35, kUp, kMove, 2, 0, std::nullopt},
+                      WindowKey{36, kDown, kMove, 1, 3, std::nullopt},
+                      WindowKey{37, kF, kControlOption, 0, std::nullopt, std::nullopt},
+                      WindowKey{50, kLeft, kSwap, 1, 0, 1}, WindowKey{51, kRight, kSwap, 2, 3, 2},
+                      WindowKey{52, kUp, kSwap, 3, 1, 3}, WindowKey{53, kDown, kSwap, 0, 2, 0}));
+
 TEST_F(HotkeyTest, StripKeysDoNothingWithoutAStrip) {
     const std::int32_t editor = launch(QStringLiteral("com.example.editor"), QStringLiteral("a"));
     seed({{QStringLiteral("com.example.editor")}});

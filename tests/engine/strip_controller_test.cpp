@@ -2,7 +2,13 @@
 // rubber band and the curtain, wheel steps, arrows, and the curtain's life.
 #include "engine/strip_controller.h"
 
+#include <QCoreApplication>
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPointer>
+
 #include "app/panels/floating_panel.h"
+#include "engine/strip_arrow.h"
 #include "engine/strip_curtain.h"
 #include "engine_fixture.h"
 
@@ -172,6 +178,37 @@ TEST_F(StripControls, ArrowsShowAwayFromTheEndsAndHideWhileEditing) {
     EXPECT_TRUE(arrowShown(+1));
 }
 
+// The click on an arrow steps the strip, which refreshes the arrows: the
+// button under the pointer stays the same, lit, and steps on from there.
+TEST_F(StripControls, AHoveredArrowKeepsItsHoverAcrossTheRefreshItsClickCauses) {
+    auto button = [this] {
+        return static_cast<StripArrow*>(strips().arrow(key(), +1)->contentView()->rootView());
+    };
+    const QPointer<StripArrow> right = button();
+    const QPointF inside(StripArrow::side / 2.0, StripArrow::side / 2.0);
+    QEnterEvent enter(inside, inside, inside);
+    QCoreApplication::sendEvent(right, &enter);
+    ASSERT_TRUE(right->hovered());
+    const auto click = [&] {
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, inside, inside, Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+            QCoreApplication::sendEvent(button(), &e);
+        }
+    };
+    click();
+    advance(kSettled);
+    EXPECT_EQ(engine().active.value(strip), 1);
+    ASSERT_TRUE(arrowShown(+1));
+    ASSERT_EQ(button(), right.data());
+    EXPECT_TRUE(right->hovered());
+    click();
+    advance(kSettled);
+    EXPECT_EQ(engine().active.value(strip), 2);
+    EXPECT_FALSE(arrowShown(+1));
+}
+
 TEST_F(StripControls, WithoutThePictureServiceThereIsNoCurtainAndWindowsMoveAtTheEnd) {
     desk.capturePermission = false;
     fingers(0, EventPhase::began);
@@ -259,4 +296,51 @@ TEST_F(StripControls, PicturesOfClosedWindowsAreDroppedAndTheCacheIsBounded) {
     engine().stripStep(strip, -1);
     advance(kSettled);
     EXPECT_EQ(strips().cachedPictures(), StripController::maxPictures);
+}
+
+// The strip's pictures come from the one capture service: at the main
+// screen's scale, whatever the strip's screen is, and a settle that a newer
+// step overtook takes none.
+TEST_F(StripControls, PicturesComeFromTheCaptureServiceAndOnlyTheLastSettleTakesMore) {
+    sim::ScreenSetup main;
+    main.frame = Rect(1920, 0, 1280, 800);
+    main.scale = 1;
+    main.uuid = u"SCREEN-MAIN"_s;
+    desk.setMainDisplay(desk.addScreen(main));
+    desk.windowCaptures.clear();
+    engine().activate(strip, 2);
+    advance(0.1);
+    engine().activate(strip, 0);
+    advance(kSettled);
+    // Each step pictured the three windows as it began; one settle after.
+    EXPECT_EQ(desk.windowCaptures.size(), 9);
+    engine().activate(strip, 1);
+    advance(0.1);
+    const StripCurtain* c = strips().curtain();
+    ASSERT_TRUE(c);
+    // One pixel a point, the main screen's scale, where the strip's screen
+    // has 2: the windows are 1023 points tall.
+    for (const StripCurtain::Item& item : c->items()) EXPECT_EQ(item.image.height(), 1023);
+}
+
+namespace {
+class StripTap : public EngineTest {};
+}  // namespace
+
+// A scroll tap that cannot be made is logged, and every refresh tries again
+// until one is in.
+TEST_F(StripTap, ATapThatCannotBeMadeIsLoggedAndTriedAgain) {
+    addScreen(Rect(0, 0, 1920, 1080));
+    makeState();
+    const QString line = u"cinta: no se pudo escuchar el scroll (sin ⌃⌥ + dos dedos)"_s;
+    const struct {
+        bool tapsAvailable;
+        int lines;
+    } refreshes[] = {{false, 1}, {false, 2}, {true, 2}, {true, 2}};
+    for (const auto& r : refreshes) {
+        desk.setEventTapsAvailable(r.tapsAvailable);
+        state->strips().refresh();
+        advance(0);
+        EXPECT_EQ(logCount(line), r.lines);
+    }
 }

@@ -3,7 +3,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include "finding/palette_row.h"
 #include "finding/palette_view.h"
@@ -135,4 +138,47 @@ TEST(WindowGridTest, CardsFollowTheQueryAndPickTheirWindow) {
     QTest::keyClicks(grid.searchField(), QStringLiteral("x"));
     EXPECT_TRUE(grid.cards().isEmpty());
     EXPECT_EQ(grid.emptyLabel()->text(), QStringLiteral("Nada con «editorx»"));
+}
+
+// The grid scrolls to the selected card when the selection or the query
+// changes, never because new pictures or windows came in.
+TEST(WindowGridTest, ScrollsForTheSelectionNotForNewPictures) {
+    sim::SimPlatform platform;
+    WindowGrid grid({});
+    grid.resize(560, 300);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QList<WindowIndex::Item> items;
+    for (std::uint32_t id = 1; id <= 30; ++id) {
+        WindowIndex::Item item;
+        item.id = id;
+        item.title = QStringLiteral("Ventana %1").arg(id);
+        items << item;
+    }
+    grid.setWindows(items, {});
+    QScrollBar* bar = grid.findChild<QScrollArea*>()->verticalScrollBar();
+    // Runs the grid's own glide to its end, as if its time had passed.
+    const auto glideEnds = [&grid] {
+        for (auto* a : grid.findChildren<QVariantAnimation*>(Qt::FindDirectChildrenOnly)) {
+            if (a->state() == QAbstractAnimation::Running) a->setCurrentTime(a->duration());
+        }
+    };
+    ASSERT_GT(bar->maximum(), 1000);
+    bar->setValue(bar->maximum());  // the wheel took the reader to the end
+
+    grid.setWindows(items, {{1, solid(Qt::blue)}, {30, solid(Qt::red)}});
+    glideEnds();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    grid.setWindows(items.mid(0, 29), {});
+    glideEnds();
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    QTest::keyClick(grid.searchField(), Qt::Key_Down);
+    glideEnds();
+    EXPECT_TRUE(grid.cards()[1]->selected());
+    EXPECT_EQ(bar->value(), grid.cards()[1]->geometry().top());
+    bar->setValue(bar->maximum());
+    QTest::keyClicks(grid.searchField(), QStringLiteral("Ventana"));
+    glideEnds();
+    EXPECT_EQ(bar->value(), 0);
 }

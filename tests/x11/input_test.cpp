@@ -6,7 +6,9 @@
 #include <QMouseEvent>
 #include <QStringList>
 #include <QWindow>
+#include <array>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/hotkeys.h"
 #include "platform/input.h"
@@ -327,7 +329,60 @@ TEST_F(InputTest, LocalMonitorSeesOurOwnWindowsEventsAndMaySwallowThem) {
     EXPECT_EQ(window.presses, 1);
 }
 
+// A dock-type window of the test's connection reserving `strut` (left,
+// right, top, bottom) of the screen, once the window manager has taken it
+// in; gone with the connection or destroyed.
+xcb_window_t makeDock(XConnection& x, std::array<std::uint32_t, 4> strut) {
+    const xcb_window_t dock = xcb_generate_id(x.raw());
+    xcb_create_window(x.raw(), XCB_COPY_FROM_PARENT, dock, x.root(), 0, 770, 1280, 30, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t type = x.atom("_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(x.raw(), XCB_PROP_MODE_REPLACE, dock, x.atom("_NET_WM_WINDOW_TYPE"),
+                        XCB_ATOM_ATOM, 32, 1, &type);
+    xcb_change_property(x.raw(), XCB_PROP_MODE_REPLACE, dock, x.atom("_NET_WM_STRUT"),
+                        XCB_ATOM_CARDINAL, 32, 4, strut.data());
+    xcb_map_window(x.raw(), dock);
+    x.sync();
+    // Managed once the window manager lists it.
+    EXPECT_TRUE(waitUntil(
+        [&] { return x.cardinals(x.root(), "_NET_CLIENT_LIST").contains(std::uint32_t(dock)); }));
+    return dock;
+}
+
+// Barriers are set only while a dock reserves the bottom of the screen:
+// without one the pointer reaches every bottom edge.
+TEST_F(InputTest, BarriersNeedADockAtTheBottom) {
+    const PointerBarrier barrier{500, 0, 1280};
+    auto downFrom480 = [&] {
+        moveTo(400, 480);
+        fake(XCB_MOTION_NOTIFY, 1, 0, 40);
+        return pointer().y;
+    };
+    const struct {
+        const char* name;
+        std::optional<std::array<std::uint32_t, 4>> strut;
+        int reached;
+    } cases[] = {
+        {"no dock", std::nullopt, 520},
+        {"a dock at the top", std::array<std::uint32_t, 4>{0, 0, 30, 0}, 520},
+        {"a dock at the bottom", std::array<std::uint32_t, 4>{0, 0, 0, 30}, 499},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<xcb_window_t> dock =
+            c.strut ? std::optional(makeDock(x, *c.strut)) : std::nullopt;
+        EXPECT_TRUE(input().setPointerBarriers({barrier}));
+        EXPECT_EQ(downFrom480(), c.reached);
+        if (dock) xcb_destroy_window(x.raw(), *dock);
+        x.sync();
+    }
+    // The dock is gone: the next list sets none again.
+    EXPECT_TRUE(input().setPointerBarriers({barrier}));
+    EXPECT_EQ(downFrom480(), 520);
+}
+
 TEST_F(InputTest, BarrierHoldsRelativeMotionAboveItButNotWarps) {
+    makeDock(x, {0, 0, 0, 30});
     const PointerBarrier barrier{500, 0, 1280};
     ASSERT_TRUE(input().setPointerBarriers({barrier}));
     auto relative = [&](int dy) { fake(XCB_MOTION_NOTIFY, 1, 0, dy); };

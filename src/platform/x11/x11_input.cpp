@@ -505,6 +505,10 @@ void X11Input::postEvent(const InputEvent& event) {
 }
 
 bool X11Input::setPointerBarriers(const QList<PointerBarrier>& barriers) {
+    // Barriers keep the pointer from pushing a bottom dock onto another
+    // monitor. With no dock at the bottom there is nothing to push, and a
+    // barrier would only cost the bottom of every other monitor.
+    if (!barriers.isEmpty() && !hub_->hasBottomDock()) return hub_->setBarriers({});
     return hub_->setBarriers(barriers);
 }
 

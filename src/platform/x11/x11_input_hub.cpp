@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "platform/hotkeys.h"
 #include "platform/x11/x11_internal.h"
@@ -435,6 +437,68 @@ bool InputHub::setBarriers(const QList<PointerBarrier>& barriers) {
     // Done when this returns: the pointer moves under the new set.
     sync();
     return ok;
+}
+
+namespace {
+
+// The 32-bit values of a property of each window, read in one round trip.
+std::vector<std::vector<std::uint32_t>> propertyOfEach(xcb_connection_t* c,
+                                                       const QList<xcb_window_t>& windows,
+                                                       xcb_atom_t property, xcb_atom_t type) {
+    std::vector<xcb_get_property_cookie_t> cookies;
+    cookies.reserve(std::size_t(windows.size()));
+    for (const xcb_window_t w : windows) {
+        cookies.push_back(xcb_get_property(c, 0, w, property, type, 0, 16));
+    }
+    std::vector<std::vector<std::uint32_t>> out;
+    for (const xcb_get_property_cookie_t cookie : cookies) {
+        Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
+        std::vector<std::uint32_t> values;
+        if (reply && reply->format == 32) {
+            const auto* data =
+                static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+            values.assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
+        }
+        out.push_back(std::move(values));
+    }
+    return out;
+}
+
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
+    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+}  // namespace
+
+bool InputHub::hasBottomDock() {
+    xcb_connection_t* c = conn_->raw();
+    // Docks are often left out of the client list: the root's own children
+    // are read too.
+    QList<xcb_window_t> windows = conn_->windowList(Atom::NetClientList);
+    Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, conn_->root()), nullptr));
+    if (tree) {
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            if (!windows.contains(children[i])) windows.append(children[i]);
+        }
+    }
+    const auto types =
+        propertyOfEach(c, windows, conn_->atom(Atom::NetWmWindowType), XCB_ATOM_ATOM);
+    QList<xcb_window_t> docks;
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        if (conn_->typeOf(types[std::size_t(i)]) == WindowType::Dock) docks.append(windows[i]);
+    }
+    if (docks.isEmpty()) return false;
+    // Both forms keep the bottom reservation fourth.
+    for (const char* name : {"_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"}) {
+        for (const auto& strut : propertyOfEach(c, docks, internAtom(c, name), XCB_ATOM_CARDINAL)) {
+            if (strut.size() >= 4 && strut[3] > 0) return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace ordivo::x11

@@ -114,6 +114,9 @@ class InputHub : public std::enable_shared_from_this<InputHub> {
 
     // Replaces the XFixes pointer barriers; false without XFixes 5.
     bool setBarriers(const QList<PointerBarrier>& barriers);
+    // A dock-type window reserves space at the bottom of the screen
+    // (_NET_WM_STRUT_PARTIAL or _NET_WM_STRUT), listed or a child of the root.
+    bool hasBottomDock();
 
   private:
     explicit InputHub(std::shared_ptr<Backend> backend) : backend_(std::move(backend)) {}

@@ -9,6 +9,7 @@
 #include "app/app_state_fixture.h"
 #include "app/defaults_keys.h"
 #include "app/panels/floating_panel.h"
+#include "engine/strip_controller.h"
 
 using namespace ordivo;
 
@@ -128,6 +129,50 @@ TEST_F(FocusBorderTest, WorkspaceNoticesMoveItWithoutTheEngine) {
         platform.clock().runPending();
         EXPECT_EQ(shown(), step.expected);
     }
+}
+
+// A desktop change alone places the border again: around the focused
+// window where it stands now, or nowhere once it is gone.
+TEST_F(FocusBorderTest, ADesktopChangeMovesOrHidesIt) {
+    desk.addDesktop(display, sim::DesktopSetup{2, QStringLiteral("DESK-ONE-2"), 0, false});
+    place();
+    const AXElement window = desk.windowsOf(editor).constFirst();
+    const Rect moved{300, 200, 500, 300};
+    const struct {
+        const char* name;
+        std::function<void()> quietly;  // tells the border nothing
+        std::int64_t desktop;
+        std::optional<Rect> expected;
+    } steps[] = {
+        {"moved", [&] { desk.moveWindow(window, moved); }, 2, moved.insetBy(-2, -2)},
+        {"closed", [&] { desk.closeWindow(window); }, 1, std::nullopt},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        const std::optional<Rect> before = shown();
+        step.quietly();
+        platform.clock().runPending();
+        EXPECT_EQ(shown(), before);
+        desk.switchToDesktop(step.desktop);
+        platform.clock().runPending();
+        EXPECT_EQ(shown(), step.expected);
+    }
+}
+
+// The curtain over a moving strip hides the border until it is taken away.
+TEST_F(FocusBorderTest, HiddenWhileAStripCurtainIsUp) {
+    place();
+    ASSERT_EQ(shown(), editorBorder);
+    bool applied = false;
+    state->strips().slide(state->screens().first(), Rect(0, 0, 1920, 1080), {}, {}, 0, 400,
+                          [&] { applied = true; });
+    platform.clock().runPending();
+    ASSERT_TRUE(applied);
+    ASSERT_TRUE(state->strips().curtainShown());
+    EXPECT_EQ(shown(), std::nullopt);
+    platform.clock().advance(1.0);
+    ASSERT_FALSE(state->strips().curtainShown());
+    EXPECT_EQ(shown(), editorBorder);
 }
 
 TEST_F(FocusBorderTest, RefreshesWithinOneTurnPlaceOnce) {
