@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_state.h"
+#include "app/key_names.h"
 #include "menu/key_caps.h"
 #include "platform/platform.h"
 #include "style/backgrounds.h"
@@ -275,7 +276,8 @@ QWidget* OnboardingView::buildContent() {
             layout->addWidget(
                 twoLines(kStepTitle, QStringLiteral("Elige cómo partir tu monitor"),
                          QStringLiteral("Cada casilla es el lugar fijo de una ventana. Después "
-                                        "lo ajustas a tu medida con ⌃⌥G.")));
+                                        "lo ajustas a tu medida con %1.")
+                             .arg(KeyNames::caption(QStringLiteral("⌃⌥G")))));
             layout->addWidget(firstGrid());
             break;
         default:
@@ -438,7 +440,9 @@ QWidget* OnboardingView::buildFooter() {
         auto* done = new GlassButton(GlassButtonStyle{false}, QStringLiteral("Listo"));
         connect(done, &QPushButton::clicked, this, [this] { guide_.finish(); });
         line->addWidget(done);
-        main = new GlassButton(GlassButtonStyle{true}, QStringLiteral("Probar ⌃⌥G ahora"));
+        main = new GlassButton(
+            GlassButtonStyle{true},
+            QStringLiteral("Probar %1 ahora").arg(KeyNames::caption(QStringLiteral("⌃⌥G"))));
         connect(main, &QPushButton::clicked, this, [this] { guide_.tryNow(); });
     } else {
         main = new GlassButton(GlassButtonStyle{true}, guide_.nextLabel());
