@@ -269,7 +269,8 @@ QWidget* OnboardingView::buildContent() {
         case 0:
             layout->addWidget(twoLines(
                 kStepTitle, QStringLiteral("Ordivo mueve las ventanas de tus otras apps"),
-                QStringLiteral("macOS pide tu permiso una sola vez. Nada sale de tu Mac.")));
+                QStringLiteral("No hay permisos que dar: basta un gestor de ventanas que siga "
+                               "EWMH. Nada sale de esta computadora.")));
             layout->addWidget(permissions());
             break;
         case 1:
@@ -300,13 +301,14 @@ QWidget* OnboardingView::permissions() {
         bool granted, prominent;
         void (OnboardingGuide::*ask)();
     } rows[] = {
-        {QStringLiteral("Accesibilidad"),
-         QStringLiteral("Obligatorio. Es lo que deja mover y redimensionar ventanas."),
-         QStringLiteral("hand.raised.fill"), guide_.accessibilityGranted(), true,
-         &OnboardingGuide::askAccessibility},
+        // Nothing to ask for: a window manager shows up by itself, and the
+        // row turns green when the permission timer sees it.
+        {QStringLiteral("Gestor de ventanas"),
+         QStringLiteral("Obligatorio. Uno que siga EWMH (openbox, xfwm4, icewm…) deja mover y "
+                        "redimensionar ventanas."),
+         QStringLiteral("macwindow"), guide_.accessibilityGranted(), true, nullptr},
         {QStringLiteral("Grabación de pantalla"),
-         QStringLiteral("Opcional. Para las vistas previas de ventanas y las capturas. macOS "
-                        "puede pedirte reabrir Ordivo: la guía sigue donde ibas."),
+         QStringLiteral("Opcional. Para las vistas previas de ventanas y las capturas."),
          QStringLiteral("rectangle.dashed.badge.record"), guide_.screenRecordingGranted(), false,
          &OnboardingGuide::askScreenRecording},
     };
@@ -324,7 +326,7 @@ QWidget* OnboardingView::permissions() {
             QLabel* done = text(QStringLiteral("Listo"), 12, QFont::DemiBold, kGreen);
             done->setMinimumHeight(34);
             line->addWidget(done, 0, Qt::AlignTop);
-        } else {
+        } else if (r.ask) {
             auto* ask =
                 new GlassButton(GlassButtonStyle{r.prominent}, QStringLiteral("Dar permiso"),
                                 r.prominent ? r.symbol : QString());
@@ -419,8 +421,8 @@ QWidget* OnboardingView::shortcuts() {
         line->addWidget(twoLines(kCardTitle, c.title, c.detail), 1);
         column->addWidget(card);
     }
-    column->addWidget(text(QStringLiteral("¿Te olvidaste? Todo está también en el ícono de Ordivo "
-                                          "en la barra de menú."),
+    column->addWidget(text(QStringLiteral("¿Te olvidaste? Todo está también en el ícono de Ordivo, "
+                                          "en la bandeja del sistema o arriba a la derecha."),
                            11.5, QFont::Normal, Theme::Ink::tertiary(), true));
     return room;
 }
