@@ -256,6 +256,7 @@ class OnboardingAtLaunchTest : public test::AppStateTest {
 }  // namespace
 
 TEST_F(OnboardingAtLaunchTest, AFirstLaunchShowsTheGuideUntilItsFinished) {
+    platform.defaults().remove(QStringLiteral("onboardingDone"));
     launchState();
     settle();
     QWidget* window = Onboarding::window();
@@ -285,7 +286,6 @@ TEST_F(OnboardingAtLaunchTest, AFirstLaunchShowsTheGuideUntilItsFinished) {
 // Both finishing buttons close the guide, whichever step it was reopened at
 // and however it is laid over the edit mode it turns on.
 TEST_F(OnboardingAtLaunchTest, TheFinishingButtonsCloseTheGuide) {
-    platform.defaults().set(Keys::onboardingDone, true);
     launchState();
     const struct {
         QString text;
