@@ -113,7 +113,7 @@ class MonitorsCard final : public QWidget {
 };
 
 // The prominent button that enters the edit mode: its label on the left and
-// the key caps of ⌃⌥G on the right.
+// the key caps of Ctrl+Alt+G on the right.
 class ArrangeButton final : public GlassButton {
     Q_OBJECT
   public:
