@@ -212,13 +212,6 @@ void AppState::setLaunchAtLoginFlag(bool on) {
     Q_EMIT launchAtLoginChanged();
 }
 
-void AppState::requestAccessibility() {
-    Platform& platform = Platform::current();
-    platform.ax().requestTrust();
-    platform.apps().openUrl(QUrl(QStringLiteral(
-        "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility")));
-}
-
 void AppState::refreshScreens() {
     QList<Screen> listed = Screens::current();
     for (Screen& screen : listed) {

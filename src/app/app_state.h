@@ -104,10 +104,6 @@ class AppState final : public QObject {
     // "gap" in user defaults, 8 when missing or not a number; read at every use.
     double gap() const;
 
-    // Asks for the accessibility permission and opens its settings pane.
-    // The permission timer notices the grant.
-    void requestAccessibility();
-
     // The controllers, made on first use and kept for the whole run.
     WindowManager& windows();
     OverlayController& overlays();

@@ -98,8 +98,7 @@ void AppState::start(const StartupOptions& options) {
         dockLock().refresh(screens_);
         PointerController::shared().start();
     }
-    const bool trustedNow = axTrusted_;
-    platform.loop().post([trustedNow] { Onboarding::showIfNeeded(trustedNow); });
+    platform.loop().post([] { Onboarding::showIfNeeded(); });
 
     Defaults& defaults = platform.defaults();
     const bool relaunched = defaults.get(Keys::relaunchingForUpdate);

@@ -1,9 +1,11 @@
 #include "app/hotkey.h"
 
+#include <QHash>
 #include <utility>
 
 #include "app/app_state.h"
 #include "app/defaults_keys.h"
+#include "app/key_names.h"
 #include "app/log.h"
 #include "app/voice.h"
 #include "engine/window_manager.h"
@@ -25,6 +27,36 @@ constexpr std::uint32_t f = 3, g = 5, v = 9, b = 11, w = 13, r = 15, l = 37, k =
 constexpr std::uint32_t tab = 48, escape = 53;
 constexpr std::uint32_t left = 123, right = 124, down = 125, up = 126;
 }  // namespace Key
+
+// What the keys of those codes print, for the log.
+QString keyName(std::uint32_t keyCode) {
+    static const QHash<std::uint32_t, QString> names = {
+        {18, QStringLiteral("1")},
+        {19, QStringLiteral("2")},
+        {20, QStringLiteral("3")},
+        {21, QStringLiteral("4")},
+        {23, QStringLiteral("5")},
+        {22, QStringLiteral("6")},
+        {26, QStringLiteral("7")},
+        {28, QStringLiteral("8")},
+        {25, QStringLiteral("9")},
+        {Key::f, QStringLiteral("F")},
+        {Key::g, QStringLiteral("G")},
+        {Key::v, QStringLiteral("V")},
+        {Key::b, QStringLiteral("B")},
+        {Key::w, QStringLiteral("W")},
+        {Key::r, QStringLiteral("R")},
+        {Key::l, QStringLiteral("L")},
+        {Key::k, QStringLiteral("K")},
+        {Key::tab, QStringLiteral("Tab")},
+        {Key::escape, QStringLiteral("Esc")},
+        {Key::left, QStringLiteral("←")},
+        {Key::right, QStringLiteral("→")},
+        {Key::down, QStringLiteral("↓")},
+        {Key::up, QStringLiteral("↑")},
+    };
+    return names.value(keyCode, QString::number(keyCode));
+}
 
 struct Entry {
     std::uint32_t id;
@@ -64,12 +96,21 @@ constexpr Entry kWorkspaceAndWindowKeys[] = {
     {53, Key::down, kControlOptionCommand},
 };
 
+// A key another client holds, by id and caption.
+struct Lost {
+    std::uint32_t id;
+    QString caption;
+};
+
 struct Tables {
     QList<std::optional<HotKeyRef>> refs;
     QList<std::optional<HotKeyRef>> switcherRefs;
     std::optional<HotKeyRef> cancelRef;
     // A session without global hot keys says so once, not once per key.
     bool saidUnavailable = false;
+    // The keys lost during the registration pass under way (`passes` deep).
+    QList<Lost> lost;
+    int passes = 0;
 };
 
 Tables& tables() {
@@ -81,6 +122,53 @@ void unregister(std::optional<HotKeyRef>& ref) {
     if (ref) Platform::current().hotKeys().unregisterHotKey(*ref);
     ref.reset();
 }
+
+bool isWorkspaceKey(std::uint32_t id) {
+    return id >= 11 && id <= 19;
+}
+
+// The lost keys in registration order; three or more workspace keys in a row
+// read as a range ("Ctrl+Alt+1 … Ctrl+Alt+9").
+QStringList lostCaptions(const QList<Lost>& lost) {
+    QStringList out;
+    for (qsizetype i = 0; i < lost.size();) {
+        qsizetype end = i + 1;
+        while (end < lost.size() && isWorkspaceKey(lost[i].id) && isWorkspaceKey(lost[end].id) &&
+               lost[end].id == lost[end - 1].id + 1)
+            ++end;
+        if (end - i >= 3) {
+            out.append(lost[i].caption + QStringLiteral(" … ") + lost[end - 1].caption);
+        } else {
+            end = i + 1;
+            out.append(lost[i].caption);
+        }
+        i = end;
+    }
+    return out;
+}
+
+// One registration pass (start-up, the switcher setting, the switcher's
+// cancel key). A window manager usually holds several of the keys at once;
+// besides the line per key, the pass ends with one line that names them all.
+class Pass {
+  public:
+    Pass() { ++tables().passes; }
+    ~Pass() {
+        if (--tables().passes > 0) return;
+        const QList<Lost> lost = std::exchange(tables().lost, {});
+        if (lost.isEmpty()) return;
+        const QString keys = lostCaptions(lost).join(QStringLiteral(", "));
+        Log::info(lost.size() == 1
+                      ? QStringLiteral("atajos: no se pudo registrar %1 (lo tiene otra app o el "
+                                       "gestor de ventanas)")
+                            .arg(keys)
+                      : QStringLiteral("atajos: no se pudieron registrar %1 (los tiene otra app "
+                                       "o el gestor de ventanas)")
+                            .arg(keys));
+    }
+    Pass(const Pass&) = delete;
+    Pass& operator=(const Pass&) = delete;
+};
 
 void registerAll(const auto& entries) {
     for (const Entry& e : entries) tables().refs.append(registerKey(e.id, e.keyCode, e.modifiers));
@@ -204,6 +292,7 @@ void release(std::uint32_t id) {
 
 void registerKeys() {
     tables() = Tables();
+    const Pass pass;
     HotKeys& keys = Platform::current().hotKeys();
     keys.setHandler([](std::uint32_t id, bool released) { dispatch(id, released); });
     registerAll(kFeatureKeys);
@@ -224,12 +313,15 @@ std::optional<HotKeyRef> registerKey(std::uint32_t id, std::uint32_t keyCode,
     Log::info(QStringLiteral("atajo %1 no se pudo registrar (%2): otra app lo tiene")
                   .arg(id)
                   .arg(result.status));
+    if (tables().passes > 0)
+        tables().lost.append({id, KeyNames::caption(modifiers, keyName(keyCode))});
     return std::nullopt;
 }
 
 void setSwitcher(bool on) {
     QList<std::optional<HotKeyRef>>& refs = tables().switcherRefs;
     if (on == !refs.isEmpty()) return;
+    const Pass pass;
     if (!on) {
         for (std::optional<HotKeyRef>& ref : refs) unregister(ref);
         refs.clear();
@@ -241,6 +333,7 @@ void setSwitcher(bool on) {
 }
 
 void registerCancel() {
+    const Pass pass;
     unregister(tables().cancelRef);
     tables().cancelRef = registerKey(cancelId, Key::escape, HotKeyModifier::option);
 }

@@ -28,7 +28,10 @@ inline constexpr double kVoiceHold = 0.35;
 // the lists start afresh with it, since they belong to the service it uses.
 void registerKeys();
 
-// Registers one key; logs a failure and gives none. (The name `register` is
+// Registers one key; logs a failure and gives none. The registrations below
+// (the whole table, the switcher keys, the cancel key) are each one pass: a
+// pass that lost keys ends with one more line naming them all, as a user
+// reads them ("Ctrl+Alt+1 … Ctrl+Alt+9, Alt+Tab"). (The name `register` is
 // taken by the language.)
 std::optional<HotKeyRef> registerKey(std::uint32_t id, std::uint32_t keyCode,
                                      std::uint32_t modifiers);

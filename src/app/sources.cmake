@@ -6,6 +6,7 @@ target_sources(ordivo PRIVATE
   app/controllers.h
   app/neighbours.h
   app/hotkey.cpp app/hotkey.h
+  app/key_names.cpp app/key_names.h
   app/voice.cpp app/voice.h
   app/workspace_actions.cpp app/workspace_actions.h
   app/entry/headless.cpp app/entry/headless.h

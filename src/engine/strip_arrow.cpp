@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "app/key_names.h"
 #include "style/backgrounds.h"
 #include "style/look.h"
 #include "style/symbols.h"
@@ -37,8 +38,10 @@ QString StripArrow::symbol(int direction) {
 }
 
 QString StripArrow::tooltip(int direction) {
-    return direction < 0 ? QStringLiteral("Ventana anterior en la cinta (⌃⌥←)")
-                         : QStringLiteral("Ventana siguiente en la cinta (⌃⌥→)");
+    return direction < 0 ? QStringLiteral("Ventana anterior en la cinta (%1)")
+                               .arg(KeyNames::caption(QStringLiteral("⌃⌥←")))
+                         : QStringLiteral("Ventana siguiente en la cinta (%1)")
+                               .arg(KeyNames::caption(QStringLiteral("⌃⌥→")));
 }
 
 void StripArrow::paintEvent(QPaintEvent*) {

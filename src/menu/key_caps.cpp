@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "app/key_names.h"
 #include "style/backgrounds.h"
 #include "style/theme.h"
 
@@ -31,7 +32,7 @@ void KeyCaps::setKeys(const QStringList& keys) {
 }
 
 QString KeyCaps::accessibilityLabel(const QStringList& keys) {
-    return QStringLiteral("Atajo ") + keys.join(QLatin1Char(' '));
+    return QStringLiteral("Atajo ") + KeyNames::words(keys).join(QLatin1Char(' '));
 }
 
 QList<QRectF> KeyCaps::capRects(const QStringList& keys) {
@@ -39,7 +40,7 @@ QList<QRectF> KeyCaps::capRects(const QStringList& keys) {
     const qreal height = std::max(minSide, std::ceil(metrics.height()));
     QList<QRectF> rects;
     qreal x = 0;
-    for (const QString& key : keys) {
+    for (const QString& key : KeyNames::words(keys)) {
         const qreal width =
             std::max(minSide, std::ceil(metrics.horizontalAdvance(key)) + 2 * padding);
         rects.append(QRectF(x, 0, width, height));
@@ -58,13 +59,14 @@ void KeyCaps::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     painter.setFont(capFont());
+    const QStringList words = KeyNames::words(keys_);
     const QList<QRectF> rects = capRects(keys_);
     const qreal top = (height() - (rects.isEmpty() ? 0 : rects.first().height())) / 2;
     for (qsizetype i = 0; i < rects.size(); ++i) {
         const QRectF cap = rects[i].translated(0, top);
         BgWell{radius}.paint(painter, cap, [&] {
             painter.setPen(Theme::Ink::primary());
-            painter.drawText(cap, Qt::AlignCenter, keys_[i]);
+            painter.drawText(cap, Qt::AlignCenter, words[i]);
         });
     }
 }

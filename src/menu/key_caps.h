@@ -6,7 +6,9 @@
 namespace ordivo {
 
 // A keyboard shortcut drawn as a row of small key caps, one per key text, in
-// the order given (e.g. "⌃", "⌥", "G"). No actions.
+// the order given (e.g. "⌃", "⌥", "G"). Modifier symbols are drawn as the
+// words a Linux keyboard prints on those keys ("Ctrl", "Alt", "Shift",
+// "Super"); the label reads the same words. No actions.
 class KeyCaps : public QWidget {
     Q_OBJECT
   public:
@@ -22,9 +24,10 @@ class KeyCaps : public QWidget {
     QStringList keys() const { return keys_; }
     void setKeys(const QStringList& keys);
 
-    // "Atajo " and the keys joined by single spaces.
+    // "Atajo " and the keys' words joined by single spaces.
     static QString accessibilityLabel(const QStringList& keys);
-    // Each cap's rectangle in a row starting at the origin.
+    // Each cap's rectangle in a row starting at the origin, sized to the
+    // words drawn.
     static QList<QRectF> capRects(const QStringList& keys);
 
     QSize sizeHint() const override;

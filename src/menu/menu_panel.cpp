@@ -42,10 +42,7 @@ MenuPanel::MenuPanel(AppState& state, Updater& updater, std::function<void()> op
     column->setSpacing(sectionSpacing);
 
     column->addWidget(makeHeader());
-    auto* permission = new PermissionCard;
-    connect(permission->button(), &QAbstractButton::clicked, this,
-            [this] { state_.requestAccessibility(); });
-    permission_ = new Reveal(permission, this);
+    permission_ = new Reveal(new PermissionCard, this);
     column->addWidget(permission_);
     update_ = new Reveal(new UpdateCard(updater_), this);
     column->addWidget(update_);
@@ -54,7 +51,8 @@ MenuPanel::MenuPanel(AppState& state, Updater& updater, std::function<void()> op
     column->addWidget(makeSection(QStringLiteral("Espacios"), chips_));
     monitors_ = new MonitorsCard(this);
     column->addWidget(makeSection(QStringLiteral("Monitores"), monitors_));
-    column->addWidget(makeFocusMenuRow(this));
+    // TODO(subsystem 10): the focus coach's row (FocusMenuRow) goes here; it
+    // decides itself what it shows. Until the coach exists there is nothing.
 
     arrange_ = new ArrangeButton(this);
     connect(arrange_, &QAbstractButton::clicked, this, [this] {

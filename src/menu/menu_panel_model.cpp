@@ -14,7 +14,7 @@ QColor grantedGreen() {
 
 Status status(bool axTrusted) {
     if (axTrusted) return {grantedGreen(), QStringLiteral("Tus ventanas, en orden")};
-    return {Theme::warning(), QStringLiteral("Falta un permiso")};
+    return {Theme::warning(), QStringLiteral("Falta un gestor de ventanas")};
 }
 
 bool showsPermissionCard(bool axTrusted) {
@@ -23,8 +23,8 @@ bool showsPermissionCard(bool axTrusted) {
 
 QString permissionText() {
     return QStringLiteral(
-        "Para mover ventanas de otras apps, macOS necesita que actives Ordivo en Accesibilidad. "
-        "Se hace una sola vez.");
+        "Para mover ventanas de otras apps, Ordivo necesita una sesión X11 con un gestor de "
+        "ventanas que siga EWMH (openbox, xfwm4, icewm…). En cuanto aparezca uno, sigue solo.");
 }
 
 bool showsUpdateCard(const Updater& updater) {

@@ -30,7 +30,10 @@ struct Status {
 Status status(bool axTrusted);
 QColor grantedGreen();
 
-// The card that asks for the Accessibility permission: shown while it is missing.
+// The card that says what moving other applications' windows needs (an X11
+// session with an EWMH window manager): shown while the trust flag is false.
+// There is nothing to grant, so it has no button; the permission timer
+// notices a window manager that starts later.
 bool showsPermissionCard(bool axTrusted);
 QString permissionText();
 // The update card: shown while the updater holds a newer release.

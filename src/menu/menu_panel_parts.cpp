@@ -14,6 +14,7 @@
 #include "style/backgrounds.h"
 #include "style/look.h"
 #include "style/mini_grid.h"
+#include "style/painting.h"
 #include "style/symbols.h"
 #include "style/theme.h"
 
@@ -145,17 +146,23 @@ PermissionCard::PermissionCard(QWidget* parent) : QWidget(parent) {
                              Theme::Ink::secondary(), this);
     text->setWordWrap(true);
     column->addWidget(text);
-    button_ = new GlassButton({true}, QStringLiteral("Dar permiso"),
-                              QStringLiteral("hand.raised.fill"), this);
-    button_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    column->addWidget(button_);
     Look::shared().watch(this);
 }
 
 void PermissionCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    BgCard{16, Theme::warning(), false}.paint(p, QRectF(rect()));
+    const QRectF r(rect());
+    const Shape shape = Shape::roundedRect(16);
+    // A card's tint is a faint glow in one corner, lost on dark glass; this
+    // card is a warning, so the colour washes its whole face and its edge.
+    BgCard{16, Theme::warning(), false}.paint(p, r, [&] {
+        QLinearGradient wash(r.topLeft(), r.bottomRight());
+        wash.setColorAt(0, Theme::withOpacity(Theme::warning(), 0.16));
+        wash.setColorAt(1, Theme::withOpacity(Theme::warning(), 0.05));
+        p.fillPath(shape.path(r), wash);
+    });
+    strokePath(p, shape.insetPath(r, 0.5), Theme::withOpacity(Theme::warning(), 0.45), 1);
 }
 
 // ---- MonitorsCard ------------------------------------------------------------
@@ -312,47 +319,6 @@ void ArrangeButton::paintEvent(QPaintEvent* event) {
     }
     p.drawImage(QPointF(width() - kCapsInset - caps_->width(), (height() - caps_->height()) / 2),
                 capsPicture_);
-}
-
-// ---- The focus coach's row ---------------------------------------------------
-
-namespace {
-
-// TODO(subsystem 10): the focus coach's own row (FocusMenuRow), which reads
-// the application state and decides itself what it shows, takes this place.
-class FocusRowPlaceholder final : public QWidget {
-  public:
-    explicit FocusRowPlaceholder(QWidget* parent) : QWidget(parent) {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(14, 10, 14, 10);
-        row->setSpacing(10);
-        auto* symbol = new QLabel(this);
-        symbol->setPixmap(QPixmap::fromImage(Symbols::image(
-            QStringLiteral("timer"), 14, Theme::Ink::tertiary(), devicePixelRatioF())));
-        row->addWidget(symbol);
-        auto* column = new QVBoxLayout;
-        column->setSpacing(1);
-        column->addWidget(makeLabel(QStringLiteral("Bloque de foco"), 12.5, QFont::DemiBold,
-                                    Theme::Ink::secondary(), this));
-        column->addWidget(makeLabel(QStringLiteral("El coach de foco todavía no está disponible"),
-                                    11, QFont::Normal, Theme::Ink::tertiary(), this));
-        row->addLayout(column, 1);
-        setObjectName(QStringLiteral("focusMenuRow"));
-        Look::shared().watch(this);
-    }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        BgCard{16, std::nullopt, false}.paint(p, QRectF(rect()));
-    }
-};
-
-}  // namespace
-
-QWidget* makeFocusMenuRow(QWidget* parent) {
-    return new FocusRowPlaceholder(parent);
 }
 
 }  // namespace ordivo

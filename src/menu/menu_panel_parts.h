@@ -68,18 +68,14 @@ class StatusDot final : public QWidget {
     Tween<QColor> color_;
 };
 
-// The warning-tinted card that asks for the Accessibility permission.
+// The warning-tinted card that says what is missing to move windows.
 class PermissionCard final : public QWidget {
     Q_OBJECT
   public:
     explicit PermissionCard(QWidget* parent = nullptr);
-    GlassButton* button() const { return button_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-
-  private:
-    GlassButton* button_;
 };
 
 // One miniature per monitor, side by side and centred in a card; a row wider
@@ -117,7 +113,7 @@ class MonitorsCard final : public QWidget {
 };
 
 // The prominent button that enters the edit mode: its label on the left and
-// the key caps of ⌃⌥G on the right.
+// the key caps of Ctrl+Alt+G on the right.
 class ArrangeButton final : public GlassButton {
     Q_OBJECT
   public:
@@ -138,8 +134,5 @@ class ArrangeButton final : public GlassButton {
 // A text in the panel's ink at a size in points.
 QLabel* makeLabel(const QString& text, qreal points, QFont::Weight weight, const QColor& ink,
                   QWidget* parent = nullptr);
-
-// The focus coach's row in the menu panel.
-QWidget* makeFocusMenuRow(QWidget* parent);
 
 }  // namespace ordivo

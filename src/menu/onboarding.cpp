@@ -26,7 +26,10 @@ QWidget* makeWindow() {
     window->setWindowTitle(QStringLiteral("Bienvenida a Ordivo"));
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new OnboardingView(state));
+    auto* view = new OnboardingView(state);
+    // Finishing closes the window, which only hides it.
+    view->guide().onClose = [window] { window->close(); };
+    layout->addWidget(view);
     window->setFixedSize(OnboardingView::kSize);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -53,13 +56,9 @@ void show(int step) {
     window->activateWindow();
 }
 
-void showIfNeeded(bool axTrusted) {
+void showIfNeeded() {
     Defaults& defaults = Platform::current().defaults();
     if (defaults.get(Keys::onboardingDone)) return;
-    if (axTrusted && !defaults.value(Keys::onboardingStep.key())) {
-        defaults.set(Keys::onboardingDone, true);
-        return;
-    }
     show(static_cast<int>(defaults.get(Keys::onboardingStep)));
 }
 

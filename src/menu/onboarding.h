@@ -10,10 +10,11 @@ namespace ordivo::Onboarding {
 // open window is neither moved nor rebuilt; a new one is centred.
 void show(int step);
 
-// At launch: nothing once the guide was finished; a user already trusted who
-// never started it is marked done without seeing it; anyone else gets it at
-// the stored step.
-void showIfNeeded(bool axTrusted);
+// At launch: nothing once the guide was finished, else the guide at the
+// stored step. Being trusted at launch says nothing about having seen it: a
+// window manager grants it without asking the user, so a new user is trusted
+// from the start and still gets the guide.
+void showIfNeeded();
 
 // The guide's window; none before the first `show`.
 QWidget* window();

@@ -49,7 +49,7 @@ QList<OnboardingGuide::Capsule> OnboardingGuide::capsules() const {
 }
 
 QString OnboardingGuide::nextLabel() const {
-    return step() == 0 && !accessibilityGranted() ? QStringLiteral("Falta Accesibilidad")
+    return step() == 0 && !accessibilityGranted() ? QStringLiteral("Falta un gestor de ventanas")
                                                   : QStringLiteral("Siguiente");
 }
 
@@ -82,10 +82,6 @@ bool OnboardingGuide::accessibilityGranted() const {
 
 bool OnboardingGuide::screenRecordingGranted() const {
     return state_ && Platform::current().screenCapture().preflight();
-}
-
-void OnboardingGuide::askAccessibility() {
-    if (state_) state_->requestAccessibility();
 }
 
 void OnboardingGuide::askScreenRecording() {

@@ -65,7 +65,6 @@ class OnboardingGuide {
     // Permissions.
     bool accessibilityGranted() const;
     bool screenRecordingGranted() const;
-    void askAccessibility();
     void askScreenRecording();
 
     // First grid.

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_state.h"
+#include "app/key_names.h"
 #include "menu/key_caps.h"
 #include "platform/platform.h"
 #include "style/backgrounds.h"
@@ -268,14 +269,16 @@ QWidget* OnboardingView::buildContent() {
         case 0:
             layout->addWidget(twoLines(
                 kStepTitle, QStringLiteral("Ordivo mueve las ventanas de tus otras apps"),
-                QStringLiteral("macOS pide tu permiso una sola vez. Nada sale de tu Mac.")));
+                QStringLiteral("No hay permisos que dar: basta un gestor de ventanas que siga "
+                               "EWMH. Nada sale de esta computadora.")));
             layout->addWidget(permissions());
             break;
         case 1:
             layout->addWidget(
                 twoLines(kStepTitle, QStringLiteral("Elige cómo partir tu monitor"),
                          QStringLiteral("Cada casilla es el lugar fijo de una ventana. Después "
-                                        "lo ajustas a tu medida con ⌃⌥G.")));
+                                        "lo ajustas a tu medida con %1.")
+                             .arg(KeyNames::caption(QStringLiteral("⌃⌥G")))));
             layout->addWidget(firstGrid());
             break;
         default:
@@ -298,13 +301,14 @@ QWidget* OnboardingView::permissions() {
         bool granted, prominent;
         void (OnboardingGuide::*ask)();
     } rows[] = {
-        {QStringLiteral("Accesibilidad"),
-         QStringLiteral("Obligatorio. Es lo que deja mover y redimensionar ventanas."),
-         QStringLiteral("hand.raised.fill"), guide_.accessibilityGranted(), true,
-         &OnboardingGuide::askAccessibility},
+        // Nothing to ask for: a window manager shows up by itself, and the
+        // row turns green when the permission timer sees it.
+        {QStringLiteral("Gestor de ventanas"),
+         QStringLiteral("Obligatorio. Uno que siga EWMH (openbox, xfwm4, icewm…) deja mover y "
+                        "redimensionar ventanas."),
+         QStringLiteral("macwindow"), guide_.accessibilityGranted(), true, nullptr},
         {QStringLiteral("Grabación de pantalla"),
-         QStringLiteral("Opcional. Para las vistas previas de ventanas y las capturas. macOS "
-                        "puede pedirte reabrir Ordivo: la guía sigue donde ibas."),
+         QStringLiteral("Opcional. Para las vistas previas de ventanas y las capturas."),
          QStringLiteral("rectangle.dashed.badge.record"), guide_.screenRecordingGranted(), false,
          &OnboardingGuide::askScreenRecording},
     };
@@ -322,7 +326,7 @@ QWidget* OnboardingView::permissions() {
             QLabel* done = text(QStringLiteral("Listo"), 12, QFont::DemiBold, kGreen);
             done->setMinimumHeight(34);
             line->addWidget(done, 0, Qt::AlignTop);
-        } else {
+        } else if (r.ask) {
             auto* ask =
                 new GlassButton(GlassButtonStyle{r.prominent}, QStringLiteral("Dar permiso"),
                                 r.prominent ? r.symbol : QString());
@@ -417,8 +421,8 @@ QWidget* OnboardingView::shortcuts() {
         line->addWidget(twoLines(kCardTitle, c.title, c.detail), 1);
         column->addWidget(card);
     }
-    column->addWidget(text(QStringLiteral("¿Te olvidaste? Todo está también en el ícono de Ordivo "
-                                          "en la barra de menú."),
+    column->addWidget(text(QStringLiteral("¿Te olvidaste? Todo está también en el ícono de Ordivo, "
+                                          "en la bandeja del sistema o arriba a la derecha."),
                            11.5, QFont::Normal, Theme::Ink::tertiary(), true));
     return room;
 }
@@ -438,7 +442,9 @@ QWidget* OnboardingView::buildFooter() {
         auto* done = new GlassButton(GlassButtonStyle{false}, QStringLiteral("Listo"));
         connect(done, &QPushButton::clicked, this, [this] { guide_.finish(); });
         line->addWidget(done);
-        main = new GlassButton(GlassButtonStyle{true}, QStringLiteral("Probar ⌃⌥G ahora"));
+        main = new GlassButton(
+            GlassButtonStyle{true},
+            QStringLiteral("Probar %1 ahora").arg(KeyNames::caption(QStringLiteral("⌃⌥G"))));
         connect(main, &QPushButton::clicked, this, [this] { guide_.tryNow(); });
     } else {
         main = new GlassButton(GlassButtonStyle{true}, guide_.nextLabel());

@@ -30,7 +30,7 @@ class OnboardingView : public QWidget {
     explicit OnboardingView(AppState* state, QWidget* parent = nullptr);
 
     OnboardingGuide& guide() { return guide_; }
-    // The button Return presses: "Siguiente" or "Probar ⌃⌥G ahora".
+    // The button Return presses: "Siguiente" or "Probar Ctrl+Alt+G ahora".
     QPushButton* defaultButton() const { return defaultButton_; }
 
   protected:

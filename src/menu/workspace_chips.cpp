@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/app_state.h"
+#include "app/key_names.h"
 #include "style/look.h"
 #include "style/painting.h"
 #include "style/symbols.h"
@@ -27,7 +28,7 @@ QList<Chip> chips(const WorkspaceLibrary& library) {
         chip.name = workspace.name;
         chip.active = workspace.id == library.activeID;
         chip.isDefault = workspace.id == library.defaultID;
-        chip.help = QStringLiteral("⌃⌥%1").arg(chip.number);
+        chip.help = KeyNames::caption(QStringLiteral("⌃⌥%1").arg(chip.number));
         all.append(chip);
     }
     return all;

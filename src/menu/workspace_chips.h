@@ -28,7 +28,7 @@ struct Chip {
     QString name;
     bool active = false;     // its id is the library's active id
     bool isDefault = false;  // its id is the library's default id: the star
-    // "⌃⌥" and the number; ⌃⌥1 to ⌃⌥9 switch to the same positions.
+    // "Ctrl+Alt+" and the number; Ctrl+Alt+1 to 9 switch to the same positions.
     QString help;
     friend bool operator==(const Chip&, const Chip&) = default;
 };

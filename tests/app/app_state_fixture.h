@@ -31,6 +31,10 @@ class AppStateTest : public ::testing::Test {
         screen.frame = Rect(0, 0, 1920, 1080);
         display = desk.addScreen(screen);
         desk.addDesktop(display, sim::DesktopSetup{1, QStringLiteral("DESK-ONE-1"), 0, false});
+        // A user who finished the first-run guide: otherwise every launch
+        // opens its window over what a test looks at. Tests of the guide
+        // take the flag away.
+        platform.defaults().set(QStringLiteral("onboardingDone"), true);
         platform.clock().runPending();
     }
 

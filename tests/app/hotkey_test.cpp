@@ -204,6 +204,63 @@ TEST_F(HotkeyTest, ATakenCombinationIsLoggedAndTheRestStillWork) {
     EXPECT_EQ(state->library().activeID, library.items[2].id);
 }
 
+// The lines that name the keys a registration pass lost.
+QStringList lostKeyLines() {
+    return logLines().filter(QStringLiteral("atajos: no se pud"));
+}
+
+TEST_F(HotkeyTest, EachPassNamesTheKeysItLostOnce) {
+    constexpr std::uint32_t controlOption = HotKeyModifier::control | HotKeyModifier::option;
+    const std::uint32_t digitCodes[] = {18, 19, 20, 21, 23, 22, 26, 28, 25};
+    const struct {
+        const char* name;
+        QList<int> digits;
+        QList<std::pair<std::uint32_t, std::uint32_t>> keys;  // key code, modifiers
+        QString line;                                         // empty: no line at all
+    } cases[] = {
+        {"nothing taken", {}, {}, QString()},
+        {"one key",
+         {},
+         {{kG, controlOption}},
+         QStringLiteral("atajos: no se pudo registrar Ctrl+Alt+G (lo tiene otra app o el gestor "
+                        "de ventanas)")},
+        {"what a window manager holds",
+         {1, 2, 3, 4, 5, 6, 7, 8, 9},
+         {{48, HotKeyModifier::option},
+          {kLeft, controlOption},
+          {kRight, controlOption | HotKeyModifier::shift}},
+         QStringLiteral("atajos: no se pudieron registrar Alt+Tab, Ctrl+Alt+1 … Ctrl+Alt+9, "
+                        "Ctrl+Alt+←, Ctrl+Alt+Shift+→ (los tiene otra app o el gestor de "
+                        "ventanas)")},
+        {"short runs stay apart",
+         {1, 2, 4, 5, 6, 9},
+         {},
+         QStringLiteral("atajos: no se pudieron registrar Ctrl+Alt+1, Ctrl+Alt+2, Ctrl+Alt+4 … "
+                        "Ctrl+Alt+6, Ctrl+Alt+9 (los tiene otra app o el gestor de ventanas)")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::SimPlatform fresh;
+        for (const int d : c.digits) fresh.desktop().takeHotKey(digitCodes[d - 1], controlOption);
+        for (const auto& [code, modifiers] : c.keys) fresh.desktop().takeHotKey(code, modifiers);
+        Hotkey::registerKeys();
+        EXPECT_EQ(lostKeyLines(), c.line.isEmpty() ? QStringList() : QStringList{c.line});
+    }
+
+    // A later pass says only what it lost itself.
+    desk.takeHotKey(48, HotKeyModifier::option | HotKeyModifier::shift);
+    desk.takeHotKey(kEscape, HotKeyModifier::option);
+    launchState();
+    EXPECT_EQ(lostKeyLines(),
+              QStringList{QStringLiteral("atajos: no se pudo registrar Alt+Shift+Tab (lo tiene "
+                                         "otra app o el gestor de ventanas)")});
+    Hotkey::registerCancel();
+    ASSERT_EQ(lostKeyLines().size(), 2);
+    EXPECT_EQ(lostKeyLines().last(),
+              QStringLiteral("atajos: no se pudo registrar Alt+Esc (lo tiene otra app o el gestor "
+                             "de ventanas)"));
+}
+
 TEST_F(HotkeyTest, WithoutThePermissionAPressDoesNothing) {
     const WorkspaceLibrary library = nineWorkspaces();
     desk.setTrusted(false);

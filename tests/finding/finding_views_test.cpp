@@ -182,3 +182,20 @@ TEST(WindowGridTest, ScrollsForTheSelectionNotForNewPictures) {
     glideEnds();
     EXPECT_EQ(bar->value(), 0);
 }
+
+// The search field's hint reads whole beside the chip of a slot, however
+// long a screen's usual name.
+TEST(PaletteViewTest, ThePlaceholderFitsBesideTheContext) {
+    sim::SimPlatform platform;
+    PaletteViewModel::Input input;
+    input.context = QStringLiteral("Casilla 12 · Pantalla integrada");
+    PaletteView view(input);
+    view.resize(view.sizeHint());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QLineEdit* field = view.searchField();
+    // QLineEdit keeps 2 points on each side of its text.
+    EXPECT_LE(QFontMetrics(field->font()).horizontalAdvance(field->placeholderText()),
+              field->contentsRect().width() - 4)
+        << field->placeholderText().toStdString();
+}

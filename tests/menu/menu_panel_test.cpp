@@ -1,5 +1,6 @@
 #include "menu/menu_panel.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVariantAnimation>
@@ -41,7 +42,7 @@ TEST(MenuPanelModelTest, TrustDecidesHeaderCardAndArrange) {
     EXPECT_TRUE(MenuPanelModel::arrangeEnabled(true));
 
     const MenuPanelModel::Status missing = MenuPanelModel::status(false);
-    EXPECT_EQ(missing.text, QStringLiteral("Falta un permiso"));
+    EXPECT_EQ(missing.text, QStringLiteral("Falta un gestor de ventanas"));
     EXPECT_EQ(missing.dot, Theme::warning());
     EXPECT_TRUE(MenuPanelModel::showsPermissionCard(false));
     EXPECT_FALSE(MenuPanelModel::arrangeEnabled(false));
@@ -115,6 +116,26 @@ TEST(MenuPanelModelTest, TogglesShowTheStoredSettings) {
     EXPECT_EQ(defaults.value(QStringLiteral("keySounds")), QJsonValue(false));
 }
 
+// The warning tint reads across the whole card, not only as a glow in its
+// corner: sampled in the padding, clear of the text, on black.
+TEST(PermissionCardTest, TheWarningTintShowsAcrossTheCard) {
+    sim::SimPlatform platform;
+    PermissionCard card;
+    card.resize(324,
+                card.heightForWidth(324) > 0 ? card.heightForWidth(324) : card.sizeHint().height());
+    QImage picture(card.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::black);
+    card.render(&picture);
+    const auto warmth = [&](QPoint at) {
+        const QColor c = picture.pixelColor(at);
+        return (c.red() + c.green()) / 2 - c.blue();
+    };
+    const int w = card.width(), h = card.height();
+    for (const QPoint at : {QPoint(w / 2, h - 7), QPoint(w - 10, h - 10), QPoint(w - 10, h / 2)})
+        EXPECT_GE(warmth(at), 8) << at.x() << "," << at.y();
+    EXPECT_GE(warmth(QPoint(w / 2, 7)), 14);
+}
+
 void finish(QVariantAnimation& animation) {
     animation.setCurrentTime(animation.totalDuration());
 }
@@ -126,14 +147,18 @@ TEST_F(AppStateTest, PanelFollowsThePermission) {
     desk.setTrusted(false);
     launchState();
     MenuPanel panel(*state, {});
-    EXPECT_EQ(panel.statusText(), QStringLiteral("Falta un permiso"));
+    EXPECT_EQ(panel.statusText(), QStringLiteral("Falta un gestor de ventanas"));
     EXPECT_EQ(panel.statusDot()->color(), Theme::warning());
     EXPECT_TRUE(panel.permissionReveal()->shown());
     EXPECT_FALSE(panel.arrangeButton()->isEnabled());
     const int tall = panel.sizeHint().height();
 
-    QTest::mouseClick(panel.permissionCard()->button(), Qt::LeftButton);
-    EXPECT_EQ(desk.openedUrls.size(), 1);
+    // Nothing to grant here: the card says what is missing and has nothing
+    // to press.
+    const QList<QLabel*> lines = panel.permissionCard()->findChildren<QLabel*>();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines.front()->text(), MenuPanelModel::permissionText());
+    EXPECT_TRUE(panel.permissionCard()->findChildren<QAbstractButton*>().isEmpty());
 
     desk.setTrusted(true);
     advance(1);
@@ -148,6 +173,20 @@ TEST_F(AppStateTest, PanelFollowsThePermission) {
     EXPECT_EQ(panel.statusDot()->color(), MenuPanelModel::grantedGreen());
     EXPECT_TRUE(panel.permissionReveal()->isHidden());
     EXPECT_LT(panel.sizeHint().height(), tall);
+}
+
+// What the panel says is true on this desktop, and nothing stands in for
+// features that are not there yet.
+TEST_F(AppStateTest, PanelSpeaksOfThisDesktopOnly) {
+    desk.setTrusted(false);
+    launchState();
+    MenuPanel panel(*state, {});
+    for (const QLabel* label : panel.findChildren<QLabel*>()) {
+        for (const char* word : {"macOS", "Mac ", "Accesibilidad", "todavía no"})
+            EXPECT_FALSE(label->text().contains(QLatin1String(word)))
+                << label->text().toStdString();
+    }
+    EXPECT_EQ(panel.findChild<QWidget*>(QStringLiteral("focusMenuRow")), nullptr);
 }
 
 TEST_F(AppStateTest, UpdateCardOnlyWhileAReleaseWaits) {

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "app/app_state.h"
+#include "app/app_state_fixture.h"
 #include "menu/onboarding.h"
 #include "menu/onboarding_guide.h"
 #include "menu/onboarding_view.h"
@@ -63,15 +64,12 @@ TEST_F(OnboardingTest, OpensByItselfOnlyWhileNeeded) {
         const char* name;
         bool done;
         std::optional<int> step;
-        bool trusted;
         std::optional<int> opensAt;
-        bool doneAfter;
     } cases[] = {
-        {"first launch, untrusted", false, std::nullopt, false, 0, false},
-        {"first launch, trusted", false, std::nullopt, true, std::nullopt, true},
-        {"in progress, trusted", false, 1, true, 1, false},
-        {"in progress, untrusted", false, 2, false, 2, false},
-        {"finished", true, std::nullopt, false, std::nullopt, true},
+        {"first launch", false, std::nullopt, 0},
+        {"in progress", false, 1, 1},
+        {"in progress, past the last step", false, 3, 3},
+        {"finished", true, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,14 +78,14 @@ TEST_F(OnboardingTest, OpensByItselfOnlyWhileNeeded) {
         if (c.done) fresh.defaults().set(Keys::onboardingDone, true);
         if (c.step) fresh.defaults().set(Keys::onboardingStep, double(*c.step));
         auto own = std::make_unique<AppState>();
-        Onboarding::showIfNeeded(c.trusted);
+        Onboarding::showIfNeeded();
         QWidget* window = Onboarding::window();
-        EXPECT_EQ(window != nullptr && window->isVisible(), c.opensAt.has_value());
+        ASSERT_EQ(window != nullptr && window->isVisible(), c.opensAt.has_value());
         if (c.opensAt) {
             EXPECT_EQ(fresh.defaults().get(Keys::onboardingStep), *c.opensAt);
             EXPECT_EQ(window->windowTitle(), QStringLiteral("Bienvenida a Ordivo"));
         }
-        EXPECT_EQ(fresh.defaults().get(Keys::onboardingDone), c.doneAfter);
+        EXPECT_EQ(fresh.defaults().get(Keys::onboardingDone), c.done);
         own.reset();
         EXPECT_EQ(Onboarding::window(), nullptr) << "the window goes with its state";
     }
@@ -118,7 +116,7 @@ TEST_F(OnboardingTest, TheFooterWalksTheStepsAndFinishes) {
 
     EXPECT_EQ(guide.caption(), QStringLiteral("Paso 1 de 3 · Permisos"));
     EXPECT_FALSE(guide.showsBack());
-    EXPECT_EQ(guide.nextLabel(), QStringLiteral("Falta Accesibilidad"));
+    EXPECT_EQ(guide.nextLabel(), QStringLiteral("Falta un gestor de ventanas"));
     EXPECT_FALSE(guide.nextEnabled());
     guide.next();
     EXPECT_EQ(guide.step(), 0) << "no way past the permission without it";
@@ -216,7 +214,7 @@ TEST_F(OnboardingTest, TheViewsMainButtonComesAliveWithTheTrust) {
     view.show();
     settle();
     ASSERT_TRUE(view.defaultButton());
-    EXPECT_EQ(view.defaultButton()->text(), QStringLiteral("Falta Accesibilidad"));
+    EXPECT_EQ(view.defaultButton()->text(), QStringLiteral("Falta un gestor de ventanas"));
     EXPECT_FALSE(view.defaultButton()->isEnabled());
     QTest::keyClick(&view, Qt::Key_Return);
     settle();
@@ -229,4 +227,86 @@ TEST_F(OnboardingTest, TheViewsMainButtonComesAliveWithTheTrust) {
     QTest::keyClick(&view, Qt::Key_Return);
     settle();
     EXPECT_EQ(defaults().get(Keys::onboardingStep), 1);
+}
+
+namespace {
+
+// Start-up as the program runs it, on a simulated desktop that trusts us
+// from the first moment, as a window manager does.
+class OnboardingAtLaunchTest : public test::AppStateTest {
+  protected:
+    void settle() {
+        platform.clock().runPending();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    OnboardingView* view() {
+        QWidget* window = Onboarding::window();
+        return window ? window->findChild<OnboardingView*>() : nullptr;
+    }
+    // The footer button with this text that shows now.
+    QPushButton* button(const QString& text) {
+        for (QPushButton* b : view()->findChildren<QPushButton*>()) {
+            if (b->isVisible() && b->text() == text) return b;
+        }
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+TEST_F(OnboardingAtLaunchTest, AFirstLaunchShowsTheGuideUntilItsFinished) {
+    platform.defaults().remove(QStringLiteral("onboardingDone"));
+    launchState();
+    settle();
+    QWidget* window = Onboarding::window();
+    ASSERT_NE(window, nullptr) << "trusted at launch, the guide still opens";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(platform.defaults().get(Keys::onboardingStep), 0);
+    EXPECT_FALSE(platform.defaults().get(Keys::onboardingDone));
+    for (int step = 0; step < 2; ++step) {
+        ASSERT_TRUE(button(QStringLiteral("Siguiente")));
+        QTest::mouseClick(button(QStringLiteral("Siguiente")), Qt::LeftButton);
+        settle();
+    }
+    ASSERT_TRUE(button(QStringLiteral("Listo")));
+    QTest::mouseClick(button(QStringLiteral("Listo")), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(platform.defaults().get(Keys::onboardingDone));
+    EXPECT_FALSE(platform.defaults().value(QStringLiteral("onboardingStep")));
+
+    // The next launch leaves it closed.
+    state.reset();
+    launchState();
+    settle();
+    EXPECT_EQ(Onboarding::window(), nullptr);
+}
+
+// Both finishing buttons close the guide, whichever step it was reopened at
+// and however it is laid over the edit mode it turns on.
+TEST_F(OnboardingAtLaunchTest, TheFinishingButtonsCloseTheGuide) {
+    launchState();
+    const struct {
+        QString text;
+        AppState::Mode mode;
+    } cases[] = {
+        {QStringLiteral("Listo"), AppState::Mode::off},
+        {QStringLiteral("Probar Ctrl+Alt+G ahora"), AppState::Mode::windows},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        state->setMode(AppState::Mode::off);
+        Onboarding::show(2);
+        settle();
+        QWidget* window = Onboarding::window();
+        ASSERT_TRUE(window && window->isVisible());
+        QPushButton* finish = button(c.text);
+        ASSERT_TRUE(finish);
+        QTest::mouseClick(finish, Qt::LeftButton);
+        settle();
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(state->mode(), c.mode);
+        EXPECT_FALSE(platform.defaults().value(QStringLiteral("onboardingStep")));
+    }
 }

@@ -41,12 +41,13 @@ TEST(WorkspaceChipsModelTest, EachChipShowsItsPlaceAndMarks) {
             EXPECT_EQ(chips[i].id, library.items[i].id);
             EXPECT_EQ(chips[i].number, i + 1);
             EXPECT_EQ(chips[i].name, library.items[i].name);
-            EXPECT_EQ(chips[i].help, QStringLiteral("⌃⌥") + QString::number(i + 1));
+            EXPECT_EQ(chips[i].help, QStringLiteral("Ctrl+Alt+") + QString::number(i + 1));
             EXPECT_EQ(chips[i].active, i == c.active);
             EXPECT_EQ(chips[i].isDefault, i == c.defaultIndex);
         }
     }
-    EXPECT_EQ(WorkspaceChipsModel::chips(libraryOf(11, 0, 0))[9].help, QStringLiteral("⌃⌥10"));
+    EXPECT_EQ(WorkspaceChipsModel::chips(libraryOf(11, 0, 0))[9].help,
+              QStringLiteral("Ctrl+Alt+10"));
 }
 
 TEST_F(AppStateTest, ChipClicksSwitchAndCopy) {

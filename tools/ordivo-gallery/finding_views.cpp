@@ -48,7 +48,7 @@ PaletteViewModel::Input paletteInput() {
         command("Convertir este monitor en cinta", "rectangle.split.3x1"),
         command("Abrir terminal a la derecha", "apple.terminal.fill"),
         command("Abrir notas a la derecha", "note.text"),
-        command("Cambiar a «Diseño»  ⌃⌥2", "rectangle.stack"),
+        command("Cambiar a «Diseño»  Ctrl+Alt+2", "rectangle.stack"),
         command("Nuevo espacio desde «Principal»", "plus.rectangle.on.rectangle"),
         command("Acomodar ventanas", "macwindow.on.rectangle"),
         command("Diseñar el grid", "square.split.2x2"),

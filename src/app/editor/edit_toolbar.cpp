@@ -11,6 +11,7 @@
 #include "app/editor/mirror_buttons.h"
 #include "app/editor/scale_effect.h"
 #include "app/editor/template_menu.h"
+#include "app/key_names.h"
 #include "app/panels/floating_panel.h"
 #include "style/backgrounds.h"
 #include "style/glass_button.h"
@@ -291,7 +292,8 @@ QWidget* EditToolbar::makeGridTools() {
     splitRows_ = new GlassButton({false}, {}, QStringLiteral("rectangle.split.1x2"));
     splitRows_->setToolTip(QStringLiteral("Dividir en dos filas"));
     merge_ = new GlassButton({false}, {}, QStringLiteral("rectangle.compress.vertical"));
-    merge_->setToolTip(QStringLiteral("Unir las casillas elegidas (⇧ clic para elegir varias)"));
+    merge_->setToolTip(QStringLiteral("Unir las casillas elegidas (%1 para elegir varias)")
+                           .arg(KeyNames::caption(QStringLiteral("⇧clic"))));
     for (QWidget* w : {static_cast<QWidget*>(templates_), static_cast<QWidget*>(mirror_),
                        static_cast<QWidget*>(splitColumns_), static_cast<QWidget*>(splitRows_),
                        static_cast<QWidget*>(merge_)})

@@ -1,11 +1,14 @@
 #include "app/editor/edit_toolbar_model.h"
 
 #include "app/editor/grid_tools.h"
+#include "app/key_names.h"
 
 namespace ordivo {
 
 QString EditToolbarModel::stripHint() {
-    return QStringLiteral("⌃⌥← → recorre la cinta · ⌃⌥⇧← → mueve la ventana · ⌃⌥R cambia su ancho");
+    return QStringLiteral("%1 recorre la cinta · %2 mueve la ventana · %3 cambia su ancho")
+        .arg(KeyNames::caption(QStringLiteral("⌃⌥← →")),
+             KeyNames::caption(QStringLiteral("⌃⌥⇧← →")), KeyNames::caption(QStringLiteral("⌃⌥R")));
 }
 
 QString EditToolbarModel::windowsHint() {

@@ -6,6 +6,7 @@
 
 #include "app/editor/canvas_logic.h"
 #include "app/editor/companion_menu_model.h"
+#include "app/key_names.h"
 #include "style/app_icon_row.h"
 #include "style/backgrounds.h"
 #include "style/painting.h"
@@ -80,7 +81,8 @@ QString SlotTile::companionSymbol(const Slot& slot) {
 }
 
 QString SlotTile::hint() {
-    return QStringLiteral("Arrastra para mover · ⇧ clic para elegir varias");
+    return QStringLiteral("Arrastra para mover · %1 para elegir varias")
+        .arg(KeyNames::caption(QStringLiteral("⇧clic")));
 }
 
 void SlotTile::paintGlassOver(QPainter& painter, const QRectF& r, Shape shape, const QColor& tint,
