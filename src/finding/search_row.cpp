@@ -61,7 +61,24 @@ SearchRow::SearchRow(const Metrics& metrics, const QString& placeholder, QWidget
     field_->installEventFilter(this);
     layout->addWidget(field_, 1);
     connect(field_, &QLineEdit::textChanged, this, &SearchRow::textChanged);
+    connect(field_, &QLineEdit::textChanged, this, &SearchRow::fitFont);
     connect(field_, &QLineEdit::returnPressed, this, &SearchRow::returnPressed);
+}
+
+void SearchRow::fitFont() {
+    constexpr qreal floorPoints = 11;
+    qreal points = metrics_.textPoints;
+    if (field_->text().isEmpty()) {
+        // QLineEdit keeps 2 points of margin on each side of its text.
+        const int room = field_->contentsRect().width() - 4;
+        while (points > floorPoints &&
+               QFontMetrics(Theme::font(points, QFont::Medium))
+                       .horizontalAdvance(field_->placeholderText()) > room) {
+            points -= 0.5;
+        }
+    }
+    const QFont font = Theme::font(points, QFont::Medium);
+    if (font != field_->font()) field_->setFont(font);
 }
 
 void SearchRow::addTrailing(QWidget* widget) {
@@ -69,6 +86,7 @@ void SearchRow::addTrailing(QWidget* widget) {
 }
 
 bool SearchRow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == field_ && event->type() == QEvent::Resize) fitFont();
     if (watched == field_ && event->type() == QEvent::KeyPress) {
         switch (static_cast<QKeyEvent*>(event)->key()) {
             case Qt::Key_Down:

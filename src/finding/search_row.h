@@ -10,6 +10,7 @@ namespace ordivo {
 // The search row of the finders: a symbol in the accent's glow and a plain
 // text field on a well, with room for a trailing widget. The field keeps the
 // finder's keys for itself: the arrows, Return and Escape become signals.
+// The hint is never cut: see `fitFont`.
 class SearchRow : public QWidget {
     Q_OBJECT
   public:
@@ -41,6 +42,11 @@ class SearchRow : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    // While the field is empty its font shrinks, down to a floor, until the
+    // whole hint fits beside the row's other parts; typed text is always
+    // at the row's size.
+    void fitFont();
+
     Metrics metrics_;
     QLineEdit* field_;
 };
