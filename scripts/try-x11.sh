@@ -3,7 +3,7 @@
 # (Xvfb) with openbox, a few real clients (our test client, xterm, xlogo)
 # and Ordivo on the real desktop with a two-slot workspace; once the windows
 # are placed it writes a screenshot and prints the engine's placement lines.
-# Then it presses Control-Alt-G as a user would (through the X test
+# Then it presses Ctrl+Alt+G as a user would (through the X test
 # extension), writes a second screenshot with the grid editor over the
 # windows, and clicks through the editor onto the xterm.
 #   scripts/try-x11.sh [SCREENSHOT | FOLDER]
@@ -130,7 +130,7 @@ echo "try-x11: placements (from Ordivo's log):"
 grep -E "arranca|coloca" "$log" | sed 's/^/  /'
 echo "try-x11: screenshot $shot"
 
-# The grid editor: Control-Alt-G opens it in windows mode, where the
+# The grid editor: Ctrl+Alt+G opens it in windows mode, where the
 # slots are drawn over the windows and clicks still reach them; its bar is
 # the window "Barra <screen>".
 editor_shot="${shot%.png}-editor.png"
