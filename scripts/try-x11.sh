@@ -65,6 +65,19 @@ clients_listed() {
   [ "$n" -ge "$1" ]
 }
 
+# A session bus of this run's own: without one, the programs that look for
+# one (Qt's tray, the settings tools) would start one through dbus-launch
+# that outlives the run.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+  dbus-daemon --session --nofork --print-address=5 \
+    --address="unix:path=$XDG_RUNTIME_DIR/try-x11-bus" 5>"$XDG_RUNTIME_DIR/bus.address" &
+  pids+=($!)
+  bus_ready() { [ -s "$XDG_RUNTIME_DIR/bus.address" ]; }
+  wait_for 30 bus_ready || fail "the session bus did not start"
+  DBUS_SESSION_BUS_ADDRESS=$(head -1 "$XDG_RUNTIME_DIR/bus.address")
+  export DBUS_SESSION_BUS_ADDRESS
+fi
+
 # The identity of a client: its desktop entry's id, else its WM_CLASS class.
 xterm_id=XTerm
 [ -f /usr/share/applications/debian-xterm.desktop ] && xterm_id=debian-xterm

@@ -27,10 +27,20 @@ struct ReadInput {
     DesktopPreferences::WindowManagerReader windowManager;
 };
 
+// The settings programs find the session bus without a display. Given one
+// and no session bus, GIO and xfconf would start a bus of their own through
+// dbus-launch on that display, which outlives us.
+QProcessEnvironment settingsEnvironment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    return environment;
+}
+
 // The standard output of a program that ended well within the time-out.
 std::optional<QString> run(const std::optional<QString>& program, const QStringList& arguments) {
     if (!program) return std::nullopt;
     QProcess process;
+    process.setProcessEnvironment(settingsEnvironment());
     process.start(*program, arguments);
     if (!process.waitForFinished(kRunTimeout) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0) {
@@ -191,6 +201,7 @@ void DesktopPreferences::followChanges(BindingSource source) {
         if (!program) continue;
         auto monitor = std::make_unique<QProcess>();
         monitor->setStandardErrorFile(QProcess::nullDevice());
+        monitor->setProcessEnvironment(settingsEnvironment());
         QProcess* p = monitor.get();
         // Every line is a change; what changed is read again as a whole.
         QObject::connect(p, &QProcess::readyReadStandardOutput, p, [this, p] {
