@@ -70,7 +70,8 @@ clients_listed() {
 # that outlives the run.
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
   dbus-daemon --session --nofork --print-address=5 \
-    --address="unix:path=$XDG_RUNTIME_DIR/try-x11-bus" 5>"$XDG_RUNTIME_DIR/bus.address" &
+    --address="unix:path=$XDG_RUNTIME_DIR/try-x11-bus" 5>"$XDG_RUNTIME_DIR/bus.address" \
+    2>"$XDG_STATE_HOME/dbus.log" &
   pids+=($!)
   bus_ready() { [ -s "$XDG_RUNTIME_DIR/bus.address" ]; }
   wait_for 30 bus_ready || fail "the session bus did not start"
