@@ -5,7 +5,9 @@
 #   scripts/run.sh [--real | --sim] [--scenario FILE] [--preview] [ARGS...]
 # --real and --sim force either (through ORDIVO_DESKTOP); a scenario only
 # exists on the simulated desktop, so --scenario means --sim unless --real
-# is given. Every other argument is passed to the program.
+# is given. Every other argument is passed to the program. It also builds
+# build/tools/ordivo-sim/ordivo-sim, which runs a scenario on the virtual
+# clock and prints the log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,5 +24,5 @@ done
 [ -n "$desktop" ] && export ORDIVO_DESKTOP="$desktop"
 
 scripts/setup.sh
-scripts/build.sh build ordivo_app
+scripts/build.sh build ordivo_app ordivo-sim
 exec build/src/ordivo "${args[@]}"

@@ -22,11 +22,47 @@ QString DesktopSession::scenarioPath(const QStringList& arguments) {
     return QStringLiteral(":/scenarios/default.json");
 }
 
+namespace {
+
+// Where the workspace file is, and what start-up does with it.
+QString workspaceFileLine(const QString& origin) {
+    return QStringLiteral("ordivo: workspace file ") + WorkspaceStore::filePath() +
+           QStringLiteral(" (") + origin + QStringLiteral(")\n");
+}
+
+QString workspaceOrigin() {
+    return QFileInfo::exists(WorkspaceStore::filePath()) ? QStringLiteral("kept as it is")
+                                                         : QStringLiteral("written at start-up");
+}
+
+}  // namespace
+
 bool DesktopSession::open(const QStringList& arguments) {
+    QTextStream err(stderr);
     const QString forced = qEnvironmentVariable("ORDIVO_DESKTOP");
-    if (forced == QLatin1String("real")) return openReal();
+    if (forced == QLatin1String("real")) {
+        if (!openReal()) {
+            err << "ordivo: the real desktop was asked for (ORDIVO_DESKTOP=real) but cannot "
+                   "serve here: "
+                << reason_ << "\n"
+                << "ordivo: run without --real (or with ORDIVO_DESKTOP=sim) for the simulated "
+                   "desktop\n";
+            return false;
+        }
+        announceReal();
+        if (!platform_->ax().isTrusted()) {
+            err << "ordivo: no window manager yet: waiting for one to start\n";
+        }
+        return true;
+    }
     if (forced != QLatin1String("sim")) {
-        if (openReal()) return true;
+        // Beside a running window manager only: without one nothing could be
+        // placed, and a session that has none is not a desktop to arrange.
+        if (openReal() && platform_->ax().isTrusted()) {
+            announceReal();
+            return true;
+        }
+        if (reason_.isEmpty()) reason_ = QStringLiteral("no hay gestor de ventanas");
         // Not usable here: the simulated desktop instead, with the reason kept.
         const QString reason = reason_;
         scope_.reset();
@@ -43,11 +79,13 @@ bool DesktopSession::openReal() {
     kind_ = Kind::Real;
     platform_ = std::move(real);
     scope_ = std::make_unique<PlatformScope>(*platform_);
-    if (usable) {
-        QTextStream(stderr) << "ordivo: real desktop\n"
-                            << "ordivo: log " << Log::filePath() << "\n";
-    }
     return usable;
+}
+
+void DesktopSession::announceReal() const {
+    QTextStream(stderr) << "ordivo: real desktop\n"
+                        << "ordivo: log " << Log::filePath() << "\n"
+                        << workspaceFileLine(workspaceOrigin());
 }
 
 void DesktopSession::logChoice() const {
@@ -98,9 +136,8 @@ bool DesktopSession::openSimulated(const QString& scenario) {
     }
 
     const QString workspaceFile = WorkspaceStore::filePath();
-    QString origin = QStringLiteral("kept as it is");
+    QString origin = workspaceOrigin();
     if (!QFileInfo::exists(workspaceFile)) {
-        origin = QStringLiteral("written at start-up");
         if (object.contains(QStringLiteral("workspace"))) {
             QFile seed(workspaceFile);
             if (seed.open(QIODevice::WriteOnly)) {
@@ -109,9 +146,10 @@ bool DesktopSession::openSimulated(const QString& scenario) {
             }
         }
     }
-    err << "ordivo: simulated desktop from " << scenario << "\n"
-        << "ordivo: log " << Log::filePath() << "\n"
-        << "ordivo: workspace file " << workspaceFile << " (" << origin << ")\n";
+    err << "ordivo: simulated desktop from " << scenario << "\n";
+    if (!reason_.isEmpty())
+        err << "ordivo: the real desktop cannot serve here: " << reason_ << "\n";
+    err << "ordivo: log " << Log::filePath() << "\n" << workspaceFileLine(origin);
     err.flush();
     return true;
 }

@@ -10,9 +10,11 @@
 namespace ordivo {
 
 // The desktop Ordivo runs on: the real one (an X11 session beside its
-// window manager) when its services can work, else the simulated desktop as
-// a live session (real time, the user's folders) loaded from a scenario.
-// The environment variable ORDIVO_DESKTOP=real|sim forces either.
+// running window manager) when its services can work, else the simulated
+// desktop as a live session (real time, the user's folders) loaded from a
+// scenario. The environment variable ORDIVO_DESKTOP=real|sim forces either;
+// forced real, Ordivo waits for a window manager that is not there yet.
+// Each choice, and why the real desktop was not taken, goes to stderr.
 class DesktopSession {
   public:
     enum class Kind { Real, Simulated };
@@ -35,6 +37,8 @@ class DesktopSession {
 
   private:
     bool openReal();
+    // Says on stderr where the log and the workspace file are.
+    void announceReal() const;
     // Loads the scenario; a scenario's "workspace" becomes the workspace file
     // when there is none yet.
     bool openSimulated(const QString& scenario);

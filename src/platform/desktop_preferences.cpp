@@ -1,144 +1,232 @@
 #include "platform/desktop_preferences.h"
 
+#include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QVariantList>
 #include <QVariantMap>
-
-#include "platform/input.h"
-#include "platform/x11/x11_keymap.h"
+#include <vector>
 
 namespace ordivo {
 
 namespace {
 
 using namespace PreferenceNames;
-const QString kBindings = QStringLiteral("org.gnome.desktop.wm.keybindings");
+const QString kGSettings = QStringLiteral("gsettings");
+const QString kXfconf = QStringLiteral("xfconf-query");
 const QString kTouchpad = QStringLiteral("org.gnome.desktop.peripherals.touchpad");
-// Waited for a settings read at most, in milliseconds.
-constexpr int kReadTimeout = 2000;
+const QString kNaturalScroll = QStringLiteral("natural-scroll");
+const QString kShortcutsChannel = QStringLiteral("xfce4-keyboard-shortcuts");
+// Waited for one program at most, in milliseconds.
+constexpr int kRunTimeout = 2000;
 
-// X key names of the keys a desktop binding is likely to use.
-std::optional<std::uint32_t> keysymNamed(const QString& name) {
-    static const QHash<QString, std::uint32_t> named = {
-        {QStringLiteral("Left"), 0xff51},      {QStringLiteral("Up"), 0xff52},
-        {QStringLiteral("Right"), 0xff53},     {QStringLiteral("Down"), 0xff54},
-        {QStringLiteral("Page_Up"), 0xff55},   {QStringLiteral("Page_Down"), 0xff56},
-        {QStringLiteral("Home"), 0xff50},      {QStringLiteral("End"), 0xff57},
-        {QStringLiteral("comma"), 0x2c},       {QStringLiteral("period"), 0x2e},
-        {QStringLiteral("bracketleft"), 0x5b}, {QStringLiteral("bracketright"), 0x5d},
-    };
-    if (name.size() == 1 && name[0].unicode() < 0x80) return name[0].toLower().unicode();
-    if (auto it = named.find(name); it != named.end()) return it.value();
-    return std::nullopt;
+// What a background read needs, resolved on the main thread: the job never
+// touches the platform, which may go before it ends.
+struct ReadInput {
+    std::optional<QString> gsettings;
+    std::optional<QString> xfconf;
+    QString configHome;
+    DesktopPreferences::WindowManagerReader windowManager;
+};
+
+// The settings programs find the session bus without a display. Given one
+// and no session bus, GIO and xfconf would start a bus of their own through
+// dbus-launch on that display, which outlives us.
+QProcessEnvironment settingsEnvironment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    return environment;
 }
 
-// "<Control><Alt>Left": key code and modifier flags.
-std::optional<QPair<int, std::uint64_t>> parseAccelerator(const QString& accelerator) {
-    static const QHash<QString, std::uint64_t> modifiers = {
-        {QStringLiteral("control"), ModifierFlag::control},
-        {QStringLiteral("primary"), ModifierFlag::control},
-        {QStringLiteral("ctrl"), ModifierFlag::control},
-        {QStringLiteral("alt"), ModifierFlag::option},
-        {QStringLiteral("mod1"), ModifierFlag::option},
-        {QStringLiteral("shift"), ModifierFlag::shift},
-        {QStringLiteral("super"), ModifierFlag::command},
-        {QStringLiteral("mod4"), ModifierFlag::command},
-    };
-    static const QRegularExpression form(QStringLiteral("^((?:<[A-Za-z0-9]+>)*)([^<>]+)$"));
-    const QRegularExpressionMatch m = form.match(accelerator.trimmed());
-    if (!m.hasMatch()) return std::nullopt;
-    std::uint64_t flags = 0;
-    static const QRegularExpression each(QStringLiteral("<([A-Za-z0-9]+)>"));
-    for (auto it = each.globalMatch(m.captured(1)); it.hasNext();) {
-        const QString name = it.next().captured(1).toLower();
-        if (!modifiers.contains(name)) return std::nullopt;
-        flags |= modifiers.value(name);
+// The standard output of a program that ended well within the time-out.
+std::optional<QString> run(const std::optional<QString>& program, const QStringList& arguments) {
+    if (!program) return std::nullopt;
+    QProcess process;
+    process.setProcessEnvironment(settingsEnvironment());
+    process.start(*program, arguments);
+    if (!process.waitForFinished(kRunTimeout) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        process.kill();
+        process.waitForFinished(kRunTimeout);
+        return std::nullopt;
     }
-    const std::optional<std::uint32_t> keysym = keysymNamed(m.captured(2));
-    if (!keysym) return std::nullopt;
-    const std::optional<int> code = x11::keyCodeOfKeysym(*keysym);
-    if (!code) return std::nullopt;
-    return QPair<int, std::uint64_t>(*code, flags);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+DesktopBindings gsettingsBindings(const ReadInput& in, const QString& schema) {
+    auto get = [&](const QString& key) {
+        const std::optional<QString> printed =
+            run(in.gsettings, {QStringLiteral("get"), schema, key});
+        return printed ? Bindings::fromGSettings(*printed) : QStringList();
+    };
+    return {get(QStringLiteral("switch-to-workspace-left")),
+            get(QStringLiteral("switch-to-workspace-right"))};
+}
+
+// The rc.xml openbox loaded, else the user's, else the system's.
+QByteArray openboxConfig(const ReadInput& in, const WindowManagerIdentity& identity) {
+    const QStringList candidates{identity.configFile,
+                                 in.configHome + QStringLiteral("/openbox/rc.xml"),
+                                 QStringLiteral("/etc/xdg/openbox/rc.xml")};
+    for (const QString& path : candidates) {
+        QFile file(path);
+        if (!path.isEmpty() && file.open(QIODevice::ReadOnly)) return file.readAll();
+    }
+    return {};
+}
+
+DesktopPreferences::Values readValues(const ReadInput& in) {
+    DesktopPreferences::Values values;
+    const std::optional<WindowManagerIdentity> identity = in.windowManager();
+    values.source = identity ? bindingSourceOf(identity->name) : BindingSource::None;
+    switch (values.source) {
+        case BindingSource::Gnome:
+            values.bindings =
+                gsettingsBindings(in, QStringLiteral("org.gnome.desktop.wm.keybindings"));
+            break;
+        case BindingSource::Marco:
+            values.bindings =
+                gsettingsBindings(in, QStringLiteral("org.mate.Marco.global-keybindings"));
+            break;
+        case BindingSource::Xfwm4:
+            if (const auto listing = run(in.xfconf, {QStringLiteral("-c"), kShortcutsChannel,
+                                                     QStringLiteral("-l"), QStringLiteral("-v")})) {
+                values.bindings = Bindings::fromXfconf(*listing);
+            }
+            break;
+        case BindingSource::Openbox:
+            values.bindings = Bindings::fromOpenbox(openboxConfig(in, *identity));
+            break;
+        case BindingSource::None:
+            break;
+    }
+    const std::optional<QString> natural =
+        run(in.gsettings, {QStringLiteral("get"), kTouchpad, kNaturalScroll});
+    if (natural == QLatin1String("true")) values.naturalScroll = true;
+    if (natural == QLatin1String("false")) values.naturalScroll = false;
+    return values;
 }
 
 }  // namespace
 
-DesktopPreferences::Reader DesktopPreferences::gsettings(const Tools& tools) {
-    const Tools* table = &tools;
-    return [table](const QString& schema, const QString& key) -> std::optional<QString> {
-        const std::optional<QString> program = table->resolve(QStringLiteral("gsettings"));
-        if (!program) return std::nullopt;
-        QProcess process;
-        process.start(*program, {QStringLiteral("get"), schema, key});
-        if (!process.waitForFinished(kReadTimeout) ||
-            process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-            process.kill();
-            return std::nullopt;
+struct DesktopPreferences::State {
+    bool reading = false;
+    bool again = false;
+    bool readOnce = false;
+    std::optional<BindingSource> followed;
+    std::vector<std::unique_ptr<QProcess>> monitors;
+
+    void stopMonitors() {
+        for (const auto& monitor : monitors) {
+            monitor->disconnect();
+            monitor->kill();
+            monitor->waitForFinished(kRunTimeout);
         }
-        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    };
+        monitors.clear();
+    }
+    ~State() { stopMonitors(); }
+};
+
+DesktopPreferences::DesktopPreferences(const Tools& tools, QString configHome,
+                                       WindowManagerReader windowManager, MainLoop& loop,
+                                       Executor& executor)
+    : tools_(tools),
+      configHome_(std::move(configHome)),
+      windowManager_(std::move(windowManager)),
+      loop_(loop),
+      executor_(executor),
+      state_(std::make_shared<State>()) {}
+
+DesktopPreferences::~DesktopPreferences() = default;
+
+void DesktopPreferences::start() {
+    read();
 }
 
-QVariant DesktopPreferences::hotKeyEntry(const QString& bindings) {
-    static const QRegularExpression quoted(QStringLiteral("'([^']*)'"));
-    QStringList accelerators;
-    for (auto it = quoted.globalMatch(bindings); it.hasNext();) {
-        accelerators.append(it.next().captured(1));
+void DesktopPreferences::read() {
+    if (state_->reading) {
+        // Once more when this one ends: it may have read before the change.
+        state_->again = true;
+        return;
     }
-    if (accelerators.isEmpty()) {
-        return QVariantMap{{QStringLiteral("enabled"), false}};
-    }
-    for (const QString& accelerator : std::as_const(accelerators)) {
-        if (const auto parsed = parseAccelerator(accelerator)) {
-            const QVariantList parameters{qlonglong(65535), qlonglong(parsed->first),
-                                          qulonglong(parsed->second)};
-            return QVariantMap{
-                {QStringLiteral("enabled"), true},
-                {QStringLiteral("value"), QVariantMap{{QStringLiteral("parameters"), parameters}}}};
-        }
-    }
-    return {};
+    state_->reading = true;
+    ReadInput input{tools_.resolve(kGSettings), tools_.resolve(kXfconf), configHome_,
+                    windowManager_};
+    std::weak_ptr<State> alive = state_;
+    executor_.run<Values>(
+        loop_, [input = std::move(input)] { return readValues(input); },
+        [this, alive](Values values) {
+            if (!alive.lock()) return;
+            finished(values);
+        });
 }
 
-QVariant DesktopPreferences::read(const QString& domain, const QString& key) const {
-    if (domain == symbolicHotKeysDomain && key == symbolicHotKeys) {
-        QVariantMap entries;
-        const QPair<QString, QString> moves[] = {
-            {QStringLiteral("79"), QStringLiteral("switch-to-workspace-left")},
-            {QStringLiteral("81"), QStringLiteral("switch-to-workspace-right")},
-        };
-        for (const auto& [entry, binding] : moves) {
-            if (const std::optional<QString> printed = reader_(kBindings, binding)) {
-                const QVariant e = hotKeyEntry(*printed);
-                if (e.isValid()) entries.insert(entry, e);
-            }
-        }
-        return entries.isEmpty() ? QVariant() : QVariant(entries);
+void DesktopPreferences::finished(const Values& values) {
+    State& s = *state_;
+    s.reading = false;
+    const bool first = !s.readOnce;
+    s.readOnce = true;
+    bool changed = false;
+    {
+        const QMutexLocker locker(&mutex_);
+        changed = !(values_ == values);
+        values_ = values;
     }
-    if (domain == globalDomain && key == swipeScrollDirection) {
-        const std::optional<QString> printed = reader_(kTouchpad, QStringLiteral("natural-scroll"));
-        if (printed == QLatin1String("true")) return true;
-        if (printed == QLatin1String("false")) return false;
+    followChanges(values.source);
+    if (s.again) {
+        s.again = false;
+        read();
     }
-    return {};
+    if (first || changed) notifyObservers();
+}
+
+void DesktopPreferences::followChanges(BindingSource source) {
+    State& s = *state_;
+    if (s.followed == source) return;
+    s.followed = source;
+    s.stopMonitors();
+    QList<QPair<QString, QStringList>> commands{
+        {kGSettings, {QStringLiteral("monitor"), kTouchpad, kNaturalScroll}}};
+    if (source == BindingSource::Gnome) {
+        commands.append(
+            {kGSettings,
+             {QStringLiteral("monitor"), QStringLiteral("org.gnome.desktop.wm.keybindings")}});
+    } else if (source == BindingSource::Marco) {
+        commands.append(
+            {kGSettings,
+             {QStringLiteral("monitor"), QStringLiteral("org.mate.Marco.global-keybindings")}});
+    } else if (source == BindingSource::Xfwm4) {
+        commands.append({kXfconf, {QStringLiteral("-c"), kShortcutsChannel, QStringLiteral("-m")}});
+    }
+    for (const auto& [tool, arguments] : std::as_const(commands)) {
+        const std::optional<QString> program = tools_.resolve(tool);
+        if (!program) continue;
+        auto monitor = std::make_unique<QProcess>();
+        monitor->setStandardErrorFile(QProcess::nullDevice());
+        monitor->setProcessEnvironment(settingsEnvironment());
+        QProcess* p = monitor.get();
+        // Every line is a change; what changed is read again as a whole.
+        QObject::connect(p, &QProcess::readyReadStandardOutput, p, [this, p] {
+            p->readAllStandardOutput();
+            read();
+        });
+        p->start(*program, arguments);
+        s.monitors.push_back(std::move(monitor));
+    }
 }
 
 QVariant DesktopPreferences::value(const QString& domain, const QString& key) const {
-    {
-        const QMutexLocker locker(&mutex_);
-        const auto d = cache_.constFind(domain);
-        if (d != cache_.constEnd() && d->contains(key)) return d->value(key);
-    }
-    const QVariant v = read(domain, key);
     const QMutexLocker locker(&mutex_);
-    cache_[domain].insert(key, v);
-    return v;
+    if (domain == symbolicHotKeysDomain && key == symbolicHotKeys) {
+        return QVariantMap{{QStringLiteral("79"), Bindings::hotKeyEntry(values_.bindings.left)},
+                           {QStringLiteral("81"), Bindings::hotKeyEntry(values_.bindings.right)}};
+    }
+    if (domain == globalDomain && key == swipeScrollDirection && values_.naturalScroll) {
+        return *values_.naturalScroll;
+    }
+    return {};
 }
 
-void DesktopPreferences::synchronize(const QString& domain) {
-    const QMutexLocker locker(&mutex_);
-    cache_.remove(domain);
+void DesktopPreferences::synchronize(const QString&) {
+    read();
 }
 
 }  // namespace ordivo

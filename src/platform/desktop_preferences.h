@@ -5,8 +5,12 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "platform/desktop_bindings.h"
+#include "platform/executor.h"
+#include "platform/main_loop.h"
 #include "platform/preferences.h"
 #include "platform/tools.h"
 
@@ -21,43 +25,59 @@ inline const QString swipeScrollDirection = QStringLiteral("com.apple.swipescrol
 }  // namespace PreferenceNames
 
 // The preferences of a Linux desktop that mean the same as keys of other
-// systems' domains, read from the desktop's settings (GSettings):
-//  * "com.apple.symbolichotkeys" / "AppleSymbolicHotKeys": a dictionary
-//    with the entries "79" and "81" (move one desktop left, right) made
-//    from the window manager's "switch-to-workspace-left" and "-right" key
-//    bindings (org.gnome.desktop.wm.keybindings): the first binding whose
-//    key has a key code, as { "enabled": true, "value": { "parameters":
-//    [65535, key code, modifier flags] } }; no binding at all gives
-//    { "enabled": false }; an entry the desktop does not publish is left out.
+// systems' domains:
+//  * "com.apple.symbolichotkeys" / "AppleSymbolicHotKeys": always the two
+//    entries "79" and "81" (move one desktop left, right), made from the
+//    running window manager's own bindings where it publishes them (see
+//    BindingSource); a binding it does not publish, or that we cannot take
+//    over, reads as disabled, so that no key of other programs is taken.
 //  * "NSGlobalDomain" / "com.apple.swipescrolldirection": the touchpad's
-//    "natural-scroll" (org.gnome.desktop.peripherals.touchpad).
-// Everything else is missing. Values are read once and kept until their
-// domain is synchronised.
+//    "natural-scroll" (gsettings org.gnome.desktop.peripherals.touchpad).
+// Everything else is missing.
+//
+// Reading runs programs and files, so it happens on the background
+// executor; reads answer from the last values read, which start as "nothing
+// published". start() reads once and then follows the sources that can
+// announce changes (`gsettings monitor`, `xfconf-query -m`) as children of
+// ours; synchronize() reads again. Observers hear of the first read and of
+// every read that changed a value, on the main loop.
 class DesktopPreferences final : public SystemPreferences {
   public:
-    // The printed value of a settings key (GVariant text, as `gsettings
-    // get` prints it); none when the schema or the key does not exist.
-    using Reader = std::function<std::optional<QString>(const QString& schema, const QString& key)>;
+    using WindowManagerReader = std::function<std::optional<WindowManagerIdentity>()>;
 
-    explicit DesktopPreferences(Reader reader) : reader_(std::move(reader)) {}
-    // Reads through the tools table's "gsettings" program, looked up at
-    // each read; nothing is read while it has none.
-    static Reader gsettings(const Tools& tools);
+    // `tools` gives "gsettings" and "xfconf-query" (looked up at each read);
+    // `configHome` holds the user's openbox/rc.xml; `windowManager` is asked
+    // on the background thread.
+    DesktopPreferences(const Tools& tools, QString configHome, WindowManagerReader windowManager,
+                       MainLoop& loop, Executor& executor);
+    ~DesktopPreferences() override;
 
+    void start();
     QVariant value(const QString& domain, const QString& key) const override;
     void synchronize(const QString& domain) override;
 
-    // The symbolic hot-key entry of a printed list of key bindings
-    // ("['<Super>Page_Up', '<Control><Alt>Left']"); invalid when none of
-    // them can be expressed.
-    static QVariant hotKeyEntry(const QString& bindings);
+    // What one read found.
+    struct Values {
+        BindingSource source = BindingSource::None;
+        DesktopBindings bindings;
+        std::optional<bool> naturalScroll;
+        friend bool operator==(const Values&, const Values&) = default;
+    };
 
   private:
-    QVariant read(const QString& domain, const QString& key) const;
+    struct State;
+    void read();
+    void finished(const Values& values);
+    void followChanges(BindingSource source);
 
-    Reader reader_;
+    const Tools& tools_;
+    QString configHome_;
+    WindowManagerReader windowManager_;
+    MainLoop& loop_;
+    Executor& executor_;
+    std::shared_ptr<State> state_;
     mutable QMutex mutex_;
-    mutable QHash<QString, QHash<QString, QVariant>> cache_;
+    Values values_;
 };
 
 }  // namespace ordivo

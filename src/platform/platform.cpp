@@ -13,6 +13,7 @@
 #include "platform/qt_services.h"
 #include "platform/session_notices.h"
 #include "platform/x11/x11_platform.h"
+#include "platform/x11/x11_window_manager.h"
 
 namespace ordivo {
 
@@ -84,8 +85,15 @@ RealPlatform::RealPlatform(RealPlatformOptions options) {
     pasteboard_ = std::make_unique<ClipboardPasteboard>();
     screenCapture_ = x11::makeScreenCapture(x11_, *loop_, *executor_, *displays_);
     if (!screenCapture_) screenCapture_ = std::make_unique<UnavailableScreenCapture>(*loop_);
-    systemPreferences_ =
-        std::make_unique<DesktopPreferences>(DesktopPreferences::gsettings(*tools_));
+    auto preferences = std::make_unique<DesktopPreferences>(
+        *tools_, paths_->configHome(),
+        backend_.isEmpty()
+            ? DesktopPreferences::WindowManagerReader(
+                  [] { return std::optional<WindowManagerIdentity>(); })
+            : DesktopPreferences::WindowManagerReader(&x11::readWindowManagerIdentity),
+        *loop_, *executor_);
+    preferences->start();
+    systemPreferences_ = std::move(preferences);
     loginItem_ = std::make_unique<AutostartLoginItem>(
         paths_->configHome() + QStringLiteral("/autostart"),
         QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString());

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
+#include <vector>
 
 namespace ordivo {
 
@@ -20,6 +22,18 @@ class SystemPreferences {
     // Drops what was cached of a domain, so the next read sees other
     // processes' writes.
     virtual void synchronize(const QString& domain) = 0;
+
+    // Called on the main loop when values may have changed.
+    void addObserver(std::function<void()> observer) { observers_.push_back(std::move(observer)); }
+    // Tells the observers. Implementations that learn of changes call it;
+    // so do tests that edit the simulated desktop's preferences.
+    void notifyObservers() {
+        const std::vector<std::function<void()>> observers = observers_;
+        for (const auto& observer : observers) observer();
+    }
+
+  private:
+    std::vector<std::function<void()>> observers_;
 };
 
 class NoSystemPreferences final : public SystemPreferences {

@@ -29,6 +29,8 @@ const QHash<QString, QStringList>& Tools::candidates() {
         {QStringLiteral("/usr/bin/ditto"), {}},
         // The desktop's settings, for the preferences that mean the same.
         {QStringLiteral("gsettings"), {QStringLiteral("/usr/bin/gsettings")}},
+        // Xfce's settings store, where xfwm4 keeps its key bindings.
+        {QStringLiteral("xfconf-query"), {QStringLiteral("/usr/bin/xfconf-query")}},
     };
     return table;
 }

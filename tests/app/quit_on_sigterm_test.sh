@@ -10,13 +10,7 @@
 set -u
 program="$1"
 mode="${2:-}"
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-HOME="$home" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" \
-  XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run"
-export HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CONFIG_HOME XDG_RUNTIME_DIR
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset ORDIVO_SCENARIO ORDIVO_SNAPSHOT
+. "$(dirname "$0")/temp_home.sh"
 if [ "$mode" = "--no-display" ]; then
   unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 else

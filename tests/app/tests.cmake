@@ -18,3 +18,11 @@ add_test(NAME ordivo_quits_on_sigterm
 add_test(NAME ordivo_starts_without_display
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/app/quit_on_sigterm_test.sh $<TARGET_FILE:ordivo_app>
           --no-display)
+# Where it stops at start-up, it says why on stderr.
+add_test(NAME ordivo_says_why_it_exits
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/app/early_exit_test.sh $<TARGET_FILE:ordivo_app>)
+# On X11 without a window manager, the simulated desktop, and why.
+add_test(NAME x11.ordivo_without_window_manager
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11/with-xserver.sh --wm none
+          sh ${CMAKE_CURRENT_SOURCE_DIR}/app/early_exit_test.sh $<TARGET_FILE:ordivo_app> --no-manager)
+set_tests_properties(x11.ordivo_without_window_manager PROPERTIES TIMEOUT 120 LABELS x11)

@@ -1,11 +1,15 @@
 // Instant desktop switching on a real X server with openbox (four
-// desktops in one row): the configured shortcut, sent through XTest as a
-// keyboard would, moves the window manager to the neighbouring desktop and
-// never reaches the window with the focus.
+// desktops in one row): the shortcut openbox's configuration binds, sent
+// through XTest as a keyboard would, moves the window manager to the
+// neighbouring desktop and never reaches the window with the focus; keys
+// that no configuration binds stay with that window.
 #include <xcb/xtest.h>
+
+#include <QTemporaryDir>
 
 #include "app/defaults_keys.h"
 #include "engine/native/instant_spaces.h"
+#include "platform/desktop_preferences.h"
 #include "platform/x11/x11_keymap.h"
 #include "support/log_lines.h"
 #include "x11/x11_support.h"
@@ -69,6 +73,35 @@ class InstantSpacesTest : public X11Test {
         fake(XCB_KEY_RELEASE, key);
         fake(XCB_KEY_RELEASE, kControl);
     }
+    // Points openbox's announcement of its configuration at a file that
+    // binds Control and the arrows to the desktops on either side (openbox
+    // itself did not load it, so it holds no grab on them), and waits until
+    // the preferences read it.
+    void bindControlArrows(const QTemporaryDir& dir) {
+        const QString rc = dir.filePath(QStringLiteral("rc.xml"));
+        QFile file(rc);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"(<openbox_config><keyboard>
+  <keybind key="C-Left"><action name="GoToDesktop"><to>left</to></action></keybind>
+  <keybind key="C-Right"><action name="GoToDesktop"><to>right</to></action></keybind>
+</keyboard></openbox_config>)");
+        file.close();
+        const QByteArray path = rc.toUtf8();
+        xcb_change_property(x.raw(), XCB_PROP_MODE_REPLACE, x.root(), x.atom("_OB_CONFIG_FILE"),
+                            x.atom("UTF8_STRING"), 8, std::uint32_t(path.size()), path.constData());
+        x.sync();
+        SystemPreferences& prefs = Platform::current().systemPreferences();
+        prefs.synchronize(PreferenceNames::symbolicHotKeysDomain);
+        ASSERT_TRUE(waitUntil([&] {
+            const QVariantMap hotKeys =
+                prefs
+                    .value(PreferenceNames::symbolicHotKeysDomain, PreferenceNames::symbolicHotKeys)
+                    .toMap();
+            return hotKeys.value(QStringLiteral("81")).toMap().value(QStringLiteral("enabled")) ==
+                   QVariant(true);
+        }));
+    }
+
     // The keys that reached the focused window so far.
     QList<std::uint8_t> keysSeen() {
         QList<std::uint8_t> keys;
@@ -82,12 +115,29 @@ class InstantSpacesTest : public X11Test {
     }
 };
 
-TEST_F(InstantSpacesTest, ControlArrowsMoveOneDesktopWithoutWrappingAndStayOurs) {
-    // No desktop settings to read: the shortcuts are control and the arrows.
+TEST_F(InstantSpacesTest, KeysTheWindowManagerDoesNotBindStayWithTheFocusedWindow) {
+    // The test configuration of openbox binds no key to its desktops, and
+    // no settings program publishes any binding.
     Platform::current().tools().unset(QStringLiteral("gsettings"));
     Platform::current().defaults().set(Keys::instantSpaces, true);
     InstantSpaces::refresh();
     EXPECT_EQ(test::logCount(QStringLiteral("escritorio instantáneo: taps listos")), 1);
+    controlWith(kRight);
+    controlWith(kLeft);
+    QList<std::uint8_t> seen;
+    ASSERT_TRUE(waitUntil([&] {
+        seen += keysSeen();
+        return seen.contains(kRight) && seen.contains(kLeft);
+    }));
+    EXPECT_EQ(desktop(), 0);
+}
+
+TEST_F(InstantSpacesTest, BoundControlArrowsMoveOneDesktopWithoutWrappingAndStayOurs) {
+    QTemporaryDir dir;
+    Platform::current().defaults().set(Keys::instantSpaces, true);
+    InstantSpaces::refresh();
+    // Bound after the feature came on: the change reaches it.
+    ASSERT_NO_FATAL_FAILURE(bindControlArrows(dir));
 
     controlWith(kRight);
     ASSERT_TRUE(waitUntil([this] { return desktop() == 1; }));

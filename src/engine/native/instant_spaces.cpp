@@ -35,6 +35,7 @@ struct Statics {
     bool hasTrackpad = false;
     bool fired = false;
     bool wakeObserved = false;
+    bool preferencesObserved = false;
     SwipeRecognizer recognizer;
 };
 
@@ -95,6 +96,15 @@ void observeWake() {
         .addObserver(WorkspaceNotification::didWake, [](const Notification&) { wake(); });
 }
 
+// Once per context: the desktop's bindings may be read after the feature
+// came on, and the user may change them while it runs.
+void observePreferences() {
+    Statics& s = statics();
+    if (s.preferencesObserved) return;
+    s.preferencesObserved = true;
+    Platform::current().systemPreferences().addObserver([] { refresh(); });
+}
+
 void install() {
     Statics& s = statics();
     s.tapsInstalled = native::ds_tap_install() && native::ds_keys_install(&keyPressed);
@@ -104,6 +114,7 @@ void install() {
         statics().recognizer.handle(frame);
     };
     observeWake();
+    observePreferences();
     Log::info(s.tapsInstalled ? QStringLiteral("escritorio instantáneo: taps listos")
                               : QStringLiteral("escritorio instantáneo: taps fallaron"));
 }

@@ -18,6 +18,7 @@ target_sources(ordivo_platform PRIVATE
   platform/x11/x11_local_monitors.cpp platform/x11/x11_local_monitors.h
   platform/x11/x11_desktop_switching.cpp platform/x11/x11_desktop_switching.h
   platform/x11/x11_switch_rules.cpp platform/x11/x11_switch_rules.h
+  platform/x11/x11_window_manager.cpp platform/x11/x11_window_manager.h
 )
 target_link_libraries(ordivo_platform PRIVATE PkgConfig::ORDIVO_XCB PkgConfig::ORDIVO_XCB_INPUT)
 

@@ -140,6 +140,24 @@ TEST_F(InstantSpacesTest, TakesTheConfiguredShortcutsAndDropsThemWhenOff) {
     EXPECT_FALSE(native::moduleState().keysEnabled);
 }
 
+TEST_F(InstantSpacesTest, FollowsTheDesktopsShortcutsWhenTheyChange) {
+    const QVariantMap disabled{{QStringLiteral("79"), entry(false, QVariant())},
+                               {QStringLiteral("81"), entry(false, QVariant())}};
+    setHotKeys(disabled);
+    setOn(true);
+    InstantSpaces::refresh();
+    EXPECT_TRUE(switching.keys.isEmpty());
+    setHotKeys({{QStringLiteral("79"), entry(true, numbers({65535, 0, 0x80000}))}});
+    platform.systemPreferences().notifyObservers();
+    EXPECT_EQ(switching.keys, (QList<KeyCombination>{{0, kOption}, {124, kControl}}));
+    // Off, a change takes nothing.
+    setOn(false);
+    InstantSpaces::refresh();
+    setHotKeys(disabled);
+    platform.systemPreferences().notifyObservers();
+    EXPECT_TRUE(switching.keys.isEmpty());
+}
+
 TEST_F(InstantSpacesTest, ShortcutSwitchesOnTheNextTurnAndIsSwallowed) {
     setOn(true);
     InstantSpaces::refresh();
