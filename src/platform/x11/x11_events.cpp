@@ -43,62 +43,83 @@ void Backend::startEvents() {
     clientListChanged();
     activeWindowChanged();
     announce_ = true;
+    // Watching the first clients may have read events into xcb's queue.
+    loop_.post([weak] {
+        if (const std::shared_ptr<Backend> self = weak.lock()) self->dispatchEvents();
+    });
 }
 
 void Backend::dispatchEvents() {
-    bool listChanged = false, activeChanged = false, spaceChanged = false, wmChanged = false;
-    const xcb_window_t root = ev_->root();
-    while (xcb_generic_event_t* e = xcb_poll_for_event(ev_->raw())) {
-        switch (e->response_type & 0x7F) {
-            case XCB_PROPERTY_NOTIFY: {
-                const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
-                lastTime_ = p->time;
-                if (p->window != root) {
-                    clientPropertyChanged(p->window, p->atom);
-                } else if (p->atom == ev_->atom(Atom::NetClientList)) {
-                    listChanged = true;
-                } else if (p->atom == ev_->atom(Atom::NetActiveWindow)) {
-                    activeChanged = true;
-                } else if (p->atom == ev_->atom(Atom::NetCurrentDesktop) ||
-                           p->atom == ev_->atom(Atom::NetNumberOfDesktops) ||
-                           p->atom == ev_->atom(Atom::NetDesktopNames)) {
-                    spaceChanged = true;
-                } else if (p->atom == ev_->atom(Atom::NetSupportingWmCheck)) {
-                    wmChanged = true;
-                }
-                break;
-            }
-            case XCB_CONFIGURE_NOTIFY:
-            case XCB_MAP_NOTIFY:
-            case XCB_UNMAP_NOTIFY: {
-                // The window field comes at the same place in all three.
-                const xcb_window_t w = reinterpret_cast<xcb_map_notify_event_t*>(e)->window;
-                if (const auto it = frames_.constFind(w); it != frames_.cend()) {
-                    dirty_.insert(*it);
-                } else if (known_.contains(w)) {
-                    dirty_.insert(w);
-                }
-                break;
-            }
-            case XCB_REPARENT_NOTIFY: {
-                const auto* r = reinterpret_cast<xcb_reparent_notify_event_t*>(e);
-                if (known_.contains(r->window)) watchClient(r->window);
-                break;
-            }
-            case XCB_DESTROY_NOTIFY:
-                if (known_.contains(reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window)) {
-                    listChanged = true;
-                }
-                break;
-            default:
-                break;
+    xcb_connection_t* c = ev_->raw();
+    xcb_generic_event_t* e = xcb_poll_for_event(c);
+    do {
+        EventChanges changes;
+        for (; e != nullptr; e = xcb_poll_for_event(c)) {
+            takeEvent(e, changes);
+            std::free(e);
         }
-        std::free(e);
+        applyChanges(changes);
+        // Answering flushes requests on this connection, and a flush reads
+        // whatever the server sent meanwhile into xcb's queue: the socket is
+        // then drained, its notifier stays quiet, and those events would wait
+        // for an unrelated one to come.
+        e = xcb_poll_for_queued_event(c);
+    } while (e != nullptr);
+}
+
+void Backend::takeEvent(xcb_generic_event_t* e, EventChanges& changes) {
+    const xcb_window_t root = ev_->root();
+    switch (e->response_type & 0x7F) {
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
+            lastTime_ = p->time;
+            if (p->window != root) {
+                clientPropertyChanged(p->window, p->atom);
+            } else if (p->atom == ev_->atom(Atom::NetClientList)) {
+                changes.list = true;
+            } else if (p->atom == ev_->atom(Atom::NetActiveWindow)) {
+                changes.active = true;
+            } else if (p->atom == ev_->atom(Atom::NetCurrentDesktop) ||
+                       p->atom == ev_->atom(Atom::NetNumberOfDesktops) ||
+                       p->atom == ev_->atom(Atom::NetDesktopNames)) {
+                changes.space = true;
+            } else if (p->atom == ev_->atom(Atom::NetSupportingWmCheck)) {
+                changes.wm = true;
+            }
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY:
+        case XCB_MAP_NOTIFY:
+        case XCB_UNMAP_NOTIFY: {
+            // The window field comes at the same place in all three.
+            const xcb_window_t w = reinterpret_cast<xcb_map_notify_event_t*>(e)->window;
+            if (const auto it = frames_.constFind(w); it != frames_.cend()) {
+                dirty_.insert(*it);
+            } else if (known_.contains(w)) {
+                dirty_.insert(w);
+            }
+            break;
+        }
+        case XCB_REPARENT_NOTIFY: {
+            const auto* r = reinterpret_cast<xcb_reparent_notify_event_t*>(e);
+            if (known_.contains(r->window)) watchClient(r->window);
+            break;
+        }
+        case XCB_DESTROY_NOTIFY:
+            if (known_.contains(reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window)) {
+                changes.list = true;
+            }
+            break;
+        default:
+            break;
     }
-    if (wmChanged) windowManagerPresent();
-    if (listChanged) clientListChanged();
-    if (activeChanged) activeWindowChanged();
-    if (spaceChanged) workspace_.post(WorkspaceNotification::activeSpaceDidChange);
+}
+
+void Backend::applyChanges(const EventChanges& changes) {
+    if (changes.wm) windowManagerPresent();
+    if (changes.list) clientListChanged();
+    if (changes.active) activeWindowChanged();
+    if (changes.space) workspace_.post(WorkspaceNotification::activeSpaceDidChange);
     for (xcb_window_t w : std::exchange(retitled_, {})) titleChanged(w);
     deliverGeometry();
 }

@@ -160,6 +160,12 @@ class Backend : public std::enable_shared_from_this<Backend> {
     void sendFrameLocked(xcb_window_t window, const ClientInfo& info, const PendingFrame& frame);
     void scheduleFlush();
     void refreshScreens();
+    // What one read of the event queue found changed on the root.
+    struct EventChanges {
+        bool list = false, active = false, space = false, wm = false;
+    };
+    void takeEvent(xcb_generic_event_t* e, EventChanges& changes);
+    void applyChanges(const EventChanges& changes);
     void watchClient(xcb_window_t window);
     void clientListChanged();
     void activeWindowChanged();
