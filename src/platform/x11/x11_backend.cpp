@@ -133,6 +133,14 @@ bool Backend::windowManagerPresent() {
     return true;
 }
 
+QString Backend::managerName() {
+    std::lock_guard lock(mutex_);
+    const std::optional<xcb_window_t> wm = req_->windowManagerCheck();
+    if (!wm) return {};
+    return QString::fromUtf8(
+        req_->bytes(*wm, req_->atom(Atom::NetWmName), req_->atom(Atom::Utf8String)));
+}
+
 bool Backend::supports(Atom atom) {
     std::lock_guard lock(mutex_);
     return supported_.contains(req_->atom(atom));

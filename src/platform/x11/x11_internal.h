@@ -82,6 +82,8 @@ class Backend : public std::enable_shared_from_this<Backend> {
     // Whether an EWMH window manager runs now; probes its fence the first
     // time a manager is seen.
     bool windowManagerPresent();
+    // _NET_WM_NAME of the manager's check window; empty without a manager.
+    QString managerName();
     bool supports(Atom atom);
     // The element of a client, its identity generation bumped when the id
     // is seen again after its previous window died.

@@ -129,6 +129,10 @@ bool X11WindowServer::available() const {
     return !b_->request().hasError() && b_->windowManagerPresent();
 }
 
+QString X11WindowServer::managerName() const {
+    return b_->managerName();
+}
+
 QList<WindowInfo> X11WindowServer::windowList(bool onScreenOnly) const {
     const QList<xcb_window_t> stacking = b_->stacking();
     const QList<ClientInfo> infos = b_->clientInfo(stacking);
