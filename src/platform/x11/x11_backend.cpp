@@ -479,6 +479,8 @@ bool Backend::isHidden(std::int32_t pid) {
 }
 
 bool Backend::hideApplication(std::int32_t pid) {
+    // Iconifying is the window manager's: without one nothing would hide.
+    if (!windowManagerPresent()) return false;
     {
         std::lock_guard lock(mutex_);
         if (hidden_.contains(pid)) return true;
@@ -498,6 +500,20 @@ bool Backend::hideApplication(std::int32_t pid) {
     workspace_.post(Notification{
         WorkspaceNotification::didHideApplication, describeApplication(*this, pid), {}});
     return true;
+}
+
+QList<RunningApplication> Backend::knownApplications() {
+    std::lock_guard lock(mutex_);
+    QList<RunningApplication> out;
+    for (std::int32_t pid : std::as_const(pidOrder_)) {
+        const auto it = launched_.constFind(pid);
+        if (it == launched_.cend() || !processExists(pid)) continue;
+        RunningApplication app = *it;
+        app.hidden = hidden_.contains(pid);
+        app.active = false;
+        out.append(app);
+    }
+    return out;
 }
 
 bool Backend::unhideApplication(std::int32_t pid) {

@@ -15,6 +15,9 @@ namespace {
 const QString kCreated = QStringLiteral("AXWindowCreated");
 const QString kFocused = QStringLiteral("AXFocusedWindowChanged");
 const QString kDestroyed = QStringLiteral("AXUIElementDestroyed");
+// WM_STATE values (ICCCM 4.1.3.1).
+constexpr std::uint32_t kNormalState = 1;
+constexpr std::uint32_t kIconicState = 3;
 
 }  // namespace
 
@@ -174,12 +177,18 @@ void Backend::clientListChanged() {
             client.title = infos[i].title;
             if (infos[i].viewable) client.delivered = infos[i].outer();
         }
-        if (!pidOrder_.contains(pid)) {
-            pidOrder_.append(pid);
+        bool fresh = false;
+        {
+            std::lock_guard lock(mutex_);
+            fresh = !pidOrder_.contains(pid);
+            if (fresh) pidOrder_.append(pid);
+        }
+        if (fresh) {
             if (pid != self) {
                 watchProcess(pid);
                 // A new process has only new windows: no need to read the others.
                 const RunningApplication app = describeApplication(*this, pid, added, infos);
+                std::lock_guard lock(mutex_);
                 launched_.insert(pid, app);
                 if (announce_) {
                     workspace_.post(
@@ -194,6 +203,7 @@ void Backend::clientListChanged() {
 void Backend::forgetClient(xcb_window_t window) {
     AXElement element;
     std::int32_t pid = 0;
+    bool stranded = false;
     {
         std::lock_guard lock(mutex_);
         const auto it = clients_.find(window);
@@ -206,9 +216,11 @@ void Backend::forgetClient(xcb_window_t window) {
         pending_.remove(window);
         parked_.remove(window);
         restoring_.remove(window);
-        for (QSet<xcb_window_t>& set : hidden_) set.remove(window);
+        for (QSet<xcb_window_t>& set : hidden_) stranded = set.remove(window) || stranded;
         dirty_.remove(window);
     }
+    // A window hidden by us that left the client list alive: its manager quit.
+    if (stranded) releaseStranded(window, pid);
     notify(pid, element, element, kDestroyed);
     // Without a process descriptor, the last window going is the sign.
     bool hasOthers = false;
@@ -218,6 +230,37 @@ void Backend::forgetClient(xcb_window_t window) {
                                 [pid](const Client& c) { return c.alive && c.pid == pid; });
     }
     if (!hasOthers && !processExists(pid)) processGone(pid);
+}
+
+void Backend::releaseStranded(xcb_window_t window, std::int32_t pid) {
+    {
+        std::lock_guard lock(mutex_);
+        // A manager that quits leaves its windows' state as it was; a client
+        // that withdraws its window has its state taken away (or the window
+        // is gone), and is left alone.
+        const xcb_atom_t state = req_->atom(Atom::WmState);
+        const std::vector<std::uint32_t> was = req_->cardinals(window, state, state);
+        if (was.empty() || was[0] != kIconicState) return;
+        // The next manager would take the window as iconic (from either
+        // property), and ours would stay hidden with nothing left to show
+        // them: normal, and mapped (some managers leave them unmapped), it
+        // manages them as shown.
+        const std::array<std::uint32_t, 2> normal{kNormalState, 0};
+        xcb_connection_t* c = req_->raw();
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, state, state, 32, 2, normal.data());
+        const xcb_atom_t net = req_->atom(Atom::NetWmState);
+        std::vector<std::uint32_t> states = req_->cardinals(window, net, XCB_ATOM_ATOM);
+        std::erase(states, req_->atom(Atom::NetWmStateHidden));
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, net, XCB_ATOM_ATOM, 32,
+                            std::uint32_t(states.size()), states.data());
+        xcb_map_window(c, window);
+        xcb_flush(c);
+        const auto it = hidden_.find(pid);
+        if (it == hidden_.end() || !it->isEmpty()) return;
+        hidden_.erase(it);
+    }
+    workspace_.post(Notification{
+        WorkspaceNotification::didUnhideApplication, describeApplication(*this, pid), {}});
 }
 
 void Backend::watchProcess(std::int32_t pid) {
@@ -240,17 +283,18 @@ void Backend::watchProcess(std::int32_t pid) {
 }
 
 void Backend::processGone(std::int32_t pid) {
-    if (!pidOrder_.removeOne(pid)) return;
-    RunningApplication app = launched_.take(pid);
-    app.pid = pid;
-    app.terminated = true;
-    app.active = false;
+    RunningApplication app;
     {
         std::lock_guard lock(mutex_);
+        if (!pidOrder_.removeOne(pid)) return;
+        app = launched_.take(pid);
         hidden_.remove(pid);
         lastActive_.remove(pid);
         timeouts_.remove(pid);
     }
+    app.pid = pid;
+    app.terminated = true;
+    app.active = false;
     if (activePid_ == pid) activePid_ = 0;
     workspace_.post(Notification{WorkspaceNotification::didTerminateApplication, app, {}});
 }

@@ -130,6 +130,9 @@ class Backend : public std::enable_shared_from_this<Backend> {
     bool hideApplication(std::int32_t pid);
     bool unhideApplication(std::int32_t pid);
     bool isHidden(std::int32_t pid);
+    // The applications this backend has seen whose processes still run,
+    // whether or not a window manager lists their windows now.
+    QList<RunningApplication> knownApplications();
 
     QPoint origin();  // the first screen's top-left corner, root coordinates
     // The main display's UUID, as the screens last listed on the main thread
@@ -176,6 +179,9 @@ class Backend : public std::enable_shared_from_this<Backend> {
     void titleChanged(xcb_window_t window);
     void deliverGeometry();
     void forgetClient(xcb_window_t window);
+    // Shows again a window hidden by us that left the client list without
+    // being destroyed: its window manager quit.
+    void releaseStranded(xcb_window_t window, std::int32_t pid);
     void watchProcess(std::int32_t pid);
     void processGone(std::int32_t pid);
 
