@@ -95,8 +95,8 @@ void AppState::switchWorkspace(const QUuid& id) {
     WindowManager& engine = windows();
     // A manager that arranges windows itself ignores iconify requests too:
     // nothing is hidden, and the log does not pretend otherwise.
-    for (auto it = engine.stacks.cbegin(); it != engine.stacks.cend() && !engine.managerArranges();
-         ++it) {
+    const bool hiding = !engine.managerArranges();
+    for (auto it = engine.stacks.cbegin(); hiding && it != engine.stacks.cend(); ++it) {
         const bool terminal = isTerminalSlot(old, it.key());
         for (const WindowManager::Entry& entry : it.value()) {
             if (!entry.win || hide.contains(entry.win->pid)) continue;

@@ -177,6 +177,7 @@ bool WindowManager::tookAlready(const Win& win, const Rect& target) const {
 void WindowManager::forgetAsked(std::size_t key) {
     lastAsked.remove(key);
     lastTaken.remove(key);
+    refusals_.remove(key);
 }
 
 void WindowManager::placeGridWindow(const Win& win, const Rect& target, Pass& pass) {
