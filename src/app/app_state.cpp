@@ -122,6 +122,12 @@ void AppState::setDragPreview(bool on) {
     overlays().update();
 }
 
+void AppState::setWindowManagerNotice(const QString& notice) {
+    if (windowManagerNotice_ == notice) return;
+    windowManagerNotice_ = notice;
+    Q_EMIT windowManagerNoticeChanged();
+}
+
 void AppState::setExcludedApps(const QStringList& apps) {
     if (excludedApps_ == apps) return;
     excludedApps_ = apps;

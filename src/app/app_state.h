@@ -94,6 +94,11 @@ class AppState final : public QObject {
     // Per workspace, the processes hidden when it was left.
     const QHash<QUuid, QList<std::int32_t>>& hiddenOnLeave() const { return hiddenOnLeave_; }
 
+    // What the status item's menu says on top while the window manager
+    // arranges windows itself and refuses Ordivo's; empty otherwise.
+    const QString& windowManagerNotice() const { return windowManagerNotice_; }
+    void setWindowManagerNotice(const QString& notice);
+
     bool launchAtLogin() const { return launchAtLogin_; }
     // Every write (also of the current value) registers or unregisters the
     // login item; a failure leaves the flag at the item's real status.
@@ -169,6 +174,7 @@ class AppState final : public QObject {
     void dragPreviewChanged();
     void excludedAppsChanged();
     void launchAtLoginChanged();
+    void windowManagerNoticeChanged();
 
   private:
     // Start-up and its observers (app_state_startup.cpp).
@@ -197,6 +203,7 @@ class AppState final : public QObject {
     QSet<QUuid> selectedSlots_;
     bool dragPreview_ = false;
     QStringList excludedApps_;
+    QString windowManagerNotice_;
 
     std::unique_ptr<WindowManager> windows_;
     std::unique_ptr<OverlayController> overlays_;

@@ -16,10 +16,13 @@ namespace ordivo {
 
 namespace {
 
-void setHidden(std::int32_t pid, bool hidden) {
+// Whether the process counts as hidden (or shown): a process that quit or
+// refuses the attribute is left as it is and counts, only a window manager
+// that cannot do it (none running) makes the request fail.
+bool setHidden(std::int32_t pid, bool hidden) {
     Accessibility& ax = Platform::current().ax();
-    // A process that quit or refuses the attribute is left as it is.
-    ax.setAttribute(ax.application(pid), QStringLiteral("AXHidden"), hidden);
+    return ax.setAttribute(ax.application(pid), QStringLiteral("AXHidden"), hidden) !=
+           AXError::cannotComplete;
 }
 
 std::optional<Workspace> find(const WorkspaceLibrary& library, const QUuid& id) {
@@ -90,15 +93,21 @@ void AppState::switchWorkspace(const QUuid& id) {
 
     QList<std::int32_t> hide;
     WindowManager& engine = windows();
-    for (auto it = engine.stacks.cbegin(); it != engine.stacks.cend(); ++it) {
+    // A manager that arranges windows itself ignores iconify requests too:
+    // nothing is hidden, and the log does not pretend otherwise.
+    const bool hiding = !engine.managerArranges();
+    for (auto it = engine.stacks.cbegin(); hiding && it != engine.stacks.cend(); ++it) {
         const bool terminal = isTerminalSlot(old, it.key());
         for (const WindowManager::Entry& entry : it.value()) {
             if (!entry.win || hide.contains(entry.win->pid)) continue;
             if (terminal || !kept.contains(entry.win->bundle)) hide.append(entry.win->pid);
         }
     }
-    for (std::int32_t pid : hide) setHidden(pid, true);
-    hiddenOnLeave_.insert(old.id, hide);
+    QList<std::int32_t> hidden;
+    for (std::int32_t pid : hide) {
+        if (setHidden(pid, true)) hidden.append(pid);
+    }
+    hiddenOnLeave_.insert(old.id, hidden);
 
     WorkspaceLibrary next = library_;
     next.activeID = target.id;
@@ -107,7 +116,7 @@ void AppState::switchWorkspace(const QUuid& id) {
     refreshScreens();
     Log::info(QStringLiteral("espacio: %1 → %2 · escondidas %3 apps")
                   .arg(old.name, target.name)
-                  .arg(hide.size()));
+                  .arg(hidden.size()));
 
     for (std::int32_t pid : hiddenOnLeave_.take(target.id)) setHidden(pid, false);
     // The target as it was found, without the layouts just made for the

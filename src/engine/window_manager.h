@@ -179,6 +179,10 @@ class WindowManager {
     // Runs the pending arrange pass now, when one is due.
     void arrange();
     std::optional<QString> layoutKey(const QUuid& slot) const;
+    // Whether the window manager was found to place every window itself
+    // (a tiling one): the engine then asks nothing of it, and hiding is
+    // refused as well.
+    bool managerArranges() const { return arrangingManager_.has_value(); }
     // The desktop rule: whether a slot may take this window.
     bool belongs(const Win& win, const QUuid& slot) const;
 
@@ -277,7 +281,12 @@ class WindowManager {
         QList<Screen> allScreens;
         // Grid windows whose frames were set this pass, read back once every
         // slot has been set so that a backend can send the writes as one batch.
-        QList<std::pair<Win, Rect>> asked;
+        struct Asked {
+            Win win;
+            Rect target;
+            Rect before;  // the frame read just before the set
+        };
+        QList<Asked> asked;
     };
     void schedulePass();
     void placeSlot(const QUuid& slot, bool animated, Pass& pass);
@@ -302,7 +311,13 @@ class WindowManager {
     // main, then a raise. Failures are ignored.
     void bringToFront(const Win& win);
     void placeGridWindow(const Win& win, const Rect& target, Pass& pass);
-    void confirmGridWindow(const Win& win, const Rect& target);
+    void confirmGridWindow(const Win& win, const Rect& target, const Rect& before);
+    // Counts a window that did not go where it was asked; enough of them,
+    // repeatedly, and the manager is judged to arrange windows itself.
+    void noteReadBack(const Win& win, const Rect& target, const Rect& before, const Rect& after);
+    // Whether placing is pointless now; a verdict on a manager that has
+    // since gone or been replaced is lifted.
+    bool placingRefused();
     // Whether the window already took this rectangle when last asked.
     bool tookAlready(const Win& win, const Rect& target) const;
     void claim(const Win& win, const QUuid& slot, int index);
@@ -329,6 +344,11 @@ class WindowManager {
     bool orphansDirty_ = false;
     QList<Win> fronts_;
     mutable std::optional<Spaces::Snapshot> snapshot_;
+    // Per window, placements in a row whose position the manager refused,
+    // since a window last took one; and the manager judged to arrange
+    // windows itself (its name, possibly empty).
+    QHash<std::size_t, int> refusals_;
+    std::optional<QString> arrangingManager_;
     // Windows whose notifications could not be subscribed: logged once.
     QSet<std::size_t> watchFailed_;
 };

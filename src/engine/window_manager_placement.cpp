@@ -16,6 +16,12 @@ namespace {
 // triggers arriving together move it once.
 constexpr double kForceGuard = 0.6;
 constexpr double kTolerance = 4;
+// A manager is judged to arrange windows itself once this many windows have
+// each refused this many placements in a row and no window holds one it
+// took: a window or two that refuse (a fixed size, a full-screen one) beside
+// others that obey prove nothing.
+constexpr int kRefusedWindows = 2;
+constexpr int kRefusalsEach = 2;
 
 // The shortest text that reads back as `v`: plain decimals from 1e-4 up to
 // 1e16 (whole numbers keep a ".0"), exponent notation outside that range.
@@ -123,8 +129,9 @@ void WindowManager::arrange() {
     const QHash<QUuid, bool> dirty = std::exchange(dirty_, {});
     const bool orphans = std::exchange(orphansDirty_, false);
     const QList<Win> fronts = std::exchange(fronts_, {});
+    const bool placing = (!dirty.isEmpty() || orphans) && !placingRefused();
     bool scrolled = false;
-    if (!dirty.isEmpty()) {
+    if (placing && !dirty.isEmpty()) {
         Pass pass{Screens::current(), {}};
         // The stacks' own order, as placing slot after slot always had.
         for (auto it = stacks.cbegin(); it != stacks.cend(); ++it) {
@@ -134,9 +141,9 @@ void WindowManager::arrange() {
             placeSlot(it.key(), *mark, pass);
             scrolled = scrolled || stripOffset.value(it.key(), 0) != offset;
         }
-        for (const auto& [win, target] : pass.asked) confirmGridWindow(win, target);
+        for (const Pass::Asked& a : pass.asked) confirmGridWindow(a.win, a.target, a.before);
     }
-    if (orphans) placeOrphans();
+    if (placing && orphans) placeOrphans();
     for (const Win& win : fronts) bringToFront(win);
     // The strip bars were told of the change before the strip scrolled.
     if (scrolled) onChange();
@@ -170,6 +177,7 @@ bool WindowManager::tookAlready(const Win& win, const Rect& target) const {
 void WindowManager::forgetAsked(std::size_t key) {
     lastAsked.remove(key);
     lastTaken.remove(key);
+    refusals_.remove(key);
 }
 
 void WindowManager::placeGridWindow(const Win& win, const Rect& target, Pass& pass) {
@@ -196,16 +204,56 @@ void WindowManager::placeGridWindow(const Win& win, const Rect& target, Pass& pa
     lastAsked.insert(key, target);
     lastTaken.remove(key);
     AX::setFrame(win.el, target, win.pid);
-    pass.asked.append({win, target});
+    pass.asked.append({win, target, Rect(*position, *size)});
 }
 
-void WindowManager::confirmGridWindow(const Win& win, const Rect& target) {
+void WindowManager::confirmGridWindow(const Win& win, const Rect& target, const Rect& before) {
     const std::size_t key = win.el.hash();
     const std::optional<Rect> after = AX::frame(win.el);
     if (after && after->roughlyEquals(target, kTolerance)) lastTaken.insert(key, target);
+    if (after) noteReadBack(win, target, before, *after);
     Log::info(QStringLiteral("coloca %1: pedido %2 → quedó %3")
                   .arg(win.bundle, describe(target.integral()),
                        after ? describe(after->integral()) : QStringLiteral("?")));
+}
+
+void WindowManager::noteReadBack(const Win& win, const Rect& target, const Rect& before,
+                                 const Rect& after) {
+    if (arrangingManager_) return;
+    // The position decides: a window of fixed size still goes where it is
+    // asked, while a tiling manager keeps every window in its tile. A window
+    // whose tile happens to start where its slot does proves nothing
+    // either way, unless the manager moved it there now.
+    if (Rect(after.origin, target.size).roughlyEquals(target, kTolerance)) {
+        if (after != before) refusals_.clear();
+        return;
+    }
+    WindowServer& server = Platform::current().windowServer();
+    // Without a manager nobody refuses: the request merely went nowhere.
+    if (!server.available()) return;
+    ++refusals_[win.el.hash()];
+    int judged = 0;
+    for (int count : std::as_const(refusals_)) judged += count >= kRefusalsEach ? 1 : 0;
+    // Any window holding what it was given shows a manager that places.
+    if (judged < kRefusedWindows || !lastTaken.isEmpty()) return;
+    const QString name = server.managerName();
+    arrangingManager_ = name;
+    Log::info(QStringLiteral("gestor de ventanas: %1coloca las ventanas por su cuenta; Ordivo no "
+                             "puede ordenarlas")
+                  .arg(name.isEmpty() ? QString() : name + QLatin1Char(' ')));
+    state.setWindowManagerNotice(
+        QStringLiteral("%1 coloca las ventanas por su cuenta: Ordivo no puede ordenarlas")
+            .arg(name.isEmpty() ? QStringLiteral("El gestor de ventanas") : name));
+}
+
+bool WindowManager::placingRefused() {
+    if (!arrangingManager_) return false;
+    WindowServer& server = Platform::current().windowServer();
+    if (server.available() && server.managerName() == *arrangingManager_) return true;
+    arrangingManager_.reset();
+    refusals_.clear();
+    state.setWindowManagerNotice(QString());
+    return false;
 }
 
 void WindowManager::layoutAll() {

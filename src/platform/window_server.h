@@ -39,6 +39,9 @@ class WindowServer {
     // Front to back. Desktop elements (the wallpaper, desktop icons) are
     // never listed; off-screen windows only when asked for.
     virtual QList<WindowInfo> windowList(bool onScreenOnly) const = 0;
+    // The window manager's own name, for the user to read; empty when it
+    // gives none.
+    virtual QString managerName() const { return {}; }
 };
 
 class UnavailableWindowServer final : public WindowServer {

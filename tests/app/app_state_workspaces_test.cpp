@@ -43,6 +43,34 @@ TEST_F(SwitchTest, HidesWhatTheTargetDoesNotKeepAndShowsItAgainOnReturn) {
     EXPECT_FALSE(state->hiddenOnLeave().contains(seeded.items[0].id));
 }
 
+// Beside a manager that keeps every window in its own place, hiding is not
+// even tried, and the switch says nothing was hidden.
+TEST_F(AppStateTest, NothingIsHiddenBesideAManagerThatArrangesWindowsItself) {
+    QList<std::int32_t> pids;
+    for (const char* bundle : {"com.example.editor", "com.example.browser", "com.example.chat"}) {
+        pids.append(launch(QLatin1String(bundle)));
+        sim::WindowSetup w;
+        w.title = QStringLiteral("w");
+        w.positionSettable = false;
+        w.sizeSettable = false;
+        desk.addWindow(pids.last(), w);
+    }
+    const WorkspaceLibrary seeded =
+        seed({{QStringLiteral("com.example.editor"), QStringLiteral("com.example.browser"),
+               QStringLiteral("com.example.chat")},
+              {QStringLiteral("com.example.editor")}});
+    launchState();
+    advance(1);
+    state->windows().layoutAll();
+    advance(0);
+    ASSERT_TRUE(state->windows().managerArranges());
+
+    state->switchWorkspace(seeded.items[1].id);
+    EXPECT_EQ(logCount(QStringLiteral("espacio: W1 → W2 · escondidas 0 apps")), 1);
+    for (std::int32_t pid : pids) EXPECT_FALSE(desk.application(pid)->hidden);
+    EXPECT_TRUE(state->hiddenOnLeave().value(seeded.items[0].id).isEmpty());
+}
+
 TEST_F(SwitchTest, TheActiveWorkspaceOrANumberOutOfRangeDoesNothing) {
     for (int number : {0, 3, -1}) state->switchWorkspace(number);
     state->switchWorkspace(seeded.items[0].id);

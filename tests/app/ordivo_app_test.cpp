@@ -118,6 +118,26 @@ TEST_F(AppStateTest, WithoutATrayThePanelIsTheWayIn) {
 
 // SIGTERM and SIGINT reach the main loop instead of ending the process, each
 // once; afterwards the handlers in place before are back.
+// While the window manager refuses to be arranged, the item's menu says so
+// on top, in a line that cannot be chosen; the line goes with the notice.
+TEST_F(AppStateTest, AWindowManagerNoticeLeadsTheItemMenu) {
+    launchState();
+    OrdivoApp entry(*state, {QStringLiteral("ordivo")});
+    auto texts = [&] {
+        QStringList out;
+        for (QAction* action : entry.itemMenu()->actions())
+            out.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        return out;
+    };
+    const QStringList plain = texts();
+    const QString notice = QStringLiteral("i3 coloca las ventanas por su cuenta");
+    state->setWindowManagerNotice(notice);
+    EXPECT_EQ(texts(), QStringList({notice, QStringLiteral("-")}) + plain);
+    EXPECT_FALSE(entry.itemMenu()->actions().front()->isEnabled());
+    state->setWindowManagerNotice(QString());
+    EXPECT_EQ(texts(), plain);
+}
+
 TEST(QuitSignalsTest, TermAndIntArriveOnTheMainLoop) {
     struct sigaction before {};
     ::sigaction(SIGTERM, nullptr, &before);

@@ -3,6 +3,7 @@ ordivo_add_test(engine_tests
   engine/claim_test.cpp
   engine/commands_test.cpp
   engine/placement_test.cpp
+  engine/manager_refusal_test.cpp
   engine/reserve_test.cpp
   engine/strip_drag_test.cpp
   engine/dock_lock_test.cpp

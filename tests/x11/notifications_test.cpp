@@ -60,7 +60,10 @@ class NotificationScriptTest : public X11Test {
     // after them, so that anything the step caused late is counted too.
     void step(const char* what, QStringList expected) {
         SCOPED_TRACE(what);
-        waitUntil([&] { return seen.size() >= expected.size(); });
+        // Each notice must come with its own event, not with a later one:
+        // the closing mark below would otherwise bring a late notice along.
+        ASSERT_TRUE(waitUntil([&] { return seen.size() >= expected.size(); }))
+            << "only " << seen.join(QStringLiteral(", ")).toStdString() << " came";
         const int mark = marks;
         other->command(QStringLiteral("title mark %1").arg(mark));
         ASSERT_TRUE(waitUntil([&] { return marks > mark; })) << "the closing mark never came";

@@ -49,6 +49,19 @@ ordivo_add_x11_test(x11_placement_tests x11 x11/placement_test.cpp)
 ordivo_add_x11_test(x11_notification_tests x11 x11/notifications_test.cpp)
 ordivo_add_x11_test(x11_engine_tests x11 x11/engine_test.cpp)
 ordivo_add_x11_test(x11_window_index_tests x11 x11/window_index_test.cpp)
+# The engine beside managers that place windows and managers that tile them.
+ordivo_add_x11_test(x11_tiling_tests x11 x11/tiling_test.cpp)
+ordivo_x11_test_beside(x11_tiling_tests i3)
+ordivo_x11_test_beside(x11_tiling_tests bspwm)
+# Starts and stops openbox itself, on a server without a manager.
+add_executable(x11_manager_restart_tests x11/manager_restart_test.cpp)
+ordivo_target_settings(x11_manager_restart_tests)
+target_link_libraries(x11_manager_restart_tests PRIVATE ordivo_x11_test_support GTest::gtest)
+target_compile_definitions(x11_manager_restart_tests PRIVATE
+  ORDIVO_OPENBOX_RC="${CMAKE_CURRENT_SOURCE_DIR}/x11/openbox-rc.xml")
+add_test(NAME x11.x11_manager_restart_tests
+         COMMAND ${ORDIVO_X11_WRAPPER} --wm none $<TARGET_FILE:x11_manager_restart_tests>)
+set_tests_properties(x11.x11_manager_restart_tests PROPERTIES TIMEOUT 180 LABELS x11)
 ordivo_add_x11_test(x11_panels_tests x11 x11/panels_test.cpp)
 target_link_libraries(x11_panels_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)
 ordivo_add_x11_test(x11_menu_panel_tests x11 x11/menu_panel_test.cpp)

@@ -156,6 +156,7 @@ void OrdivoApp::makeItemMenu() {
     // The ordinary quit: the loop ends and everything tied to the end runs.
     connect(itemMenu_->addAction(QStringLiteral("Salir")), &QAction::triggered, this,
             [] { QApplication::quit(); });
+    showWindowManagerNotice(*itemMenu_, state_);
 }
 
 void OrdivoApp::makeStatusItem() {

@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/app_state.h"
 #include "app/panels/screen_space.h"
 #include "style/backgrounds.h"
 #include "style/look.h"
@@ -97,6 +99,29 @@ long distanceSquared(const QPoint& point, const QRect& rect) {
 }
 
 }  // namespace
+
+void showWindowManagerNotice(QMenu& menu, const AppState& state) {
+    // Made while there is a notice and dropped with it, so the menu holds
+    // only what it shows.
+    auto* line = new QAction(&menu);
+    line->setEnabled(false);
+    auto* separator = new QAction(&menu);
+    separator->setSeparator(true);
+    auto update = [&menu, &state, line, separator] {
+        const QString notice = state.windowManagerNotice();
+        line->setText(notice);
+        if (notice.isEmpty()) {
+            menu.removeAction(line);
+            menu.removeAction(separator);
+        } else if (!menu.actions().contains(line)) {
+            QAction* first = menu.actions().value(0);
+            menu.insertAction(first, line);
+            menu.insertAction(first, separator);
+        }
+    };
+    QObject::connect(&state, &AppState::windowManagerNoticeChanged, line, update);
+    update();
+}
 
 QRect menuPanelPlacement(const QRect& anchor, const QSize& panel,
                          const QList<QRect>& availableAreas) {

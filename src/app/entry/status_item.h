@@ -8,7 +8,15 @@
 
 #include "app/panels/floating_panel.h"
 
+class QMenu;
+
 namespace ordivo {
+
+class AppState;
+
+// Keeps a disabled line on top of the item's menu, with a separator under
+// it, for as long as AppState has a window-manager notice to give.
+void showWindowManagerNotice(QMenu& menu, const AppState& state);
 
 // Where the menu panel opens for a status item at `anchor`, all in Qt's
 // global coordinates (y down). The panel goes on the screen whose available

@@ -226,8 +226,8 @@ int X11Accessibility::setAttribute(const AXElement& element, const QString& attr
         const std::int32_t pid = element.ownerPid();
         if (!processExists(pid)) return AXError::invalidElement;
         if (attribute == QLatin1String("AXHidden")) {
-            *flag ? b_->hideApplication(pid) : b_->unhideApplication(pid);
-            return AXError::success;
+            const bool done = *flag ? b_->hideApplication(pid) : b_->unhideApplication(pid);
+            return done ? AXError::success : AXError::cannotComplete;
         }
         if (attribute == QLatin1String("AXFrontmost")) {
             if (*flag) activateApplication(*b_, pid);

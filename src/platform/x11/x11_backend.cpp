@@ -133,6 +133,14 @@ bool Backend::windowManagerPresent() {
     return true;
 }
 
+QString Backend::managerName() {
+    std::lock_guard lock(mutex_);
+    const std::optional<xcb_window_t> wm = req_->windowManagerCheck();
+    if (!wm) return {};
+    return QString::fromUtf8(
+        req_->bytes(*wm, req_->atom(Atom::NetWmName), req_->atom(Atom::Utf8String)));
+}
+
 bool Backend::supports(Atom atom) {
     std::lock_guard lock(mutex_);
     return supported_.contains(req_->atom(atom));
@@ -471,6 +479,8 @@ bool Backend::isHidden(std::int32_t pid) {
 }
 
 bool Backend::hideApplication(std::int32_t pid) {
+    // Iconifying is the window manager's: without one nothing would hide.
+    if (!windowManagerPresent()) return false;
     {
         std::lock_guard lock(mutex_);
         if (hidden_.contains(pid)) return true;
@@ -490,6 +500,20 @@ bool Backend::hideApplication(std::int32_t pid) {
     workspace_.post(Notification{
         WorkspaceNotification::didHideApplication, describeApplication(*this, pid), {}});
     return true;
+}
+
+QList<RunningApplication> Backend::knownApplications() {
+    std::lock_guard lock(mutex_);
+    QList<RunningApplication> out;
+    for (std::int32_t pid : std::as_const(pidOrder_)) {
+        const auto it = launched_.constFind(pid);
+        if (it == launched_.cend() || !processExists(pid)) continue;
+        RunningApplication app = *it;
+        app.hidden = hidden_.contains(pid);
+        app.active = false;
+        out.append(app);
+    }
+    return out;
 }
 
 bool Backend::unhideApplication(std::int32_t pid) {

@@ -15,6 +15,9 @@ namespace {
 const QString kCreated = QStringLiteral("AXWindowCreated");
 const QString kFocused = QStringLiteral("AXFocusedWindowChanged");
 const QString kDestroyed = QStringLiteral("AXUIElementDestroyed");
+// WM_STATE values (ICCCM 4.1.3.1).
+constexpr std::uint32_t kNormalState = 1;
+constexpr std::uint32_t kIconicState = 3;
 
 }  // namespace
 
@@ -43,62 +46,83 @@ void Backend::startEvents() {
     clientListChanged();
     activeWindowChanged();
     announce_ = true;
+    // Watching the first clients may have read events into xcb's queue.
+    loop_.post([weak] {
+        if (const std::shared_ptr<Backend> self = weak.lock()) self->dispatchEvents();
+    });
 }
 
 void Backend::dispatchEvents() {
-    bool listChanged = false, activeChanged = false, spaceChanged = false, wmChanged = false;
-    const xcb_window_t root = ev_->root();
-    while (xcb_generic_event_t* e = xcb_poll_for_event(ev_->raw())) {
-        switch (e->response_type & 0x7F) {
-            case XCB_PROPERTY_NOTIFY: {
-                const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
-                lastTime_ = p->time;
-                if (p->window != root) {
-                    clientPropertyChanged(p->window, p->atom);
-                } else if (p->atom == ev_->atom(Atom::NetClientList)) {
-                    listChanged = true;
-                } else if (p->atom == ev_->atom(Atom::NetActiveWindow)) {
-                    activeChanged = true;
-                } else if (p->atom == ev_->atom(Atom::NetCurrentDesktop) ||
-                           p->atom == ev_->atom(Atom::NetNumberOfDesktops) ||
-                           p->atom == ev_->atom(Atom::NetDesktopNames)) {
-                    spaceChanged = true;
-                } else if (p->atom == ev_->atom(Atom::NetSupportingWmCheck)) {
-                    wmChanged = true;
-                }
-                break;
-            }
-            case XCB_CONFIGURE_NOTIFY:
-            case XCB_MAP_NOTIFY:
-            case XCB_UNMAP_NOTIFY: {
-                // The window field comes at the same place in all three.
-                const xcb_window_t w = reinterpret_cast<xcb_map_notify_event_t*>(e)->window;
-                if (const auto it = frames_.constFind(w); it != frames_.cend()) {
-                    dirty_.insert(*it);
-                } else if (known_.contains(w)) {
-                    dirty_.insert(w);
-                }
-                break;
-            }
-            case XCB_REPARENT_NOTIFY: {
-                const auto* r = reinterpret_cast<xcb_reparent_notify_event_t*>(e);
-                if (known_.contains(r->window)) watchClient(r->window);
-                break;
-            }
-            case XCB_DESTROY_NOTIFY:
-                if (known_.contains(reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window)) {
-                    listChanged = true;
-                }
-                break;
-            default:
-                break;
+    xcb_connection_t* c = ev_->raw();
+    xcb_generic_event_t* e = xcb_poll_for_event(c);
+    do {
+        EventChanges changes;
+        for (; e != nullptr; e = xcb_poll_for_event(c)) {
+            takeEvent(e, changes);
+            std::free(e);
         }
-        std::free(e);
+        applyChanges(changes);
+        // Answering flushes requests on this connection, and a flush reads
+        // whatever the server sent meanwhile into xcb's queue: the socket is
+        // then drained, its notifier stays quiet, and those events would wait
+        // for an unrelated one to come.
+        e = xcb_poll_for_queued_event(c);
+    } while (e != nullptr);
+}
+
+void Backend::takeEvent(xcb_generic_event_t* e, EventChanges& changes) {
+    const xcb_window_t root = ev_->root();
+    switch (e->response_type & 0x7F) {
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
+            lastTime_ = p->time;
+            if (p->window != root) {
+                clientPropertyChanged(p->window, p->atom);
+            } else if (p->atom == ev_->atom(Atom::NetClientList)) {
+                changes.list = true;
+            } else if (p->atom == ev_->atom(Atom::NetActiveWindow)) {
+                changes.active = true;
+            } else if (p->atom == ev_->atom(Atom::NetCurrentDesktop) ||
+                       p->atom == ev_->atom(Atom::NetNumberOfDesktops) ||
+                       p->atom == ev_->atom(Atom::NetDesktopNames)) {
+                changes.space = true;
+            } else if (p->atom == ev_->atom(Atom::NetSupportingWmCheck)) {
+                changes.wm = true;
+            }
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY:
+        case XCB_MAP_NOTIFY:
+        case XCB_UNMAP_NOTIFY: {
+            // The window field comes at the same place in all three.
+            const xcb_window_t w = reinterpret_cast<xcb_map_notify_event_t*>(e)->window;
+            if (const auto it = frames_.constFind(w); it != frames_.cend()) {
+                dirty_.insert(*it);
+            } else if (known_.contains(w)) {
+                dirty_.insert(w);
+            }
+            break;
+        }
+        case XCB_REPARENT_NOTIFY: {
+            const auto* r = reinterpret_cast<xcb_reparent_notify_event_t*>(e);
+            if (known_.contains(r->window)) watchClient(r->window);
+            break;
+        }
+        case XCB_DESTROY_NOTIFY:
+            if (known_.contains(reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window)) {
+                changes.list = true;
+            }
+            break;
+        default:
+            break;
     }
-    if (wmChanged) windowManagerPresent();
-    if (listChanged) clientListChanged();
-    if (activeChanged) activeWindowChanged();
-    if (spaceChanged) workspace_.post(WorkspaceNotification::activeSpaceDidChange);
+}
+
+void Backend::applyChanges(const EventChanges& changes) {
+    if (changes.wm) windowManagerPresent();
+    if (changes.list) clientListChanged();
+    if (changes.active) activeWindowChanged();
+    if (changes.space) workspace_.post(WorkspaceNotification::activeSpaceDidChange);
     for (xcb_window_t w : std::exchange(retitled_, {})) titleChanged(w);
     deliverGeometry();
 }
@@ -153,12 +177,18 @@ void Backend::clientListChanged() {
             client.title = infos[i].title;
             if (infos[i].viewable) client.delivered = infos[i].outer();
         }
-        if (!pidOrder_.contains(pid)) {
-            pidOrder_.append(pid);
+        bool fresh = false;
+        {
+            std::lock_guard lock(mutex_);
+            fresh = !pidOrder_.contains(pid);
+            if (fresh) pidOrder_.append(pid);
+        }
+        if (fresh) {
             if (pid != self) {
                 watchProcess(pid);
                 // A new process has only new windows: no need to read the others.
                 const RunningApplication app = describeApplication(*this, pid, added, infos);
+                std::lock_guard lock(mutex_);
                 launched_.insert(pid, app);
                 if (announce_) {
                     workspace_.post(
@@ -173,6 +203,7 @@ void Backend::clientListChanged() {
 void Backend::forgetClient(xcb_window_t window) {
     AXElement element;
     std::int32_t pid = 0;
+    bool stranded = false;
     {
         std::lock_guard lock(mutex_);
         const auto it = clients_.find(window);
@@ -185,9 +216,11 @@ void Backend::forgetClient(xcb_window_t window) {
         pending_.remove(window);
         parked_.remove(window);
         restoring_.remove(window);
-        for (QSet<xcb_window_t>& set : hidden_) set.remove(window);
+        for (QSet<xcb_window_t>& set : hidden_) stranded = set.remove(window) || stranded;
         dirty_.remove(window);
     }
+    // A window hidden by us that left the client list alive: its manager quit.
+    if (stranded) releaseStranded(window, pid);
     notify(pid, element, element, kDestroyed);
     // Without a process descriptor, the last window going is the sign.
     bool hasOthers = false;
@@ -197,6 +230,37 @@ void Backend::forgetClient(xcb_window_t window) {
                                 [pid](const Client& c) { return c.alive && c.pid == pid; });
     }
     if (!hasOthers && !processExists(pid)) processGone(pid);
+}
+
+void Backend::releaseStranded(xcb_window_t window, std::int32_t pid) {
+    {
+        std::lock_guard lock(mutex_);
+        // A manager that quits leaves its windows' state as it was; a client
+        // that withdraws its window has its state taken away (or the window
+        // is gone), and is left alone.
+        const xcb_atom_t state = req_->atom(Atom::WmState);
+        const std::vector<std::uint32_t> was = req_->cardinals(window, state, state);
+        if (was.empty() || was[0] != kIconicState) return;
+        // The next manager would take the window as iconic (from either
+        // property), and ours would stay hidden with nothing left to show
+        // them: normal, and mapped (some managers leave them unmapped), it
+        // manages them as shown.
+        const std::array<std::uint32_t, 2> normal{kNormalState, 0};
+        xcb_connection_t* c = req_->raw();
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, state, state, 32, 2, normal.data());
+        const xcb_atom_t net = req_->atom(Atom::NetWmState);
+        std::vector<std::uint32_t> states = req_->cardinals(window, net, XCB_ATOM_ATOM);
+        std::erase(states, req_->atom(Atom::NetWmStateHidden));
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, net, XCB_ATOM_ATOM, 32,
+                            std::uint32_t(states.size()), states.data());
+        xcb_map_window(c, window);
+        xcb_flush(c);
+        const auto it = hidden_.find(pid);
+        if (it == hidden_.end() || !it->isEmpty()) return;
+        hidden_.erase(it);
+    }
+    workspace_.post(Notification{
+        WorkspaceNotification::didUnhideApplication, describeApplication(*this, pid), {}});
 }
 
 void Backend::watchProcess(std::int32_t pid) {
@@ -219,17 +283,18 @@ void Backend::watchProcess(std::int32_t pid) {
 }
 
 void Backend::processGone(std::int32_t pid) {
-    if (!pidOrder_.removeOne(pid)) return;
-    RunningApplication app = launched_.take(pid);
-    app.pid = pid;
-    app.terminated = true;
-    app.active = false;
+    RunningApplication app;
     {
         std::lock_guard lock(mutex_);
+        if (!pidOrder_.removeOne(pid)) return;
+        app = launched_.take(pid);
         hidden_.remove(pid);
         lastActive_.remove(pid);
         timeouts_.remove(pid);
     }
+    app.pid = pid;
+    app.terminated = true;
+    app.active = false;
     if (activePid_ == pid) activePid_ = 0;
     workspace_.post(Notification{WorkspaceNotification::didTerminateApplication, app, {}});
 }

@@ -82,6 +82,8 @@ class Backend : public std::enable_shared_from_this<Backend> {
     // Whether an EWMH window manager runs now; probes its fence the first
     // time a manager is seen.
     bool windowManagerPresent();
+    // _NET_WM_NAME of the manager's check window; empty without a manager.
+    QString managerName();
     bool supports(Atom atom);
     // The element of a client, its identity generation bumped when the id
     // is seen again after its previous window died.
@@ -128,6 +130,9 @@ class Backend : public std::enable_shared_from_this<Backend> {
     bool hideApplication(std::int32_t pid);
     bool unhideApplication(std::int32_t pid);
     bool isHidden(std::int32_t pid);
+    // The applications this backend has seen whose processes still run,
+    // whether or not a window manager lists their windows now.
+    QList<RunningApplication> knownApplications();
 
     QPoint origin();  // the first screen's top-left corner, root coordinates
     // The main display's UUID, as the screens last listed on the main thread
@@ -160,6 +165,12 @@ class Backend : public std::enable_shared_from_this<Backend> {
     void sendFrameLocked(xcb_window_t window, const ClientInfo& info, const PendingFrame& frame);
     void scheduleFlush();
     void refreshScreens();
+    // What one read of the event queue found changed on the root.
+    struct EventChanges {
+        bool list = false, active = false, space = false, wm = false;
+    };
+    void takeEvent(xcb_generic_event_t* e, EventChanges& changes);
+    void applyChanges(const EventChanges& changes);
     void watchClient(xcb_window_t window);
     void clientListChanged();
     void activeWindowChanged();
@@ -168,6 +179,9 @@ class Backend : public std::enable_shared_from_this<Backend> {
     void titleChanged(xcb_window_t window);
     void deliverGeometry();
     void forgetClient(xcb_window_t window);
+    // Shows again a window hidden by us that left the client list without
+    // being destroyed: its window manager quit.
+    void releaseStranded(xcb_window_t window, std::int32_t pid);
     void watchProcess(std::int32_t pid);
     void processGone(std::int32_t pid);
 

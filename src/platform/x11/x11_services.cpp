@@ -87,6 +87,9 @@ bool activateApplication(Backend& backend, std::int32_t pid) {
 
 QList<RunningApplication> X11Applications::running() const {
     QList<RunningApplication> out{currentProcess()};
+    // The client list is the window manager's: one that quit takes it along
+    // (or leaves it stale) while the applications go on running.
+    if (!b_->windowManagerPresent()) return out + b_->knownApplications();
     const QList<xcb_window_t> windows = b_->clients();
     const QList<ClientInfo> infos = b_->clientInfo(windows);
     QList<std::int32_t> pids{out.first().pid};
@@ -127,6 +130,10 @@ bool X11Applications::unhide(std::int32_t pid) {
 
 bool X11WindowServer::available() const {
     return !b_->request().hasError() && b_->windowManagerPresent();
+}
+
+QString X11WindowServer::managerName() const {
+    return b_->managerName();
 }
 
 QList<WindowInfo> X11WindowServer::windowList(bool onScreenOnly) const {

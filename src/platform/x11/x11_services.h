@@ -49,6 +49,7 @@ class X11WindowServer final : public WindowServer {
     explicit X11WindowServer(std::shared_ptr<Backend> backend) : b_(std::move(backend)) {}
     bool available() const override;
     QList<WindowInfo> windowList(bool onScreenOnly) const override;
+    QString managerName() const override;
 
   private:
     std::shared_ptr<Backend> b_;
