@@ -1,0 +1,74 @@
+// Our panels' looks and places on a real window manager: the status panel
+// keeps other windows clear of itself.
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+
+#include "app/ax.h"
+#include "app/entry/status_item.h"
+#include "app/panels/screen_space.h"
+#include "x11_support.h"
+
+namespace ordivo::x11test {
+namespace {
+
+class LookTest : public X11Test {
+  protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startPlatform()); }
+};
+
+// A picture of the screen to look at, where ORDIVO_X11_SHOT names a file:
+// NAME.png becomes NAME-WHAT.png.
+void shoot(const char* what) {
+    QString shot = qEnvironmentVariable("ORDIVO_X11_SHOT");
+    if (shot.isEmpty()) return;
+    waitUntil([] { return false; }, 800);  // lets the manager frame and paint
+    shot.replace(QStringLiteral(".png"), QStringLiteral("-%1.png").arg(QLatin1String(what)));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(shot);
+}
+
+// The top of the work area the window manager publishes.
+int workAreaTop(XConnection& x) {
+    const QList<std::uint32_t> area = x.cardinals(x.root(), "_NET_WORKAREA");
+    return area.size() >= 4 ? int(area[1]) : -1;
+}
+
+TEST_F(LookTest, TheStatusPanelKeepsMaximisedWindowsAndTheVisibleFrameClear) {
+    StatusPanel panel;
+    panel.setLabel({QStringLiteral("square.grid.3x2"), QString()});
+    panel.orderFrontRegardless();
+    ASSERT_TRUE(waitUntil([&] { return panel.isVisible(); }));
+    const QRect placed = panel.geometry();
+    const int bottom = placed.bottom() + 1;
+
+    ASSERT_TRUE(waitUntil([&] { return workAreaTop(x) >= bottom; }))
+        << "work area top " << workAreaTop(x) << ", panel bottom " << bottom;
+    // The window engine lays slots out in the displays' visible frame.
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<DisplayInfo> screens = Platform::current().displays().screens();
+        return !screens.isEmpty() &&
+               ScreenSpace::toQt(screens.front().visibleFrame).top() >= bottom;
+    }));
+    // Its own band does not push the panel down.
+    EXPECT_TRUE(waitUntil([&] { return panel.geometry() == placed; }, 1000))
+        << describe(ScreenSpace::fromQt(panel.geometry()));
+    panel.place();
+    EXPECT_EQ(panel.geometry(), placed);
+
+    const std::unique_ptr<TestClient> client =
+        TestClient::start({QStringLiteral("--maximized"), QStringLiteral("--pattern"),
+                           QStringLiteral("--size"), QStringLiteral("400x300")});
+    ASSERT_TRUE(client);
+    const AXElement window = windowElement(client->pid(), client->window());
+    std::optional<Rect> frame;
+    // Maximised: as wide as the screen, and below the panel.
+    EXPECT_TRUE(waitUntil([&] {
+        frame = AX::frame(window);
+        return frame && frame->width() >= 1000 && frame->y() >= bottom;
+    })) << describe(frame)
+        << " panel bottom " << bottom;
+    shoot("status-panel");
+}
+
+}  // namespace
+}  // namespace ordivo::x11test
