@@ -1,4 +1,4 @@
-#include "app/editor/glass_menu.h"
+#include "style/glass_menu.h"
 
 #include <QCoreApplication>
 #include <QPainter>
