@@ -100,6 +100,41 @@ TEST_F(EditorTest, ATileDroppedOffEverySlotGoesBackAndSwapsNothing) {
     }
 }
 
+// Without a compositing manager the grid panel takes the outline of what its
+// canvas paints at half opacity or more (the window system shows nothing
+// fainter): the resting lines, the drop target and the scrim must reach it,
+// while the windows still show through the tiles in windows mode.
+TEST_F(EditorTest, WithoutACompositorLinesTargetAndScrimStayInTheOutline) {
+    platform.compositing().setComposited(false);
+    GridCanvas& canvas = canvasIn(Mode::windows);
+    const auto painted = [](GridCanvas& shown) {
+        QImage image(shown.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        shown.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    const auto kept = [](const QImage& image, QPointF at) {
+        return qAlpha(image.pixel(at.toPoint())) >= 128;
+    };
+    const QRectF first = canvas.tile(slotID(0))->targetRect();
+    const QRectF second = canvas.tile(slotID(1))->targetRect();
+    QImage image = painted(canvas);
+    EXPECT_TRUE(kept(image, QPointF(first.left() + 0.5, first.center().y()))) << "resting line";
+    EXPECT_FALSE(kept(image, QPointF(first.left() + 40, first.center().y()))) << "a window";
+
+    state->setDropTarget(slotID(1));
+    for (QVariantAnimation* step : {&canvas.tile(slotID(1))->targetTween().animation(),
+                                    &canvas.tile(slotID(1))->highlightTween().animation()}) {
+        step->setCurrentTime(step->duration());
+    }
+    image = painted(canvas);
+    EXPECT_TRUE(kept(image, QPointF(second.left() + 6, second.center().y()))) << "drop target";
+    EXPECT_FALSE(kept(image, QPointF(second.left() + 40, second.center().y())));
+    state->setDropTarget(std::nullopt);
+
+    EXPECT_TRUE(kept(painted(canvasIn(Mode::grid)), QPointF(4, 4))) << "the scrim";
+}
+
 TEST(AppIconRowTest, ShowsAtMostSixIconsInItsCapsule) {
     sim::SimPlatform platform;
     QStringList nine;
