@@ -4,9 +4,13 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include "app/app_state.h"
 #include "app/ax.h"
 #include "app/entry/status_item.h"
+#include "app/panels/floating_panel.h"
+#include "app/panels/focus_border.h"
 #include "app/panels/screen_space.h"
+#include "app/screens.h"
 #include "x11_support.h"
 
 namespace ordivo::x11test {
@@ -68,6 +72,45 @@ TEST_F(LookTest, TheStatusPanelKeepsMaximisedWindowsAndTheVisibleFrameClear) {
     })) << describe(frame)
         << " panel bottom " << bottom;
     shoot("status-panel");
+}
+
+// X11 frames have square corners: the focus border around one must cover
+// them instead of leaving them outside its rounded corners.
+TEST_F(LookTest, TheFocusBorderCoversTheSquareCornersOfTheFrame) {
+    if (qEnvironmentVariable("ORDIVO_TEST_WM") == QLatin1String("xfwm4")) {
+        // The accessibility service does not list a plain (not maximised)
+        // client's window beside xfwm4 yet, so no window has the focus border.
+        GTEST_SKIP() << "no focused window element beside xfwm4";
+    }
+    const std::unique_ptr<TestClient> client = TestClient::start(
+        {QStringLiteral("--pos"), QStringLiteral("300,200"), QStringLiteral("--size"),
+         QStringLiteral("400x300"), QStringLiteral("--pattern")});
+    ASSERT_TRUE(client);
+    const AXElement window = windowElement(client->pid(), client->window());
+    ASSERT_TRUE(window.isValid());
+    AppState state;
+    state.refreshScreens();
+    const FloatingPanel& border = state.focusBorder().panel();
+    std::optional<Rect> frame;
+    ASSERT_TRUE(waitUntil([&] {
+        state.focusBorder().refresh();
+        frame = AX::frame(window);
+        return frame && border.isVisible() &&
+               Screens::toAX(border.frame()) == frame->insetBy(-2, -2);
+    })) << describe(frame)
+        << " border " << (border.isVisible() ? "shown at " : "hidden at ")
+        << describe(Screens::toAX(border.frame()));
+    const QPoint corner(int(frame->x()) - 1, int(frame->y()) - 1);
+    const QColor blue = QColor::fromRgbF(0.184f, 0.42f, 1.0f);
+    QColor seen;
+    EXPECT_TRUE(waitUntil([&] {
+        seen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixelColor(corner);
+        return std::abs(seen.red() - blue.red()) + std::abs(seen.green() - blue.green()) +
+                   std::abs(seen.blue() - blue.blue()) <
+               30;
+    })) << "corner "
+        << corner.x() << "," << corner.y() << " is " << seen.name().toStdString();
+    shoot("focus-border");
 }
 
 }  // namespace
