@@ -145,6 +145,7 @@ StatusPanel::StatusPanel()
     : FloatingPanel(Rect(0, 0, 1, 1), QStringLiteral("Ordivo"), FloatingPanel::floatingLevel,
                     FloatingPanel::allDesktopsBehavior) {
     setContentView(new FirstMouseHostingView(new StatusView(this)));
+    requestBlurBehindPanel(winId());
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, &StatusPanel::place);
     place();
 }
