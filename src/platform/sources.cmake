@@ -7,6 +7,7 @@ target_sources(ordivo_platform PRIVATE
   platform/accessibility.cpp platform/accessibility.h
   platform/applications.h
   platform/compositor.cpp platform/compositor.h
+  platform/desktop_contrast.cpp platform/desktop_contrast.h
   platform/desktop_preferences.cpp platform/desktop_preferences.h
   platform/desktop_switching.h
   platform/desktops.h

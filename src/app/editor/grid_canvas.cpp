@@ -8,6 +8,7 @@
 #include "app/editor/canvas_logic.h"
 #include "app/editor/companion_menu.h"
 #include "app/editor/divider_handle.h"
+#include "platform/desktop_contrast.h"
 #include "platform/platform.h"
 #include "style/look.h"
 #include "style/painting.h"
@@ -38,7 +39,13 @@ class GridCanvas::LiftLayer : public QWidget {
 };
 
 GridCanvas::GridCanvas(AppState& state, const QString& screenKey, QWidget* parent)
-    : QWidget(parent), state_(state), screenKey_(screenKey), liftLayer_(new LiftLayer(this)) {
+    : QWidget(parent),
+      state_(state),
+      screenKey_(screenKey),
+      // The system's reduce-transparency setting is, on Linux, the desktop's
+      // high-contrast one where it publishes one (GNOME); elsewhere it is off.
+      reduceTransparency_(desktopHighContrast(Platform::current().tools())),
+      liftLayer_(new LiftLayer(this)) {
     setMouseTracking(true);
     setAttribute(Qt::WA_NoSystemBackground);
     Look::shared().watch(this);
