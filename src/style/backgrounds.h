@@ -41,9 +41,9 @@ struct BgGlass {
     // at least `unblurredCover` of what lies behind, whatever the glass
     // setting: unblurred text behind a panel would otherwise read through
     // its labels. At that cover black and white behind the glass differ by
-    // less than 1.5:1 in contrast, while the panel's white ink keeps more
+    // less than 1.25:1 in contrast, while the panel's white ink keeps more
     // than 7:1 against the brightest of them.
-    static constexpr double unblurredCover = 0.9;
+    static constexpr double unblurredCover = 0.94;
     static Base base(double glass, bool opaque, bool blurred = true);
     struct ShadowLayer {
         QColor color;

@@ -166,7 +166,7 @@ TEST(BackgroundsTest, UnblurredGlassKeepsItsLabelAbovePrintBehindIt) {
                 if (y >= kLabel.top()) around = std::max(around, here);
             }
         }
-        EXPECT_LT(through, 1.5) << "print reads through glass " << glass << ": " << through;
+        EXPECT_LT(through, 1.25) << "print reads through glass " << glass << ": " << through;
         EXPECT_GE(contrast(ink, around), 7.0)
             << "label on glass " << glass << ": luminance " << ink << " on " << around;
     }

@@ -11,6 +11,7 @@
 #include "app/panels/focus_border.h"
 #include "app/panels/screen_space.h"
 #include "app/screens.h"
+#include "style/glass_menu.h"
 #include "x11_support.h"
 
 namespace ordivo::x11test {
@@ -111,6 +112,35 @@ TEST_F(LookTest, TheFocusBorderCoversTheSquareCornersOfTheFrame) {
     })) << "corner "
         << corner.x() << "," << corner.y() << " is " << seen.name().toStdString();
     shoot("focus-border");
+}
+
+// The status item's menu over another program's window: dark glass, with
+// what lies behind it held back whether or not a compositor blends it.
+TEST_F(LookTest, TheItemMenuIsDarkGlassOverAnotherWindow) {
+    const bool composited = qEnvironmentVariable("ORDIVO_TEST_COMPOSITOR") != QLatin1String("none");
+    ASSERT_TRUE(waitUntil([&] {
+        Platform::current().compositor().refresh();
+        return Platform::current().compositor().composited() == composited;
+    }));
+    const std::unique_ptr<TestClient> calculator = TestClient::startProgram(
+        QStringLiteral("xcalc"), {QStringLiteral("-geometry"), QStringLiteral("360x460+60+60")});
+    ASSERT_TRUE(calculator);
+    ASSERT_TRUE(windowElement(calculator->pid(), 0).isValid());
+    GlassMenu menu;
+    menu.addAction(QStringLiteral("Ajustes…"));
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Salir"));
+    menu.popup(QPoint(120, 200));
+    ASSERT_TRUE(waitUntil([&] { return menu.isVisible(); }));
+    const QPoint padding = menu.geometry().topLeft() + QPoint(4, menu.height() / 2);
+    QImage screen;
+    EXPECT_TRUE(waitUntil([&] {
+        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return qGray(screen.pixel(padding)) < 80;
+    })) << "the glass at "
+        << padding.x() << "," << padding.y() << " is "
+        << screen.pixelColor(padding).name().toStdString();
+    shoot("item-menu");
 }
 
 }  // namespace
