@@ -6,6 +6,8 @@
 
 #include "app/app_state.h"
 #include "app/ax.h"
+#include "app/editor/grid_canvas.h"
+#include "app/editor/overlay_controller.h"
 #include "app/entry/status_item.h"
 #include "app/panels/floating_panel.h"
 #include "app/panels/focus_border.h"
@@ -112,6 +114,46 @@ TEST_F(LookTest, TheFocusBorderCoversTheSquareCornersOfTheFrame) {
     })) << "corner "
         << corner.x() << "," << corner.y() << " is " << seen.name().toStdString();
     shoot("focus-border");
+}
+
+// Without a compositor the window system shows only what the grid panel
+// paints at half opacity or more: the windows mode's outlines must be there.
+TEST_F(LookTest, TheEditorsWindowsModeShowsItsOutlinesWithoutACompositor) {
+    if (qEnvironmentVariable("ORDIVO_TEST_COMPOSITOR") != QLatin1String("none")) {
+        GTEST_SKIP() << "the outlines' opaque look is for desktops without a compositor";
+    }
+    const std::unique_ptr<TestClient> client = TestClient::start(
+        {QStringLiteral("--pos"), QStringLiteral("200,150"), QStringLiteral("--size"),
+         QStringLiteral("500x400"), QStringLiteral("--pattern")});
+    ASSERT_TRUE(client);
+    AppState state;
+    state.refreshScreens();
+    ASSERT_FALSE(state.screens().isEmpty());
+    Workspace ws = state.library().active();
+    ScreenLayout layout;
+    layout.screenKey = state.screens().first().layoutKey();
+    layout.slots = {Slot::fresh(Rect(0, 0, 0.5, 1)), Slot::fresh(Rect(0.5, 0, 0.5, 1))};
+    ws.screens = {layout};
+    state.save(ws);
+    state.setMode(AppState::Mode::windows);
+    ASSERT_FALSE(state.overlays().grids().empty());
+    auto* canvas = qobject_cast<GridCanvas*>(
+        state.overlays().grids().begin()->second->contentView()->rootView());
+    ASSERT_TRUE(canvas);
+    ASSERT_TRUE(waitUntil([&] { return canvas->isVisible() && canvas->tile(layout.slots[0].id); }));
+    const QRectF tile = canvas->tile(layout.slots[0].id)->targetRect();
+    // The left outline, over the desktop, and the tile's middle, over the client.
+    const QPoint outline = canvas->mapToGlobal(QPointF(tile.left() + 0.5, 100).toPoint());
+    const QPoint middle = canvas->mapToGlobal(QPointF(tile.left() + 260, 250).toPoint());
+    QImage screen;
+    EXPECT_TRUE(waitUntil([&] {
+        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return qGray(screen.pixel(outline)) > 40;
+    })) << "outline at "
+        << outline.x() << "," << outline.y() << " is "
+        << screen.pixelColor(outline).name().toStdString();
+    EXPECT_EQ(screen.pixelColor(middle), QColor(Qt::red)) << "the window shows through";
+    shoot("windows-mode");
 }
 
 // The status item's menu over another program's window: dark glass, with
