@@ -22,6 +22,12 @@ namespace {
 class LookTest : public X11Test {
   protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(startPlatform()); }
+    // Our test client, painted in four coloured quarters, at `position`.
+    static std::unique_ptr<TestClient> patterned(const char* position, const char* size) {
+        return TestClient::start({QStringLiteral("--pos"), QLatin1String(position),
+                                  QStringLiteral("--size"), QLatin1String(size),
+                                  QStringLiteral("--pattern")});
+    }
     static bool besideXfwm4() {
         return qEnvironmentVariable("ORDIVO_TEST_WM") == QLatin1String("xfwm4");
     }
@@ -88,9 +94,7 @@ TEST_F(LookTest, TheFocusBorderCoversTheSquareCornersOfTheFrame) {
         // client's window beside xfwm4 yet, so no window has the focus border.
         GTEST_SKIP() << "no focused window element beside xfwm4";
     }
-    const std::unique_ptr<TestClient> client = TestClient::start(
-        {QStringLiteral("--pos"), QStringLiteral("300,200"), QStringLiteral("--size"),
-         QStringLiteral("400x300"), QStringLiteral("--pattern")});
+    const std::unique_ptr<TestClient> client = patterned("300,200", "400x300");
     ASSERT_TRUE(client);
     const AXElement window = windowElement(client->pid(), client->window());
     ASSERT_TRUE(window.isValid());
@@ -129,9 +133,7 @@ TEST_F(LookTest, TheEditorsWindowsModeShowsItsOutlinesWithoutACompositor) {
         // The editor's panels report shown but do not appear beside xfwm4 yet.
         GTEST_SKIP() << "the editor's panels do not show beside xfwm4";
     }
-    const std::unique_ptr<TestClient> client = TestClient::start(
-        {QStringLiteral("--pos"), QStringLiteral("200,150"), QStringLiteral("--size"),
-         QStringLiteral("500x400"), QStringLiteral("--pattern")});
+    const std::unique_ptr<TestClient> client = patterned("200,150", "500x400");
     ASSERT_TRUE(client);
     AppState state;
     state.refreshScreens();
