@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "platform/accessibility.h"
 #include "platform/applications.h"
@@ -177,5 +178,21 @@ void applyPanelWindowHints(quintptr nativeWindowId, const PanelWindowHints& hint
 // where the window manager keeps an application from raising its own
 // windows over the focused one (it asks as a pager would).
 void raisePanelWindow(quintptr nativeWindowId);
+
+// Makes one of our own panels a dock that reserves the top edge of the screen
+// down to `bottom`, between `left` and `right` (root coordinates, y down):
+// the window manager keeps other windows, maximised ones too, clear of that
+// band and leaves it out of the work area. Call it before the first show (the
+// manager reads the window type when it maps the window); the band may change
+// later. A no-op where no window system backend handles it.
+void reserveTopEdgeForPanel(quintptr nativeWindowId, int bottom, int left, int right);
+// Asks the compositing manager to blur what lies behind one of our panels.
+void requestBlurBehindPanel(quintptr nativeWindowId);
+// Whether the compositing manager says it blurs behind the windows that ask
+// (above); false where it does not say, even if it blurs.
+bool desktopBlursBehindPanels();
+// The corner radius of other applications' window frames as the window
+// system draws them; none where it is not known.
+std::optional<double> windowFrameCornerRadius();
 
 }  // namespace ordivo

@@ -8,6 +8,7 @@ target_sources(ordivo_platform PRIVATE
   platform/applications.h
   platform/compositor.cpp platform/compositor.h
   platform/desktop_bindings.cpp platform/desktop_bindings.h
+  platform/desktop_contrast.cpp platform/desktop_contrast.h
   platform/desktop_entry.cpp platform/desktop_entry.h
   platform/desktop_preferences.cpp platform/desktop_preferences.h
   platform/desktop_switching.h

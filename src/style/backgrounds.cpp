@@ -36,9 +36,15 @@ QGradientStops glassBaseStops(double o) {
 
 // --- glass ---------------------------------------------------------------
 
-BgGlass::Base BgGlass::base(double glass, bool opaque) {
+BgGlass::Base BgGlass::base(double glass, bool opaque, bool blurred) {
     if (opaque) return {0.92, 0, false};
-    return {glass, glass * 0.82, true};
+    double tint = glass * 0.82;
+    const double gradient = std::clamp(glass, 0.0, 1.0);
+    if (!blurred && gradient < 1) {
+        // The tint and the gradient together let 1 - cover through.
+        tint = std::max(tint, 1 - (1 - unblurredCover) / (1 - gradient));
+    }
+    return {glass, std::clamp(tint, 0.0, 1.0), true};
 }
 
 std::pair<BgGlass::ShadowLayer, BgGlass::ShadowLayer> BgGlass::shadows() const {
@@ -66,7 +72,7 @@ PictureCache::Key glassKey(const char* layer, const BgGlass& glass, const QRectF
 }  // namespace
 
 void BgGlass::paintBehind(QPainter& painter, const QRectF& rect) const {
-    const Base layer = base(Look::shared().glass(), Theme::opaqueBase());
+    const Base layer = base(Look::shared().glass(), Theme::opaqueBase(), Theme::glassBlurred());
     const auto [first, second] = shadows();
     QRectF area = rect.adjusted(-1, -1, 1, 1);
     for (const ShadowLayer& s : {first, second}) {

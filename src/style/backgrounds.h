@@ -30,14 +30,21 @@ struct BgGlass {
     std::optional<QColor> accentTint;
     bool shadow = false;
 
-    // What lies under the content, decided by the opaque switch and the
-    // user's glass setting.
+    // What lies under the content, decided by the opaque switch, the user's
+    // glass setting and whether the window system blurs behind the glass.
     struct Base {
         double gradientOpacity = 0;  // the factor handed to the base gradient
         double tintOpacity = 0;      // the material's tint; 0 when opaque
         bool material = false;       // the translucent material is laid under it
     };
-    static Base base(double glass, bool opaque);
+    // Without blur behind it (`blurred` false) the translucent glass covers
+    // at least `unblurredCover` of what lies behind, whatever the glass
+    // setting: unblurred text behind a panel would otherwise read through
+    // its labels. At that cover black and white behind the glass differ by
+    // less than 1.25:1 in contrast, while the panel's white ink keeps more
+    // than 7:1 against the brightest of them.
+    static constexpr double unblurredCover = 0.94;
+    static Base base(double glass, bool opaque, bool blurred = true);
     struct ShadowLayer {
         QColor color;
         qreal blur;

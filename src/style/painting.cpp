@@ -148,6 +148,14 @@ void paintShadow(QPainter& painter, const QPainterPath& path, const QColor& colo
                        });
 }
 
+QColor opaqueOver(const QColor& color, const QColor& backdrop) {
+    const float a = color.alphaF();
+    const auto mix = [a](float top, float below) { return top * a + below * (1 - a); };
+    return QColor::fromRgbF(mix(color.redF(), backdrop.redF()),
+                            mix(color.greenF(), backdrop.greenF()),
+                            mix(color.blueF(), backdrop.blueF()), 1);
+}
+
 void strokePath(QPainter& painter, const QPainterPath& path, const QBrush& brush, qreal width) {
     if (width <= 0) return;
     painter.save();

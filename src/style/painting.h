@@ -40,6 +40,11 @@ void paintShadow(QPainter& painter, const QPainterPath& path, const QColor& colo
 // The rectangle a shadow of that blur and offset covers around a shape's bounds.
 QRectF shadowBounds(const QRectF& shape, qreal blurRadius, QPointF offset);
 
+// The opaque colour that `color` shows as over an opaque `backdrop`: where
+// nothing blends a window with the desktop, a translucent line or fill takes
+// this colour instead of vanishing under the window's one-bit outline.
+QColor opaqueOver(const QColor& color, const QColor& backdrop);
+
 // Strokes the path with a brush and a width, anti-aliased, default caps and joins.
 void strokePath(QPainter& painter, const QPainterPath& path, const QBrush& brush, qreal width);
 

@@ -149,6 +149,17 @@ bool opaqueBase() {
     return opaqueGlass() || !Platform::current().compositor().composited();
 }
 
+bool glassBlurred() {
+    static std::uint64_t askedFor = 0;
+    static bool blurred = false;
+    const std::uint64_t generation = Platform::current().generation();
+    if (askedFor != generation) {
+        askedFor = generation;
+        blurred = desktopBlursBehindPanels();
+    }
+    return blurred;
+}
+
 QLinearGradient accentGradient(const QRectF& rect, const Look::Palette& palette) {
     QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
     gradient.setColorAt(0, palette.glow);

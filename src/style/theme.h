@@ -63,6 +63,10 @@ bool opaqueGlassFrom(const std::optional<QByteArray>& environmentValue);
 // above asks for it, and also while no compositing manager blends translucent
 // windows with the desktop (their see-through pixels would show black).
 bool opaqueBase();
+// Whether the window system blurs what shows through translucent glass (the
+// compositing manager says it blurs behind the panels that ask); asked once
+// per platform context.
+bool glassBlurred();
 
 // The accent gradient of the current palette (glow, accent, edge, evenly
 // spaced) from the top-left corner of the rectangle to its bottom-right one.

@@ -99,6 +99,9 @@ TEST_F(AppStateTest, WithoutATrayThePanelIsTheWayIn) {
         if (!action->isSeparator()) texts.append(action->text());
     }
     ASSERT_EQ(texts, (QStringList{QStringLiteral("Ajustes…"), QStringLiteral("Salir")}));
+    // The application's dark glass, not the desktop's light menu.
+    const QImage picture = menu->grab().toImage();
+    EXPECT_LT(qGray(picture.pixel(4, picture.height() / 2)), 80);
     menu->hide();
     menu->actions().front()->trigger();
     EXPECT_TRUE(entry.settingsWindow()->isVisible());

@@ -61,5 +61,28 @@ TEST(StatusPanelPlacement, TopRightOfTheArea) {
     EXPECT_EQ(statusPanelPlacement(QSize(60, 26), kB).topRight(), QPoint(3193, 6));
 }
 
+// The panel reserves the top edge down to 6 px under itself; that band must
+// not push it down, while another panel's band must.
+TEST(StatusPanelPlacement, ItsOwnBandDoesNotMoveIt) {
+    const QRect placed = statusPanelPlacement(QSize(60, 26), kA);
+    const int band = statusPanelReservedBottom(placed);
+    EXPECT_EQ(band, 28 + 6 + 26 + 6);
+    const QRect underBand(0, band, 1920, 1080 - band);
+    const struct {
+        const char* what;
+        QRect available;
+        std::optional<int> reserved;
+        QRect expected;
+    } cases[] = {
+        {"nothing reserved yet", kA, std::nullopt, kA},
+        {"the band not applied yet", kA, band, kA},
+        {"the area starts under its own band", underBand, band, kA},
+        {"another panel reaches lower", QRect(0, 80, 1920, 1000), band, QRect(0, 80, 1920, 1000)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(statusPanelArea(c.available, c.reserved, kA.top()), c.expected) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace ordivo::test

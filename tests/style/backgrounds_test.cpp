@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+#include <cmath>
+
+#include "platform/sim/sim_platform.h"
+#include "style/look.h"
+#include "style/theme.h"
+
 using namespace ordivo;
 
 namespace {
@@ -74,4 +81,98 @@ TEST(BackgroundsTest, CardHoverChangesOnlyOpacities) {
     }
     EXPECT_NEAR(restStops[1].second.alphaF(), 0.07, 1e-3);
     EXPECT_NEAR(hoverStops[1].second.alphaF(), 0.14, 1e-3);
+}
+
+namespace {
+
+// Relative luminance and contrast ratio as the web's accessibility
+// guidelines define them.
+double luminance(QRgb pixel) {
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(pixel)) + 0.7152 * linear(qGreen(pixel)) +
+           0.0722 * linear(qBlue(pixel));
+}
+
+double contrast(double a, double b) {
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+const QRectF kCard(10, 10, 260, 130);
+// Below the glass's sheen, which fades out at 60 % of its height.
+const QRect kLabel(30, 100, 200, 26);
+
+QImage filled(const QColor& colour) {
+    QImage image(280, 150, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return image;
+}
+
+// Small black print, line after line, on white: the worst a panel can float over.
+QImage densePrint() {
+    QImage image = filled(Qt::white);
+    QPainter p(&image);
+    p.setFont(Theme::font(9, QFont::Bold));
+    p.setPen(Qt::black);
+    for (int y = 0; y < image.height(); y += 9) {
+        p.drawText(QPointF(-(y % 23), y + 8),
+                   QStringLiteral("Ajustes Salir espacio ventana casilla grid cinta Listo"));
+    }
+    return image;
+}
+
+// A glass card with a white label, over `behind`.
+QImage card(const QImage& behind) {
+    QImage image = behind.copy();
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    BgGlass{Shape::roundedRect(14), std::nullopt, false}.paint(p, kCard, [&] {
+        p.setFont(Theme::font(13, QFont::DemiBold));
+        p.setPen(Theme::Ink::primary());
+        p.drawText(kLabel, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Ajustes"));
+    });
+    return image;
+}
+
+}  // namespace
+
+// Where nothing blurs behind the glass, the print behind a panel must not
+// read through it, whatever the glass setting, and the panel's own label
+// must stand well above the brightest glass around it.
+TEST(BackgroundsTest, UnblurredGlassKeepsItsLabelAbovePrintBehindIt) {
+    sim::SimPlatform platform;
+    ASSERT_FALSE(Theme::opaqueBase());
+    ASSERT_FALSE(Theme::glassBlurred());
+    // Clear of the rim and of the round corners.
+    const QPainterPath inside = Shape::roundedRect(14).insetPath(kCard, 4);
+    for (const double glass : {0.0, 0.3, 0.56, 1.0}) {
+        Look::shared().setGlass(glass);
+        const QImage overWhite = card(filled(Qt::white));
+        const QImage overBlack = card(filled(Qt::black));
+        const QImage overPrint = card(densePrint());
+        double through = 1, ink = 0, around = 0;
+        for (int y = int(kCard.top()); y < int(kCard.bottom()); ++y) {
+            for (int x = int(kCard.left()); x < int(kCard.right()); ++x) {
+                if (!inside.contains(QRectF(x, y, 1, 1))) continue;
+                const double here = luminance(overPrint.pixel(x, y));
+                if (kLabel.contains(x, y)) {
+                    ink = std::max(ink, here);
+                    continue;
+                }
+                through = std::max(through, contrast(luminance(overWhite.pixel(x, y)),
+                                                     luminance(overBlack.pixel(x, y))));
+                if (y >= kLabel.top()) around = std::max(around, here);
+            }
+        }
+        EXPECT_LT(through, 1.25) << "print reads through glass " << glass << ": " << through;
+        EXPECT_GE(contrast(ink, around), 7.0)
+            << "label on glass " << glass << ": luminance " << ink << " on " << around;
+    }
+    // Blurred, the glass keeps the setting's own translucency.
+    EXPECT_NEAR(BgGlass::base(0.56, false, true).tintOpacity, 0.4592, 1e-9);
+    const BgGlass::Base unblurred = BgGlass::base(0.56, false, false);
+    EXPECT_NEAR((1 - unblurred.tintOpacity) * (1 - unblurred.gradientOpacity),
+                1 - BgGlass::unblurredCover, 1e-9);
 }

@@ -101,3 +101,7 @@ target_include_directories(x11_catalog_tests PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(x11_catalog_tests PRIVATE
   ORDIVO_WINDOWS_TOOL="$<TARGET_FILE:ordivo-windows>")
 add_dependencies(x11_catalog_tests ordivo-windows)
+# Our panels' looks and places, beside two window managers.
+ordivo_add_x11_test(x11_look_tests x11 x11/look_test.cpp)
+ordivo_x11_test_beside(x11_look_tests xfwm4)
+ordivo_x11_test_beside(x11_look_tests openbox COMPOSITOR picom)

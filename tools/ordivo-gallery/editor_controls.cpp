@@ -8,8 +8,8 @@
 #include "app/app_state.h"
 #include "app/editor/companion_menu.h"
 #include "app/editor/edit_toolbar.h"
-#include "app/editor/glass_menu.h"
 #include "app/editor/template_menu.h"
+#include "style/glass_menu.h"
 
 namespace ordivo::gallery {
 

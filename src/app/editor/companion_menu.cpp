@@ -5,9 +5,9 @@
 #include <QPainter>
 
 #include "app/app_state.h"
-#include "app/editor/glass_menu.h"
 #include "app/editor/scale_effect.h"
 #include "style/backgrounds.h"
+#include "style/glass_menu.h"
 #include "style/look.h"
 #include "style/symbols.h"
 #include "style/theme.h"

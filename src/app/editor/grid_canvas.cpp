@@ -8,7 +8,10 @@
 #include "app/editor/canvas_logic.h"
 #include "app/editor/companion_menu.h"
 #include "app/editor/divider_handle.h"
+#include "platform/desktop_contrast.h"
+#include "platform/platform.h"
 #include "style/look.h"
+#include "style/painting.h"
 #include "style/theme.h"
 
 namespace ordivo {
@@ -36,7 +39,13 @@ class GridCanvas::LiftLayer : public QWidget {
 };
 
 GridCanvas::GridCanvas(AppState& state, const QString& screenKey, QWidget* parent)
-    : QWidget(parent), state_(state), screenKey_(screenKey), liftLayer_(new LiftLayer(this)) {
+    : QWidget(parent),
+      state_(state),
+      screenKey_(screenKey),
+      // The system's reduce-transparency setting is, on Linux, the desktop's
+      // high-contrast one where it publishes one (GNOME); elsewhere it is off.
+      reduceTransparency_(desktopHighContrast(Platform::current().tools())),
+      liftLayer_(new LiftLayer(this)) {
     setMouseTracking(true);
     setAttribute(Qt::WA_NoSystemBackground);
     Look::shared().watch(this);
@@ -223,7 +232,12 @@ void GridCanvas::hoverAt(std::optional<QPointF> point) {
 void GridCanvas::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (gridMode()) {
-        painter.fillRect(rect(), Theme::black(CanvasLogic::scrimOpacity(reduceTransparency_)));
+        const QColor scrim = Theme::black(CanvasLogic::scrimOpacity(reduceTransparency_));
+        // Where nothing blends the panel with the desktop, a translucent scrim
+        // would fall outside the window's outline and leave the tiles afloat.
+        painter.fillRect(rect(), Platform::current().compositor().composited()
+                                     ? scrim
+                                     : opaqueOver(scrim, SlotTile::opaqueBackdrop()));
     }
     const Look::Palette& palette = Look::shared().palette();
     for (const QUuid& id : std::as_const(order_)) {

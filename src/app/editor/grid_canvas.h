@@ -36,7 +36,8 @@ class GridCanvas : public QWidget {
     // target again. Runs on every change of them; the overlay calls it too.
     void refresh();
 
-    // The system's reduce-transparency setting: a darker scrim.
+    // The system's reduce-transparency setting: a darker scrim. Read from
+    // the desktop when the canvas is made.
     bool reduceTransparency() const { return reduceTransparency_; }
     void setReduceTransparency(bool on);
 

@@ -7,6 +7,7 @@
 #include "app/editor/canvas_logic.h"
 #include "app/editor/companion_menu_model.h"
 #include "app/key_names.h"
+#include "platform/platform.h"
 #include "style/app_icon_row.h"
 #include "style/backgrounds.h"
 #include "style/painting.h"
@@ -18,6 +19,9 @@ namespace ordivo {
 namespace {
 
 const Shape kTileShape = Shape::roundedRect(SlotTile::cornerRadius);
+// How far the drop target's band reaches in from the edge where it cannot be
+// a translucent fill.
+constexpr qreal kTargetBand = 10;
 
 // Scales what the painter draws next by `factor` about `centre`.
 void scaleAbout(QPainter& painter, QPointF centre, qreal factor) {
@@ -85,6 +89,10 @@ QString SlotTile::hint() {
         .arg(KeyNames::caption(QStringLiteral("⇧clic")));
 }
 
+QColor SlotTile::opaqueBackdrop() {
+    return glassBaseStops(1).back().second;
+}
+
 void SlotTile::paintGlassOver(QPainter& painter, const QRectF& r, Shape shape, const QColor& tint,
                               double highlight) {
     const double outer = painter.opacity();
@@ -127,13 +135,16 @@ void SlotTile::paintSurface(QPainter& painter, const QRectF& r, bool gridMode,
         BgGlass{kTileShape, std::nullopt, false}.paintBehind(painter, r);
         paintGlassOver(painter, r, kTileShape, palette.accent, h);
     }
-    painter.fillPath(path, Theme::withOpacity(palette.accent, 0.18 * targetLook_.value()));
+    const bool composited = Platform::current().compositor().composited();
+    paintTargetFill(painter, r, gridMode, composited, palette);
 
     // The resting border fades out as the accent border and its glow fade in.
     if (h < 1) {
         const double white = gridMode ? 0.22 + 0.23 * hover_.value() : 0.3;
+        const QColor line =
+            composited ? Theme::white(white) : opaqueOver(Theme::white(white), opaqueBackdrop());
         painter.setOpacity(1 - h);
-        strokePath(painter, kTileShape.insetPath(r, 0.75), Theme::white(white), 1.5);
+        strokePath(painter, kTileShape.insetPath(r, 0.75), line, 1.5);
     }
     if (h > 0) {
         const QPainterPath line = kTileShape.insetPath(r, 1.5);
@@ -144,6 +155,24 @@ void SlotTile::paintSurface(QPainter& painter, const QRectF& r, bool gridMode,
                     QPointF());
         strokePath(painter, line, Theme::accentGradient(r, palette), 3);
     }
+    painter.setOpacity(1);
+}
+
+void SlotTile::paintTargetFill(QPainter& painter, const QRectF& r, bool gridMode, bool composited,
+                               const Look::Palette& palette) const {
+    const double shown = targetLook_.value();
+    if (shown <= 0) return;
+    const QColor tint = Theme::withOpacity(palette.accent, 0.18 * shown);
+    // Grid mode's glass is there to blend with, opaque or not.
+    if (composited || gridMode) {
+        painter.fillPath(kTileShape.path(r), tint);
+        return;
+    }
+    // Over the windows, a faint tint would fall below the outline's
+    // threshold and vanish: a band inside the edge lights up instead.
+    const QPainterPath band = kTileShape.path(r).subtracted(kTileShape.insetPath(r, kTargetBand));
+    painter.setOpacity(std::clamp(shown, 0.0, 1.0));
+    painter.fillPath(band, opaqueOver(Theme::withOpacity(palette.accent, 0.6), opaqueBackdrop()));
     painter.setOpacity(1);
 }
 

@@ -74,12 +74,20 @@ class SlotTile {
     static void paintGlassOver(QPainter& painter, const QRectF& r, Shape shape, const QColor& tint,
                                double highlight);
 
-    // Draws the tile; grid mode adds glass and the hover looks.
+    // What stands for the desktop under the canvas where nothing blends the
+    // panel with it: the translucent scrim, lines and fills turn into the
+    // opaque colours they take over this dark.
+    static QColor opaqueBackdrop();
+
+    // Draws the tile; grid mode adds glass and the hover looks. Without a
+    // compositing manager its lines and the drop target's fill are opaque.
     void paint(QPainter& painter, bool gridMode, const Look::Palette& palette) const;
 
   private:
     void paintSurface(QPainter& painter, const QRectF& r, bool gridMode,
                       const Look::Palette& palette) const;
+    void paintTargetFill(QPainter& painter, const QRectF& r, bool gridMode, bool composited,
+                         const Look::Palette& palette) const;
     void paintContent(QPainter& painter, const QRectF& r, bool gridMode,
                       const Look::Palette& palette) const;
     void paintBadge(QPainter& painter, const QRectF& r, double s,

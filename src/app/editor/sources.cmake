@@ -13,7 +13,6 @@ target_sources(ordivo PRIVATE
 target_sources(ordivo PRIVATE
   app/editor/companion_menu_model.cpp app/editor/companion_menu_model.h
   app/editor/edit_toolbar_model.cpp app/editor/edit_toolbar_model.h
-  app/editor/glass_menu.cpp app/editor/glass_menu.h
   app/editor/scale_effect.cpp app/editor/scale_effect.h
   app/editor/grid_tools.cpp app/editor/grid_tools.h
   app/editor/mirror_buttons.cpp app/editor/mirror_buttons.h

@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "app/editor/glass_menu.h"
 #include "app/editor/grid_tools.h"
+#include "style/glass_menu.h"
 #include "style/mini_grid.h"
 
 namespace ordivo {

@@ -21,6 +21,7 @@
 #include "platform/input.h"
 #include "platform/platform.h"
 #include "style/backgrounds.h"
+#include "style/glass_menu.h"
 #include "style/look.h"
 #include "style/ordivo_icon.h"
 #include "style/symbols.h"
@@ -149,7 +150,7 @@ void OrdivoApp::closeOnClickElsewhere() {
 }
 
 void OrdivoApp::makeItemMenu() {
-    itemMenu_ = std::make_unique<QMenu>();
+    itemMenu_ = std::make_unique<GlassMenu>();
     connect(itemMenu_->addAction(QStringLiteral("Ajustes…")), &QAction::triggered, this,
             &OrdivoApp::showSettings);
     itemMenu_->addSeparator();

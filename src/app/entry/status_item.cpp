@@ -9,10 +9,12 @@
 #include <QRegion>
 #include <QScreen>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "app/app_state.h"
 #include "app/panels/screen_space.h"
+#include "platform/platform.h"
 #include "style/backgrounds.h"
 #include "style/look.h"
 #include "style/symbols.h"
@@ -155,11 +157,22 @@ QRect statusPanelPlacement(const QSize& panel, const QRect& availableArea) {
     return QRect(QPoint(topRight.x() - panel.width() + 1, topRight.y()), panel);
 }
 
+int statusPanelReservedBottom(const QRect& frame) {
+    return frame.bottom() + 1 + kScreenMargin;
+}
+
+QRect statusPanelArea(const QRect& available, std::optional<int> reservedBottom, int placedTop) {
+    if (!reservedBottom || available.top() != *reservedBottom) return available;
+    return available.adjusted(0, placedTop - available.top(), 0, 0);
+}
+
 StatusPanel::StatusPanel()
     : FloatingPanel(Rect(0, 0, 1, 1), QStringLiteral("Ordivo"), FloatingPanel::floatingLevel,
                     FloatingPanel::allDesktopsBehavior) {
     setContentView(new FirstMouseHostingView(new StatusView(this)));
+    requestBlurBehindPanel(winId());
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, &StatusPanel::place);
+    place();
 }
 
 void StatusPanel::setLabel(const StatusLabel& label) {
@@ -176,8 +189,16 @@ void StatusPanel::place() {
     // A new resolution or a panel of the desktop moves the top right corner.
     connect(screen, &QScreen::availableGeometryChanged, this, &StatusPanel::place,
             Qt::UniqueConnection);
-    const QRect frame = statusPanelPlacement(panelSize(label_), screen->availableGeometry());
+    const QRect area = statusPanelArea(screen->availableGeometry(), reservedBottom_, placedTop_);
+    const QRect frame = statusPanelPlacement(panelSize(label_), area);
     setFrame(ScreenSpace::fromQt(frame));
+    placedTop_ = area.top();
+    reservedBottom_ = statusPanelReservedBottom(frame);
+    // The window system counts in device pixels.
+    const qreal dpr = screen->devicePixelRatio();
+    reserveTopEdgeForPanel(winId(), int(std::ceil(*reservedBottom_ * dpr)),
+                           int(std::floor(frame.left() * dpr)),
+                           int(std::ceil((frame.right() + 1) * dpr)) - 1);
     // Without a compositor the see-through corners would show black: the
     // window itself takes the capsule's shape.
     QPainterPath capsule;

@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 #include "app/panels/floating_panel.h"
 
@@ -29,6 +30,15 @@ QRect menuPanelPlacement(const QRect& anchor, const QSize& panel,
 // The frame of the status panel at the right end of the top edge of an
 // available area (Qt coordinates).
 QRect statusPanelPlacement(const QSize& panel, const QRect& availableArea);
+// The bottom of the band along the screen's top edge that the panel at
+// `frame` reserves for itself, so that other windows keep clear of it.
+int statusPanelReservedBottom(const QRect& frame);
+// The area the status panel places itself in: the screen's available area,
+// where the band the panel reserves does not count. Where the area starts
+// right under that band (`reservedBottom`), the band is the panel's own and
+// the area starts where it did when the panel was placed (`placedTop`);
+// otherwise something else moved it and it is taken as it is.
+QRect statusPanelArea(const QRect& available, std::optional<int> reservedBottom, int placedTop);
 
 // What the status item shows: the symbol and, beside it, an optional text.
 struct StatusLabel {
@@ -39,7 +49,10 @@ struct StatusLabel {
 
 // The status item as a small panel that stays above other windows at the top
 // right of the main screen, for desktops without a system tray. A left click
-// asks for the menu panel, a right click for the item's menu.
+// asks for the menu panel, a right click for the item's menu. It is a dock of
+// the desktop that reserves its band of the top edge: window managers keep
+// other windows' title buttons out from under it, and the work area the
+// window engine lays slots out in ends below it.
 class StatusPanel final : public FloatingPanel {
     Q_OBJECT
   public:
@@ -56,6 +69,8 @@ class StatusPanel final : public FloatingPanel {
 
   private:
     StatusLabel label_;
+    std::optional<int> reservedBottom_;
+    int placedTop_ = 0;
 };
 
 // The tray icon: the status symbol in white on a small dark tile, legible on

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
 
 #include "app/app_state.h"
 #include "app/ax.h"
@@ -24,32 +25,40 @@ constexpr unsigned kBorderBehavior =
 // Only the outline: the window underneath shows through the middle.
 class BorderView final : public QWidget {
   public:
-    BorderView() { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    explicit BorderView(double radius) : radius_(radius) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
         const double w = FocusBorderController::borderWidth;
-        p.setPen(QPen(QColor::fromRgbF(0.184f, 0.42f, 1.0f, 1.0f), w));
+        // Square corners stay crisp; rounded ones are smoothed.
+        p.setRenderHint(QPainter::Antialiasing, radius_ > 0);
+        p.setPen(QPen(QColor::fromRgbF(0.184f, 0.42f, 1.0f, 1.0f), w, Qt::SolidLine, Qt::SquareCap,
+                      Qt::MiterJoin));
         p.setBrush(Qt::NoBrush);
         // The stroke is centred on its path: half a width in from the edge,
         // so the outer edge follows the frame with the full corner radius.
         const QRectF path = QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2);
-        const double radius = FocusBorderController::cornerRadius - w / 2;
+        const double radius = std::max(0.0, radius_ - w / 2);
         p.drawRoundedRect(path, radius, radius);
     }
+
+  private:
+    double radius_;
 };
 
 }  // namespace
 
 FocusBorderController::FocusBorderController(AppState& state)
     : state_(state),
+      radius_(outerRadius(windowFrameCornerRadius())),
       panel_(std::make_unique<FloatingPanel>(Rect(), QString(), FloatingPanel::floatingLevel,
                                              kBorderBehavior)),
       self_(std::make_shared<FocusBorderController*>(this)) {
     panel_->setIgnoresMouseEvents(true);
-    panel_->setContentView(new FirstMouseHostingView(new BorderView));
+    panel_->setContentView(new FirstMouseHostingView(new BorderView(radius_)));
 
     NotificationCenter& workspace =
         Platform::current().notifications(NotificationCenterKind::Workspace);
@@ -81,6 +90,12 @@ void FocusBorderController::refresh() {
         (*self)->queued_ = false;
         (*self)->place();
     });
+}
+
+double FocusBorderController::outerRadius(std::optional<double> frameRadius) {
+    if (!frameRadius) return cornerRadius;
+    // A square frame keeps a square border: it reads as one with the frame.
+    return *frameRadius > 0 ? *frameRadius + borderWidth : 0;
 }
 
 Rect FocusBorderController::borderFrame(const Rect& axWindowFrame) {

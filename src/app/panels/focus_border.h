@@ -12,12 +12,13 @@ namespace ordivo {
 class AppState;
 class FloatingPanel;
 
-// A thin blue rounded frame around the focused window of the frontmost
+// A thin blue frame around the focused window of the frontmost
 // application, drawn by a click-through panel that floats over every desktop
 // and never takes the focus. Follows the window whenever someone asks for a
 // placement: AppState, the window engine and the strip controller call
 // `refresh()`, and activating, hiding, unhiding or quitting an application or
-// switching desktops asks by itself.
+// switching desktops asks by itself. Its corners follow those of the window
+// system's frames: rounded by 16 points by default, square on X11.
 class FocusBorderController final {
   public:
     explicit FocusBorderController(AppState& state);
@@ -35,6 +36,14 @@ class FocusBorderController final {
     static Rect borderFrame(const Rect& axWindowFrame);
     static constexpr double borderWidth = 2;
     static constexpr double cornerRadius = 16;
+    // The radius of the border's outer edge around a window whose frame has
+    // corners of `frameRadius` (the window system's; square is 0), so the
+    // border hugs the frame's corners: the frame's radius grown by the
+    // border's width, square around a square frame, and `cornerRadius`
+    // where the window system does not say.
+    static double outerRadius(std::optional<double> frameRadius);
+    // The radius the border is drawn with on this window system.
+    double radius() const { return radius_; }
 
     const FloatingPanel& panel() const { return *panel_; }
 
@@ -45,6 +54,7 @@ class FocusBorderController final {
     std::optional<Rect> target() const;
 
     AppState& state_;
+    double radius_;
     std::unique_ptr<FloatingPanel> panel_;
     bool queued_ = false;
     QList<NotificationCenter::Token> observers_;

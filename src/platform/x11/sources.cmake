@@ -11,6 +11,7 @@ target_sources(ordivo_platform PRIVATE
   platform/x11/x11_connection.cpp platform/x11/x11_connection.h
   platform/x11/x11_protocol.cpp platform/x11/x11_protocol.h
   platform/x11/x11_platform.cpp platform/x11/x11_platform.h
+  platform/x11/x11_panel_props.cpp
   platform/x11/x11_keymap.cpp platform/x11/x11_keymap.h
   platform/x11/x11_input_hub.cpp platform/x11/x11_input_hub.h
   platform/x11/x11_hotkeys.cpp platform/x11/x11_input.cpp platform/x11/x11_input.h

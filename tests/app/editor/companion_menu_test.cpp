@@ -3,8 +3,8 @@
 
 #include "app/editor/companion_menu.h"
 #include "app/editor/companion_menu_model.h"
-#include "app/editor/glass_menu.h"
 #include "controls_fixture.h"
+#include "style/glass_menu.h"
 
 namespace ordivo::test {
 namespace {

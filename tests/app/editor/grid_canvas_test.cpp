@@ -1,8 +1,12 @@
 #include "app/editor/grid_canvas.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "app/editor/canvas_logic.h"
 #include "app/editor/divider_handle.h"
 #include "app/editor/editor_fixture.h"
+#include "platform/desktop_contrast.h"
 #include "style/app_icon_row.h"
 
 namespace ordivo::test {
@@ -98,6 +102,90 @@ TEST_F(EditorTest, ATileDroppedOffEverySlotGoesBackAndSwapsNothing) {
         glide.setCurrentTime(glide.duration());
         EXPECT_EQ(canvas.tile(a)->rect(), home);
     }
+}
+
+// Without a compositing manager the grid panel takes the outline of what its
+// canvas paints at half opacity or more (the window system shows nothing
+// fainter): the resting lines, the drop target and the scrim must reach it,
+// while the windows still show through the tiles in windows mode.
+TEST_F(EditorTest, WithoutACompositorLinesTargetAndScrimStayInTheOutline) {
+    platform.compositing().setComposited(false);
+    GridCanvas& canvas = canvasIn(Mode::windows);
+    const auto painted = [](GridCanvas& shown) {
+        QImage image(shown.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        shown.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    const auto kept = [](const QImage& image, QPointF at) {
+        return qAlpha(image.pixel(at.toPoint())) >= 128;
+    };
+    const QRectF first = canvas.tile(slotID(0))->targetRect();
+    const QRectF second = canvas.tile(slotID(1))->targetRect();
+    QImage image = painted(canvas);
+    EXPECT_TRUE(kept(image, QPointF(first.left() + 0.5, first.center().y()))) << "resting line";
+    EXPECT_FALSE(kept(image, QPointF(first.left() + 40, first.center().y()))) << "a window";
+
+    state->setDropTarget(slotID(1));
+    for (QVariantAnimation* step : {&canvas.tile(slotID(1))->targetTween().animation(),
+                                    &canvas.tile(slotID(1))->highlightTween().animation()}) {
+        step->setCurrentTime(step->duration());
+    }
+    image = painted(canvas);
+    EXPECT_TRUE(kept(image, QPointF(second.left() + 6, second.center().y()))) << "drop target";
+    EXPECT_FALSE(kept(image, QPointF(second.left() + 40, second.center().y())));
+    state->setDropTarget(std::nullopt);
+
+    EXPECT_TRUE(kept(painted(canvasIn(Mode::grid)), QPointF(4, 4))) << "the scrim";
+}
+
+// A stand-in for gsettings that prints `output` for the high-contrast key
+// and fails for anything else.
+QString fakeGsettings(const QTemporaryDir& dir, const QString& output) {
+    const QString path = dir.filePath(QStringLiteral("gsettings"));
+    QFile script(path);
+    EXPECT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write(
+        QStringLiteral("#!/bin/sh\n"
+                       "[ \"$*\" = \"get org.gnome.desktop.a11y.interface high-contrast\" ] "
+                       "|| exit 1\n%1\n")
+            .arg(output)
+            .toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+TEST(DesktopContrastTest, OnlyTheDesktopsExplicitYesTurnsItOn) {
+    QTemporaryDir dir;
+    const struct {
+        const char* what;
+        QString script;  // empty: no gsettings at all
+        bool expected;
+    } cases[] = {
+        {"high contrast on", QStringLiteral("echo true"), true},
+        {"high contrast off", QStringLiteral("echo false"), false},
+        {"no such schema", QStringLiteral("echo 'No such schema' >&2; exit 1"), false},
+        {"no gsettings", QString(), false},
+    };
+    for (const auto& c : cases) {
+        Tools tools;
+        if (!c.script.isEmpty())
+            tools.set(QStringLiteral("gsettings"), fakeGsettings(dir, c.script));
+        EXPECT_EQ(desktopHighContrast(tools), c.expected) << c.what;
+    }
+}
+
+TEST_F(EditorTest, TheDarkerScrimFollowsTheDesktopsHighContrast) {
+    QTemporaryDir dir;
+    platform.tools().set(QStringLiteral("gsettings"),
+                         fakeGsettings(dir, QStringLiteral("echo true")));
+    GridCanvas& canvas = canvasIn(Mode::grid);
+    EXPECT_TRUE(canvas.reduceTransparency());
+    QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    canvas.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_NEAR(qAlpha(image.pixel(4, 4)), 0.6 * 255, 1) << "the darker scrim";
 }
 
 TEST(AppIconRowTest, ShowsAtMostSixIconsInItsCapsule) {

@@ -72,7 +72,8 @@ TEST_F(CompositingTest, WithoutACompositorTheShadowRoomGoesAndTheGlassTurnsOpaqu
     EXPECT_EQ(panel.shadowMargins(), QMargins());
     EXPECT_TRUE(Theme::opaqueBase());
     EXPECT_GE(glassAlpha(), 234) << "the opaque base (0.92 and more)";
-    EXPECT_LT(translucent, 200);
+    // Unblurred translucent glass is nearly as dense, but lets some through.
+    EXPECT_LT(translucent, glassAlpha());
 
     panel.setFrame(Rect(0, 0, 300, 100));
     EXPECT_EQ(panel.frame(), Rect(0, 0, 300, 100));

@@ -1,4 +1,4 @@
-#include "app/editor/glass_menu.h"
+#include "style/glass_menu.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -173,6 +173,7 @@ void GlassMenu::showEvent(QShowEvent* event) {
     // outside the slab would show black: cut the window to the slab.
     if (Platform::current().compositor().composited()) {
         clearMask();
+        requestBlurBehindPanel(winId());
     } else {
         const QPainterPath slab = Shape::roundedRect(radius).path(QRectF(rect()));
         setMask(QRegion(slab.toFillPolygon().toPolygon()));
