@@ -19,6 +19,8 @@ packages=(
 )
 # The updater verifies release signatures with OpenSSL's libcrypto.
 packages+=(libssl-dev)
+# It lists release archives through zlib before tar unpacks them.
+packages+=(zlib1g-dev)
 # The session notices' test runs a private message bus.
 packages+=(dbus-daemon)
 # The X11 tests: a virtual X server, the window manager they run beside,

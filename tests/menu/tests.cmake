@@ -13,6 +13,8 @@ target_link_libraries(menu_panel_tests PRIVATE Qt6::Test)
 # The updater against a local release server, and the update card.
 ordivo_add_test(updater_tests
   menu/updater_test.cpp
+  menu/updater_test_fixture.h
+  menu/updater_test_install.cpp
   menu/updater_test_server.h
   menu/update_card_test.cpp
 )

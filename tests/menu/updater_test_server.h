@@ -20,19 +20,29 @@ namespace ordivo::test {
 // fixed status and body, or never answers at all.
 class ReleaseServer : public QObject {
   public:
+    static constexpr qint64 kActualLength = -1;  // Content-Length: the body's size
+    static constexpr qint64 kNoLength = -2;      // no Content-Length: the body ends at close
     struct Answer {
         int status = 200;
         QByteArray body;
-        bool hang = false;
+        bool hang = false;  // never answers
+        qint64 announced = kActualLength;
+        bool keepOpen = false;  // sends the body, then neither more nor the end
     };
 
     ReleaseServer() {
-        server_.listen(QHostAddress::LocalHost, 0);
+        listening_ = server_.listen(QHostAddress::LocalHost, 0);
         connect(&server_, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) serve(socket);
         });
     }
 
+    // Empty when the server listens, else why not: tests stop at once on it.
+    QString problem() const {
+        return listening_ ? QString()
+                          : QStringLiteral("the test server cannot listen on 127.0.0.1: ") +
+                                server_.errorString();
+    }
     QString url(const QString& path) const {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
     }
@@ -51,15 +61,21 @@ class ReleaseServer : public QObject {
             ++hits_[path];
             const Answer answer = routes_.value(path, Answer{404, "no existe", false});
             if (answer.hang) return;
-            socket->write(QByteArrayLiteral("HTTP/1.1 ") + QByteArray::number(answer.status) +
-                          QByteArrayLiteral(" X\r\nContent-Length: ") +
-                          QByteArray::number(answer.body.size()) +
-                          QByteArrayLiteral("\r\nConnection: close\r\n\r\n") + answer.body);
-            socket->disconnectFromHost();
+            QByteArray head = QByteArrayLiteral("HTTP/1.1 ") + QByteArray::number(answer.status) +
+                              QByteArrayLiteral(" X\r\n");
+            if (answer.announced != kNoLength) {
+                const qint64 length =
+                    answer.announced == kActualLength ? answer.body.size() : answer.announced;
+                head += QByteArrayLiteral("Content-Length: ") + QByteArray::number(length) +
+                        QByteArrayLiteral("\r\n");
+            }
+            socket->write(head + QByteArrayLiteral("Connection: close\r\n\r\n") + answer.body);
+            if (!answer.keepOpen) socket->disconnectFromHost();
         });
     }
 
     QTcpServer server_;
+    bool listening_ = false;
     QHash<QString, Answer> routes_;
     QHash<QString, int> hits_;
     QHash<QTcpSocket*, QByteArray> pending_;
