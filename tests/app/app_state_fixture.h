@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/app_state.h"
+#include "app/defaults_keys.h"
 #include "app/log.h"
 #include "app/model/workspace_store.h"
 #include "engine/window_manager.h"
@@ -31,6 +32,9 @@ class AppStateTest : public ::testing::Test {
         screen.frame = Rect(0, 0, 1920, 1080);
         display = desk.addScreen(screen);
         desk.addDesktop(display, sim::DesktopSetup{1, QStringLiteral("DESK-ONE-1"), 0, false});
+        // No feed address: the updater's checks end at once, without a name
+        // lookup or a connection, however far a test runs the clock.
+        platform.defaults().set(Keys::updateFeed, QString());
         platform.clock().runPending();
     }
 
