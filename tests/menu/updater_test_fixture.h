@@ -46,7 +46,7 @@ inline void makeAppFolder(const QString& folder, const QString& version) {
 class UpdaterTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_EQ(server.problem(), QString());
+        ASSERT_TRUE(server.problem().isEmpty()) << server.problem().toStdString();
         QCoreApplication::setApplicationVersion(QStringLiteral("1.2.0"));
         installed = work.filePath(QStringLiteral("apps/Ordivo"));
         makeAppFolder(installed, QStringLiteral("1.2.0"));

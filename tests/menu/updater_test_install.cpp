@@ -229,7 +229,7 @@ TEST_F(UpdaterInstallTest, ReplacesOnlyAReleaseFolderOfTheRunningVersion) {
         EXPECT_EQ(QDir(QFileInfo(folder).absolutePath())
                       .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                       .size(),
-                  1 + (folder == bin ? 0 : 0));
+                  1);
     }
     expectUntouched();
 }

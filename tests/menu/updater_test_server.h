@@ -31,18 +31,28 @@ class ReleaseServer : public QObject {
     };
 
     ReleaseServer() {
-        listening_ = server_.listen(QHostAddress::LocalHost, 0);
+        if (!server_.listen(QHostAddress::LocalHost, 0)) {
+            problem_ = QStringLiteral("the test server cannot listen on 127.0.0.1: ") +
+                       server_.errorString();
+            return;
+        }
+        // Listening is not enough: with loopback down nothing ever arrives.
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, server_.serverPort());
+        if (!probe.waitForConnected(10000)) {
+            problem_ = QStringLiteral("the test server on 127.0.0.1 cannot be reached: ") +
+                       probe.errorString();
+            return;
+        }
+        probe.abort();
+        delete server_.nextPendingConnection();
         connect(&server_, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) serve(socket);
         });
     }
 
-    // Empty when the server listens, else why not: tests stop at once on it.
-    QString problem() const {
-        return listening_ ? QString()
-                          : QStringLiteral("the test server cannot listen on 127.0.0.1: ") +
-                                server_.errorString();
-    }
+    // Empty when the server can be reached, else why not: tests stop at once on it.
+    QString problem() const { return problem_; }
     QString url(const QString& path) const {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
     }
@@ -75,7 +85,7 @@ class ReleaseServer : public QObject {
     }
 
     QTcpServer server_;
-    bool listening_ = false;
+    QString problem_;
     QHash<QString, Answer> routes_;
     QHash<QString, int> hits_;
     QHash<QTcpSocket*, QByteArray> pending_;
