@@ -11,6 +11,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <functional>
+#include <memory>
 
 #include "platform/sim/sim_platform.h"
 
@@ -28,6 +29,9 @@ class ReleaseServer : public QObject {
         bool hang = false;  // never answers
         qint64 announced = kActualLength;
         bool keepOpen = false;  // sends the body, then neither more nor the end
+        // When positive: a body of this many bytes, `body` over and over,
+        // made as the socket drains so that the server never holds it whole.
+        qint64 repeated = 0;
     };
 
     ReleaseServer() {
@@ -74,14 +78,30 @@ class ReleaseServer : public QObject {
             QByteArray head = QByteArrayLiteral("HTTP/1.1 ") + QByteArray::number(answer.status) +
                               QByteArrayLiteral(" X\r\n");
             if (answer.announced != kNoLength) {
-                const qint64 length =
-                    answer.announced == kActualLength ? answer.body.size() : answer.announced;
+                const qint64 actual = answer.repeated > 0 ? answer.repeated : answer.body.size();
+                const qint64 length = answer.announced == kActualLength ? actual : answer.announced;
                 head += QByteArrayLiteral("Content-Length: ") + QByteArray::number(length) +
                         QByteArrayLiteral("\r\n");
             }
+            if (answer.repeated > 0) return stream(socket, head, answer);
             socket->write(head + QByteArrayLiteral("Connection: close\r\n\r\n") + answer.body);
             if (!answer.keepOpen) socket->disconnectFromHost();
         });
+    }
+
+    void stream(QTcpSocket* socket, const QByteArray& head, const Answer& answer) {
+        socket->write(head + QByteArrayLiteral("Connection: close\r\n\r\n"));
+        auto left = std::make_shared<qint64>(answer.repeated);
+        auto topUp = [socket, left, block = answer.body] {
+            while (*left > 0 && socket->bytesToWrite() < 4 * block.size()) {
+                const qint64 n = std::min<qint64>(*left, block.size());
+                socket->write(block.constData(), n);
+                *left -= n;
+            }
+            if (*left == 0 && socket->bytesToWrite() == 0) socket->disconnectFromHost();
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
+        topUp();
     }
 
     QTcpServer server_;
