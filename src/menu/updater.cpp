@@ -122,15 +122,69 @@ void Updater::finishCheck(const Fetched& fetched) {
 
 namespace {
 
-// The state of one request, shared by its handlers and its two timers.
-struct Transfer {
+constexpr qint64 kReadChunk = 64 * 1024;
+
+// One request under way: its bounds, its two timers and what it received.
+// Shared by the reply's handlers and the timers.
+struct Transfer : std::enable_shared_from_this<Transfer> {
+    QPointer<QNetworkReply> reply;
+    qint64 maxBytes = 0;
+    std::function<QString(const char*, qint64)> write;
     TimerHandle idle;
     TimerHandle deadline;
     QString failure;  // set before aborting; the transfer's error then
     qint64 received = 0;
-};
+    QByteArray body;
 
-constexpr qint64 kReadChunk = 64 * 1024;
+    void stop(const QString& why) {
+        if (!reply || !failure.isEmpty()) return;
+        failure = why;
+        reply->abort();
+    }
+    QString tooBig() const {
+        return QStringLiteral("el servidor manda más de %1 bytes").arg(maxBytes);
+    }
+    // The time-out starts again with every byte; the deadline does not.
+    void arm() {
+        idle.cancel();
+        idle = Platform::current().loop().after(Updater::requestTimeout, [self = weak_from_this()] {
+            if (auto t = self.lock()) t->stop(QStringLiteral("se agotó el tiempo de espera"));
+        });
+    }
+    void checkAnnouncedSize() {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > maxBytes) stop(tooBig());
+    }
+    // Reads what has arrived, a bounded piece at a time.
+    void drain() {
+        char buffer[kReadChunk];
+        while (reply && failure.isEmpty()) {
+            const qint64 n = reply->read(buffer, kReadChunk);
+            if (n <= 0) return;
+            received += n;
+            if (received > maxBytes) return stop(tooBig());
+            if (!write) {
+                body.append(buffer, n);
+            } else if (const QString error = write(buffer, n); !error.isEmpty()) {
+                return stop(error);
+            }
+        }
+    }
+    Updater::Fetched result() {
+        Updater::Fetched fetched;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        fetched.status = status.isValid() ? status.toInt() : 0;
+        if (!failure.isEmpty()) {
+            // A transfer given up is no answer, whatever came before.
+            fetched.status = 0;
+            fetched.error = failure;
+        } else if (reply->error() != QNetworkReply::NoError) {
+            fetched.error = reply->errorString();
+        }
+        fetched.body = std::move(body);
+        return fetched;
+    }
+};
 
 }  // namespace
 
@@ -150,66 +204,27 @@ void Updater::fetch(const QUrl& url, FetchOptions options, std::function<void(Fe
     reply->setReadBufferSize(kReadChunk);
 
     auto transfer = std::make_shared<Transfer>();
-    QPointer<QNetworkReply> guarded(reply);
-    auto stop = [transfer, guarded](const QString& why) {
-        if (!guarded || !transfer->failure.isEmpty()) return;
-        transfer->failure = why;
-        guarded->abort();
-    };
-    MainLoop& loop = Platform::current().loop();
-    transfer->deadline = loop.after(
-        options.deadline, [stop] { stop(QStringLiteral("la descarga no terminó a tiempo")); });
-    // The time-out starts again with every byte; the deadline does not.
-    auto arm = [transfer, stop] {
+    transfer->reply = reply;
+    transfer->maxBytes = options.maxBytes;
+    transfer->write = std::move(options.write);
+    transfer->deadline = Platform::current().loop().after(
+        options.deadline, [weak = std::weak_ptr<Transfer>(transfer)] {
+            if (auto t = weak.lock()) t->stop(QStringLiteral("la descarga no terminó a tiempo"));
+        });
+    transfer->arm();
+    connect(reply, &QNetworkReply::metaDataChanged, this,
+            [transfer] { transfer->checkAnnouncedSize(); });
+    connect(reply, &QNetworkReply::readyRead, this, [transfer] {
+        transfer->arm();
+        transfer->drain();
+    });
+    connect(reply, &QNetworkReply::finished, this, [transfer, done = std::move(done)] {
         transfer->idle.cancel();
-        transfer->idle = Platform::current().loop().after(
-            requestTimeout, [stop] { stop(QStringLiteral("se agotó el tiempo de espera")); });
-    };
-    arm();
-    const QString tooBig =
-        QStringLiteral("el servidor manda más de %1 bytes").arg(options.maxBytes);
-    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, options, stop, tooBig] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > options.maxBytes) stop(tooBig);
+        transfer->deadline.cancel();
+        transfer->reply->deleteLater();
+        if (transfer->failure.isEmpty() && transfer->reply->isOpen()) transfer->drain();
+        done(transfer->result());
     });
-    auto body = std::make_shared<QByteArray>();
-    auto drain = [reply, transfer, options, stop, tooBig, body] {
-        char buffer[kReadChunk];
-        while (transfer->failure.isEmpty()) {
-            const qint64 n = reply->read(buffer, kReadChunk);
-            if (n <= 0) return;
-            transfer->received += n;
-            if (transfer->received > options.maxBytes) return stop(tooBig);
-            if (!options.write) {
-                body->append(buffer, n);
-            } else if (const QString error = options.write(buffer, n); !error.isEmpty()) {
-                return stop(error);
-            }
-        }
-    };
-    connect(reply, &QNetworkReply::readyRead, this, [arm, drain] {
-        arm();
-        drain();
-    });
-    connect(reply, &QNetworkReply::finished, this,
-            [reply, transfer, drain, body, done = std::move(done)] {
-                transfer->idle.cancel();
-                transfer->deadline.cancel();
-                reply->deleteLater();
-                if (transfer->failure.isEmpty() && reply->isOpen()) drain();
-                Fetched fetched;
-                const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-                fetched.status = status.isValid() ? status.toInt() : 0;
-                if (!transfer->failure.isEmpty()) {
-                    // A transfer given up is no answer, whatever came before.
-                    fetched.status = 0;
-                    fetched.error = transfer->failure;
-                } else if (reply->error() != QNetworkReply::NoError) {
-                    fetched.error = reply->errorString();
-                }
-                fetched.body = std::move(*body);
-                done(std::move(fetched));
-            });
 }
 
 std::optional<Updater::Release> Updater::decode(const QByteArray& json, QString* error) {

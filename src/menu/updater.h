@@ -135,6 +135,13 @@ class Updater : public QObject {
     // The feed document as a release, or why it is not one.
     static std::optional<Release> decode(const QByteArray& json, QString* error);
 
+    // What came back from one request of the updater.
+    struct Fetched {
+        QString error;    // the transfer failed, or the server answered with an error
+        int status = 0;   // the HTTP status; 0 without an answer
+        QByteArray body;  // empty when given to a writer
+    };
+
   Q_SIGNALS:
     void availableChanged();
     void phaseChanged();
@@ -147,12 +154,6 @@ class Updater : public QObject {
     void setLastCheck(const std::optional<QDateTime>& when);
 
   private:
-    // What came back from one request.
-    struct Fetched {
-        QString error;    // the transfer failed, or the server answered with an error
-        int status = 0;   // the HTTP status; 0 without an answer
-        QByteArray body;  // empty when given to a writer
-    };
     // How one request runs: bounds, and where the body goes.
     struct FetchOptions {
         qint64 maxBytes = 0;  // a larger body, or announced size, fails
