@@ -16,8 +16,15 @@
 
 namespace ordivo::test {
 
+// No feed address: the updater's checks end at once, without a name lookup
+// or a connection, however far a test runs the clock.
+inline void withoutUpdateFeed(sim::SimPlatform& platform) {
+    platform.defaults().set(Keys::updateFeed, QString());
+}
+
 // A simulated desktop with one monitor on one desktop, and an AppState over
 // it on the virtual clock. Tests add what they need, then `launchState`.
+
 class AppStateTest : public ::testing::Test {
   protected:
     sim::SimPlatform platform;
@@ -32,9 +39,7 @@ class AppStateTest : public ::testing::Test {
         screen.frame = Rect(0, 0, 1920, 1080);
         display = desk.addScreen(screen);
         desk.addDesktop(display, sim::DesktopSetup{1, QStringLiteral("DESK-ONE-1"), 0, false});
-        // No feed address: the updater's checks end at once, without a name
-        // lookup or a connection, however far a test runs the clock.
-        platform.defaults().set(Keys::updateFeed, QString());
+        withoutUpdateFeed(platform);
         platform.clock().runPending();
     }
 

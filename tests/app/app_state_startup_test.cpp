@@ -109,6 +109,7 @@ TEST_F(StartupTest, SettleWaitsLongerRightAfterAWake) {
     for (const auto& [sinceWake, wait] : cases) {
         SCOPED_TRACE(sinceWake);
         sim::SimPlatform fresh;
+        withoutUpdateFeed(fresh);
         fresh.desktop().addScreen(sim::ScreenSetup{});
         AppState s;
         s.start({});
