@@ -44,7 +44,8 @@ class Stream {
         }
         return true;
     }
-    // Reads a member's data rounded up to whole blocks; keeps at most `keep` bytes.
+    // Reads a member's data rounded up to whole blocks, keeping the data in
+    // `kept` when given.
     bool take(qint64 size, QByteArray* kept = nullptr) {
         const qint64 padded = (size + kBlock - 1) / kBlock * kBlock;
         if (kept) kept->resize(qsizetype(size));
@@ -160,6 +161,15 @@ bool staysInside(QStringList from, const QString& target, const QSet<QString>& l
     return !from.isEmpty();
 }
 
+// Whether a member's link, if it is one, ends inside `top`. A symbolic link
+// is read from its own folder; a hard link names another member.
+bool linkStaysInside(const Member& m, const QSet<QString>& links, const QString& top) {
+    if (m.type == '2') return staysInside(m.path.mid(0, m.path.size() - 1), m.link, links);
+    if (m.type != '1') return true;
+    const std::optional<QStringList> target = components(m.link);
+    return target && target->value(0) == top && staysInside({}, m.link, links);
+}
+
 // The members, or why the archive cannot be read as one.
 QString list(Stream& stream, QList<Member>* members) {
     char header[kBlock];
@@ -233,12 +243,9 @@ QString vet(const QList<Member>& members, const QString& top) {
                 return QStringLiteral("\"%1\" está tras un enlace").arg(name);
             }
         }
-        const bool inside =
-            m.type == '2'   ? staysInside(m.path.mid(0, m.path.size() - 1), m.link, links)
-            : m.type == '1' ? components(m.link).has_value() && staysInside({}, m.link, links) &&
-                                  components(m.link)->value(0) == top
-                            : true;
-        if (!inside) return QStringLiteral("el enlace \"%1\" apunta fuera de la carpeta").arg(name);
+        if (!linkStaysInside(m, links, top)) {
+            return QStringLiteral("el enlace \"%1\" apunta fuera de la carpeta").arg(name);
+        }
     }
     return {};
 }
