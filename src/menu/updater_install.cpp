@@ -212,11 +212,13 @@ void Updater::verifyAndInstall(std::shared_ptr<InstallRun> run) {
     // a read-only mapping of the file rather than a copy.
     const qint64 size = file.size();
     const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-    if (!mapped) return fail(run, file.errorString());
+    if (size > 0 && !mapped) return fail(run, file.errorString());
     const QString key = Platform::current().defaults().get(Keys::updatePublicKey);
-    const bool signedByMaker = UpdateSignature::verify(
-        QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size), run->signature, key);
-    file.unmap(const_cast<uchar*>(mapped));
+    const QByteArray data =
+        mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size)
+               : QByteArray();
+    const bool signedByMaker = UpdateSignature::verify(data, run->signature, key);
+    if (mapped) file.unmap(const_cast<uchar*>(mapped));
     if (!signedByMaker)
         return fail(run, QStringLiteral("la app nueva no está firmada por Quentar"));
     const QString failure = unpackAndSwap(*run);
