@@ -21,6 +21,8 @@ packages=(
 packages+=(libssl-dev)
 # Text recognition of captures: Tesseract with its Spanish and English data.
 packages+=(libtesseract-dev tesseract-ocr-spa tesseract-ocr-eng)
+# It lists release archives through zlib before tar unpacks them.
+packages+=(zlib1g-dev)
 # The session notices' test runs a private message bus.
 packages+=(dbus-daemon)
 # The X11 tests: a virtual X server, the window manager they run beside,

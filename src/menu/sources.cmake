@@ -15,8 +15,11 @@ target_sources(ordivo PRIVATE
 # The updater fetches over Qt's network stack and verifies signatures with OpenSSL.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Network)
 find_package(OpenSSL REQUIRED)
+# Release archives are listed before they are unpacked.
+find_package(ZLIB REQUIRED)
 target_sources(ordivo PRIVATE
   menu/update_card_model.cpp menu/update_card_model.h
+  menu/updater_archive.cpp menu/updater_archive.h
   menu/updater_install.cpp menu/updater_signature.cpp menu/updater_signature.h
 )
-target_link_libraries(ordivo PUBLIC Qt6::Network OpenSSL::Crypto)
+target_link_libraries(ordivo PUBLIC Qt6::Network OpenSSL::Crypto ZLIB::ZLIB)

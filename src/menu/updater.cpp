@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -70,6 +71,9 @@ void Updater::setExit(Exit exit) {
 }
 
 void Updater::start() {
+    // Running means the last update, if any, has started: its previous
+    // folder can go.
+    removePreviousFolders();
     MainLoop& loop = Platform::current().loop();
     QPointer<Updater> self(this);
     firstCheck_ = loop.after(firstCheckDelay, [self] {
@@ -89,11 +93,12 @@ void Updater::check(std::function<void()> done) {
     setPhase({Phase::Kind::checking, {}});
     const QUrl feed(Platform::current().defaults().get(Keys::updateFeed));
     QPointer<Updater> self(this);
-    fetch(feed, nullptr, [self, done = std::move(done)](Fetched fetched) {
-        if (!self) return;
-        self->finishCheck(fetched);
-        if (done) done();
-    });
+    fetch(feed, {limits_.feedBytes, limits_.smallFileDeadline, {}},
+          [self, done = std::move(done)](Fetched fetched) {
+              if (!self) return;
+              self->finishCheck(fetched);
+              if (done) done();
+          });
 }
 
 void Updater::finishCheck(const Fetched& fetched) {
@@ -115,10 +120,78 @@ void Updater::finishCheck(const Fetched& fetched) {
     if (phase_.kind == Phase::Kind::checking) setPhase({});
 }
 
-void Updater::fetch(const QUrl& url, QIODevice* sink, std::function<void(Fetched)> done) {
-    if (!url.isValid() || url.isRelative()) {
+namespace {
+
+constexpr qint64 kReadChunk = 64 * 1024;
+
+// One request under way: its bounds, its two timers and what it received.
+// Shared by the reply's handlers and the timers.
+struct Transfer : std::enable_shared_from_this<Transfer> {
+    QPointer<QNetworkReply> reply;
+    qint64 maxBytes = 0;
+    std::function<QString(const char*, qint64)> write;
+    TimerHandle idle;
+    TimerHandle deadline;
+    QString failure;  // set before aborting; the transfer's error then
+    qint64 received = 0;
+    QByteArray body;
+
+    void stop(const QString& why) {
+        if (!reply || !failure.isEmpty()) return;
+        failure = why;
+        reply->abort();
+    }
+    QString tooBig() const {
+        return QStringLiteral("el servidor manda más de %1 bytes").arg(maxBytes);
+    }
+    // The time-out starts again with every byte; the deadline does not.
+    void arm() {
+        idle.cancel();
+        idle = Platform::current().loop().after(Updater::requestTimeout, [self = weak_from_this()] {
+            if (auto t = self.lock()) t->stop(QStringLiteral("se agotó el tiempo de espera"));
+        });
+    }
+    void checkAnnouncedSize() {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > maxBytes) stop(tooBig());
+    }
+    // Reads what has arrived, a bounded piece at a time.
+    void drain() {
+        char buffer[kReadChunk];
+        while (reply && failure.isEmpty()) {
+            const qint64 n = reply->read(buffer, kReadChunk);
+            if (n <= 0) return;
+            received += n;
+            if (received > maxBytes) return stop(tooBig());
+            if (!write) {
+                body.append(buffer, n);
+            } else if (const QString error = write(buffer, n); !error.isEmpty()) {
+                return stop(error);
+            }
+        }
+    }
+    Updater::Fetched result() {
+        Updater::Fetched fetched;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        fetched.status = status.isValid() ? status.toInt() : 0;
+        if (!failure.isEmpty()) {
+            // A transfer given up is no answer, whatever came before.
+            fetched.status = 0;
+            fetched.error = failure;
+        } else if (reply->error() != QNetworkReply::NoError) {
+            fetched.error = reply->errorString();
+        }
+        fetched.body = std::move(body);
+        return fetched;
+    }
+};
+
+}  // namespace
+
+void Updater::fetch(const QUrl& url, FetchOptions options, std::function<void(Fetched)> done) {
+    if (!isAllowedUrl(url)) {
         Platform::current().loop().post([url, done = std::move(done)] {
-            done({QStringLiteral("dirección no válida: ") + url.toString(), 0, {}});
+            done({QStringLiteral("dirección no válida: ") + url.toString().left(200), 0, {}});
         });
         return;
     }
@@ -127,45 +200,30 @@ void Updater::fetch(const QUrl& url, QIODevice* sink, std::function<void(Fetched
                          QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     QNetworkReply* reply = network_->get(request);
+    // Qt holds no more than this much of the body before we read it.
+    reply->setReadBufferSize(kReadChunk);
 
-    // The time-out runs on the main loop and starts again with every byte.
-    struct Watch {
-        TimerHandle timer;
-        bool timedOut = false;
-    };
-    auto watch = std::make_shared<Watch>();
-    QPointer<QNetworkReply> guarded(reply);
-    auto arm = [watch, guarded] {
-        watch->timer.cancel();
-        watch->timer = Platform::current().loop().after(requestTimeout, [watch, guarded] {
-            if (!guarded) return;
-            watch->timedOut = true;
-            guarded->abort();
+    auto transfer = std::make_shared<Transfer>();
+    transfer->reply = reply;
+    transfer->maxBytes = options.maxBytes;
+    transfer->write = std::move(options.write);
+    transfer->deadline = Platform::current().loop().after(
+        options.deadline, [weak = std::weak_ptr<Transfer>(transfer)] {
+            if (auto t = weak.lock()) t->stop(QStringLiteral("la descarga no terminó a tiempo"));
         });
-    };
-    arm();
-    connect(reply, &QNetworkReply::readyRead, this, [reply, sink, arm] {
-        arm();
-        if (sink) sink->write(reply->readAll());
+    transfer->arm();
+    connect(reply, &QNetworkReply::metaDataChanged, this,
+            [transfer] { transfer->checkAnnouncedSize(); });
+    connect(reply, &QNetworkReply::readyRead, this, [transfer] {
+        transfer->arm();
+        transfer->drain();
     });
-    connect(reply, &QNetworkReply::finished, this, [reply, sink, watch, done = std::move(done)] {
-        watch->timer.cancel();
-        reply->deleteLater();
-        Fetched fetched;
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        fetched.status = status.isValid() ? status.toInt() : 0;
-        if (watch->timedOut) {
-            fetched.error = QStringLiteral("se agotó el tiempo de espera");
-        } else if (reply->error() != QNetworkReply::NoError) {
-            fetched.error = reply->errorString();
-        }
-        const QByteArray rest = reply->isOpen() ? reply->readAll() : QByteArray();
-        if (sink) {
-            sink->write(rest);
-        } else {
-            fetched.body = rest;
-        }
-        done(std::move(fetched));
+    connect(reply, &QNetworkReply::finished, this, [transfer, done = std::move(done)] {
+        transfer->idle.cancel();
+        transfer->deadline.cancel();
+        transfer->reply->deleteLater();
+        if (transfer->failure.isEmpty() && transfer->reply->isOpen()) transfer->drain();
+        done(transfer->result());
     });
 }
 
@@ -192,13 +250,23 @@ std::optional<Updater::Release> Updater::decode(const QByteArray& json, QString*
     Release release{object.value(QLatin1String("version")).toString(),
                     QUrl(object.value(QLatin1String("url")).toString(), QUrl::StrictMode),
                     object.value(QLatin1String("sha256")).toString(), notes.toString()};
-    // The version names a folder and is compared: only dotted numbers pass.
+    // The version is compared and names a folder: no spaces, slashes or
+    // control characters.
     if (!isVersion(release.version)) {
-        *error = QStringLiteral("versión no válida: \"%1\"").arg(release.version.left(40));
+        // Shown as one line: the log keeps one message per line.
+        QString shown = release.version.left(40);
+        for (QChar& c : shown) {
+            if (!c.isPrint()) c = QLatin1Char('?');
+        }
+        *error = QStringLiteral("versión no válida: \"%1\"").arg(shown);
         return std::nullopt;
     }
     if (!release.url.isValid() || release.url.isRelative()) {
         *error = QStringLiteral("\"url\" no es una dirección");
+        return std::nullopt;
+    }
+    if (!isAllowedUrl(release.url)) {
+        *error = QStringLiteral("\"url\" no es una dirección https");
         return std::nullopt;
     }
     return release;
@@ -210,8 +278,33 @@ QString Updater::current() {
 }
 
 bool Updater::isVersion(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9}){0,7}$"));
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Za-z._+~-]{1,64}")));
     return pattern.match(text).hasMatch();
+}
+
+bool Updater::isAllowedUrl(const QUrl& url) {
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty()) return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https")) return true;
+    // Plain http only where nothing leaves the machine: the tests' own server.
+    return scheme == QLatin1String("http") &&
+           (url.host() == QLatin1String("localhost") || QHostAddress(url.host()).isLoopback());
+}
+
+QStringList Updater::relauncher(qint64 pid, const QString& program, const QStringList& arguments) {
+    // kill -0 answers while the process exists; the wait is bounded so that
+    // a process that never goes (a zombie nobody reaps) cannot keep the new
+    // version from starting.
+    const QString script =
+        QStringLiteral(
+            "pid=$1; shift; n=0; "
+            "while kill -0 \"$pid\" 2>/dev/null && [ $n -lt %1 ]; do sleep 0.1; n=$((n+1)); done; "
+            "exec \"$@\"")
+            .arg(relaunchWait * 10);
+    return QStringList{QStringLiteral("-c"), script, QStringLiteral("ordivo-relaunch"),
+                       QString::number(pid), program} +
+           arguments;
 }
 
 bool Updater::isNewer(const QString& a, const QString& b) {

@@ -28,12 +28,17 @@ namespace ordivo {
 // archive) lies beside it at the release's URL followed by ".sig", and is
 // checked against the public key of the setting "updatePublicKey".
 //
-// The installed application folder is the folder that holds the running
-// program (see `Installation::running`). The new folder is unpacked beside it
-// as ".Ordivo-<version>", exchanged with it in one rename, and the old one
-// removed; the program then starts again from the same path with the same
-// arguments once the application has quit. Tests point `setInstallation` at a
-// temporary folder and record the relaunch through `setExit`.
+// Only a release folder is ever replaced: the running program must live in a
+// folder named "Ordivo" whose "version" file holds the running version (see
+// `Installation::running`). Anywhere else (a build folder, ~/.local/bin) the
+// install fails before it downloads anything. The archive is downloaded into
+// a private folder, its members are listed and vetted before tar unpacks it
+// into a fresh private folder beside the installation, and the two folders
+// are exchanged in one rename. The previous folder stays in that hidden
+// folder until the next start of the program removes it. The new program is
+// started once this process has exited, so that it never meets the old
+// one's grabs. Tests point `setInstallation` at a temporary folder and record
+// the relaunch through `setExit`.
 class Updater : public QObject {
     Q_OBJECT
   public:
@@ -75,6 +80,17 @@ class Updater : public QObject {
         static Exit application();
     };
 
+    // Bounds of what the updater accepts from a server.
+    struct Limits {
+        qint64 archiveBytes = qint64(1) << 30;
+        qint64 feedBytes = 16 * 1024;
+        // Ed25519 needs 64 bytes; the other key types the verifier takes up to 512.
+        qint64 signatureBytes = 512;
+        // Overall time for the feed or the signature, and for the archive.
+        double smallFileDeadline = 120;
+        double archiveDeadline = 1800;
+    };
+
     static constexpr double firstCheckDelay = 10;
     static constexpr double checkInterval = 21600;
     // Without a byte from the server for this long, a request is given up.
@@ -87,6 +103,7 @@ class Updater : public QObject {
 
     void setInstallation(Installation installation);
     void setExit(Exit exit);
+    void setLimits(const Limits& limits) { limits_ = limits; }
 
     // Schedules the first check and the periodic ones. Call once.
     void start();
@@ -105,10 +122,25 @@ class Updater : public QObject {
     static QString current();
     // Whether version `a` is newer than version `b`.
     static bool isNewer(const QString& a, const QString& b);
-    // Whether `text` is a version the updater accepts: dotted decimal numbers.
+    // Whether `text` is a version the feed may announce: one word of letters,
+    // digits, dots and "-+~_", at most 64 characters. How it compares is
+    // `isNewer`'s business ("1.9-beta" reads as 1.0).
     static bool isVersion(const QString& text);
+    // Whether the updater fetches from `url`: https, or http on loopback.
+    static bool isAllowedUrl(const QUrl& url);
+    // The /bin/sh arguments that wait for process `pid` to end (at most
+    // `relaunchWait` seconds) and then start `program` with `arguments`.
+    static QStringList relauncher(qint64 pid, const QString& program, const QStringList& arguments);
+    static constexpr int relaunchWait = 30;
     // The feed document as a release, or why it is not one.
     static std::optional<Release> decode(const QByteArray& json, QString* error);
+
+    // What came back from one request of the updater.
+    struct Fetched {
+        QString error;    // the transfer failed, or the server answered with an error
+        int status = 0;   // the HTTP status; 0 without an answer
+        QByteArray body;  // empty when given to a writer
+    };
 
   Q_SIGNALS:
     void availableChanged();
@@ -122,22 +154,29 @@ class Updater : public QObject {
     void setLastCheck(const std::optional<QDateTime>& when);
 
   private:
-    // What came back from one request.
-    struct Fetched {
-        QString error;    // the transfer failed, or the server answered with an error
-        int status = 0;   // the HTTP status; 0 without an answer
-        QByteArray body;  // empty when written to a sink
+    // How one request runs: bounds, and where the body goes.
+    struct FetchOptions {
+        qint64 maxBytes = 0;  // a larger body, or announced size, fails
+        double deadline = 0;  // the whole transfer must end within this
+        // Takes each piece of the body as it arrives, instead of `Fetched::body`;
+        // returns why it could not, or empty.
+        std::function<QString(const char* data, qint64 size)> write;
     };
-    // Requests `url`, writing the body to `sink` when given, and gives up after
-    // `requestTimeout` without data.
-    void fetch(const QUrl& url, QIODevice* sink, std::function<void(Fetched)> done);
+    // Requests `url` and gives up after `requestTimeout` without data, or
+    // after the options' deadline in any case.
+    void fetch(const QUrl& url, FetchOptions options, std::function<void(Fetched)> done);
     void finishCheck(const Fetched& fetched);
 
     struct InstallRun;
     void download(std::shared_ptr<InstallRun> run);
+    void fetchSignature(std::shared_ptr<InstallRun> run);
     void verifyAndInstall(std::shared_ptr<InstallRun> run);
+    // Why the running program's folder is no release folder, or empty.
+    QString installationProblem() const;
     // The steps after the download, synchronous; the failure message or empty.
     QString unpackAndSwap(const InstallRun& run);
+    // Removes previous folders that earlier updates left beside the installation.
+    void removePreviousFolders() const;
     void relaunch(std::shared_ptr<InstallRun> run);
     void fail(const std::shared_ptr<InstallRun>& run, const QString& message);
 
@@ -148,6 +187,7 @@ class Updater : public QObject {
     bool installStarting_ = false;
     Installation installation_;
     Exit exit_;
+    Limits limits_;
     QNetworkAccessManager* network_;
     TimerHandle firstCheck_;
     TimerHandle periodic_;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/app_state.h"
+#include "app/defaults_keys.h"
 #include "app/log.h"
 #include "app/model/workspace_store.h"
 #include "engine/window_manager.h"
@@ -15,8 +16,15 @@
 
 namespace ordivo::test {
 
+// No feed address: the updater's checks end at once, without a name lookup
+// or a connection, however far a test runs the clock.
+inline void withoutUpdateFeed(sim::SimPlatform& platform) {
+    platform.defaults().set(Keys::updateFeed, QString());
+}
+
 // A simulated desktop with one monitor on one desktop, and an AppState over
 // it on the virtual clock. Tests add what they need, then `launchState`.
+
 class AppStateTest : public ::testing::Test {
   protected:
     sim::SimPlatform platform;
@@ -35,6 +43,7 @@ class AppStateTest : public ::testing::Test {
         // opens its window over what a test looks at. Tests of the guide
         // take the flag away.
         platform.defaults().set(QStringLiteral("onboardingDone"), true);
+        withoutUpdateFeed(platform);
         platform.clock().runPending();
     }
 

@@ -19,6 +19,13 @@ TEST_F(StartupTest, FirstLaunchLogsTheMonitorsWritesTheFileAndPlacesWindows) {
     EXPECT_EQ(frameOf(editor), Rect(8, 33, 1904, 1039));
 }
 
+TEST_F(StartupTest, TheUpdatersFirstCheckStaysOffTheNetwork) {
+    launchState();
+    advance(Updater::firstCheckDelay);
+    EXPECT_EQ(logCount(QStringLiteral("actualización: no se pudo revisar (dirección no válida: )")),
+              1);
+}
+
 TEST_F(StartupTest, WritesAMissingWorkspaceFile) {
     ASSERT_FALSE(QFileInfo::exists(WorkspaceStore::filePath()));
     launchState();
@@ -102,6 +109,7 @@ TEST_F(StartupTest, SettleWaitsLongerRightAfterAWake) {
     for (const auto& [sinceWake, wait] : cases) {
         SCOPED_TRACE(sinceWake);
         sim::SimPlatform fresh;
+        withoutUpdateFeed(fresh);
         fresh.desktop().addScreen(sim::ScreenSetup{});
         AppState s;
         s.start({});

@@ -13,6 +13,8 @@ target_link_libraries(menu_panel_tests PRIVATE Qt6::Test)
 # The updater against a local release server, and the update card.
 ordivo_add_test(updater_tests
   menu/updater_test.cpp
+  menu/updater_test_fixture.h
+  menu/updater_test_install.cpp
   menu/updater_test_server.h
   menu/update_card_test.cpp
 )
@@ -21,3 +23,13 @@ ordivo_add_test(onboarding_tests
   menu/onboarding_test.cpp
 )
 target_link_libraries(onboarding_tests PRIVATE Qt6::Test)
+
+# Peak memory while the updater downloads 1 GiB (CTest label bench: not in
+# the ordinary run; ctest -L bench -R updater).
+add_executable(updater-bench menu/updater_bench.cpp menu/updater_test_server.h)
+ordivo_target_settings(updater-bench)
+target_link_libraries(updater-bench PRIVATE ordivo ordivo_platform_sim ordivo_platform)
+target_include_directories(updater-bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+add_test(NAME updater.bench COMMAND updater-bench)
+set_tests_properties(updater.bench PROPERTIES TIMEOUT 600 LABELS bench
+                     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

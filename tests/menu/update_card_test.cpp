@@ -23,8 +23,8 @@ TEST(UpdateCardModel, FollowsThePhase) {
         {{Kind::checking, {}}, "", "Actualizar y reabrir", false},
         {{Kind::downloading, {}}, "", "Descargando…", true},
         {{Kind::installing, {}}, "", "Instalando…", true},
-        {{Kind::failed, QStringLiteral("la huella del DMG no coincide")},
-         "No se pudo: la huella del DMG no coincide",
+        {{Kind::failed, QStringLiteral("la huella del paquete no coincide")},
+         "No se pudo: la huella del paquete no coincide",
          "Actualizar y reabrir",
          false},
     };

@@ -11,6 +11,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <functional>
+#include <memory>
 
 #include "platform/sim/sim_platform.h"
 
@@ -20,19 +21,42 @@ namespace ordivo::test {
 // fixed status and body, or never answers at all.
 class ReleaseServer : public QObject {
   public:
+    static constexpr qint64 kActualLength = -1;  // Content-Length: the body's size
+    static constexpr qint64 kNoLength = -2;      // no Content-Length: the body ends at close
     struct Answer {
         int status = 200;
         QByteArray body;
-        bool hang = false;
+        bool hang = false;  // never answers
+        qint64 announced = kActualLength;
+        bool keepOpen = false;  // sends the body, then neither more nor the end
+        // When positive: a body of this many bytes, `body` over and over,
+        // made as the socket drains so that the server never holds it whole.
+        qint64 repeated = 0;
     };
 
     ReleaseServer() {
-        server_.listen(QHostAddress::LocalHost, 0);
+        if (!server_.listen(QHostAddress::LocalHost, 0)) {
+            problem_ = QStringLiteral("the test server cannot listen on 127.0.0.1: ") +
+                       server_.errorString();
+            return;
+        }
+        // Listening is not enough: with loopback down nothing ever arrives.
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, server_.serverPort());
+        if (!probe.waitForConnected(10000)) {
+            problem_ = QStringLiteral("the test server on 127.0.0.1 cannot be reached: ") +
+                       probe.errorString();
+            return;
+        }
+        probe.abort();
+        delete server_.nextPendingConnection();
         connect(&server_, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) serve(socket);
         });
     }
 
+    // Empty when the server can be reached, else why not: tests stop at once on it.
+    QString problem() const { return problem_; }
     QString url(const QString& path) const {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
     }
@@ -51,15 +75,37 @@ class ReleaseServer : public QObject {
             ++hits_[path];
             const Answer answer = routes_.value(path, Answer{404, "no existe", false});
             if (answer.hang) return;
-            socket->write(QByteArrayLiteral("HTTP/1.1 ") + QByteArray::number(answer.status) +
-                          QByteArrayLiteral(" X\r\nContent-Length: ") +
-                          QByteArray::number(answer.body.size()) +
-                          QByteArrayLiteral("\r\nConnection: close\r\n\r\n") + answer.body);
-            socket->disconnectFromHost();
+            QByteArray head = QByteArrayLiteral("HTTP/1.1 ") + QByteArray::number(answer.status) +
+                              QByteArrayLiteral(" X\r\n");
+            if (answer.announced != kNoLength) {
+                const qint64 actual = answer.repeated > 0 ? answer.repeated : answer.body.size();
+                const qint64 length = answer.announced == kActualLength ? actual : answer.announced;
+                head += QByteArrayLiteral("Content-Length: ") + QByteArray::number(length) +
+                        QByteArrayLiteral("\r\n");
+            }
+            if (answer.repeated > 0) return stream(socket, head, answer);
+            socket->write(head + QByteArrayLiteral("Connection: close\r\n\r\n") + answer.body);
+            if (!answer.keepOpen) socket->disconnectFromHost();
         });
     }
 
+    void stream(QTcpSocket* socket, const QByteArray& head, const Answer& answer) {
+        socket->write(head + QByteArrayLiteral("Connection: close\r\n\r\n"));
+        auto left = std::make_shared<qint64>(answer.repeated);
+        auto topUp = [socket, left, block = answer.body] {
+            while (*left > 0 && socket->bytesToWrite() < 4 * block.size()) {
+                const qint64 n = std::min<qint64>(*left, block.size());
+                socket->write(block.constData(), n);
+                *left -= n;
+            }
+            if (*left == 0 && socket->bytesToWrite() == 0) socket->disconnectFromHost();
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
+        topUp();
+    }
+
     QTcpServer server_;
+    QString problem_;
     QHash<QString, Answer> routes_;
     QHash<QString, int> hits_;
     QHash<QTcpSocket*, QByteArray> pending_;

@@ -60,7 +60,7 @@ QWidget* updateCard(const QString& state) {
     if (state == QLatin1String("downloading")) updater->setPhase({Kind::downloading, {}});
     if (state == QLatin1String("installing")) updater->setPhase({Kind::installing, {}});
     if (state == QLatin1String("failed")) {
-        updater->setPhase({Kind::failed, QStringLiteral("la huella del DMG no coincide")});
+        updater->setPhase({Kind::failed, QStringLiteral("la huella del paquete no coincide")});
     }
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(18, 18, 18, 18);
