@@ -89,11 +89,7 @@ TEST_F(LookTest, TheStatusPanelKeepsMaximisedWindowsAndTheVisibleFrameClear) {
 // X11 frames have square corners: the focus border around one must cover
 // them instead of leaving them outside its rounded corners.
 TEST_F(LookTest, TheFocusBorderCoversTheSquareCornersOfTheFrame) {
-    if (besideXfwm4()) {
-        // The accessibility service does not list a plain (not maximised)
-        // client's window beside xfwm4 yet, so no window has the focus border.
-        GTEST_SKIP() << "no focused window element beside xfwm4";
-    }
+    if (besideXfwm4()) GTEST_SKIP() << "panels do not show beside xfwm4 yet";
     const std::unique_ptr<TestClient> client = patterned("300,200", "400x300");
     ASSERT_TRUE(client);
     const AXElement window = windowElement(client->pid(), client->window());
@@ -168,7 +164,6 @@ TEST_F(LookTest, TheEditorsWindowsModeShowsItsOutlinesWithoutACompositor) {
 // The status item's menu over another program's window: dark glass, with
 // what lies behind it held back whether or not a compositor blends it.
 TEST_F(LookTest, TheItemMenuIsDarkGlassOverAnotherWindow) {
-    if (besideXfwm4()) GTEST_SKIP() << "no window element for xcalc beside xfwm4";
     const bool composited = qEnvironmentVariable("ORDIVO_TEST_COMPOSITOR") != QLatin1String("none");
     ASSERT_TRUE(waitUntil([&] {
         Platform::current().compositor().refresh();

@@ -210,6 +210,9 @@ std::optional<QRect> Backend::frameOf(xcb_window_t window) {
 QList<xcb_window_t> Backend::stacking() {
     std::lock_guard lock(mutex_);
     QList<xcb_window_t> list = req_->windowList(Atom::NetClientListStacking);
+    // xfwm4 announces the stacking list but writes it only once it has two
+    // windows to stack: a lone window is in the plain client list alone.
+    if (list.isEmpty()) list = req_->windowList(Atom::NetClientList);
     std::reverse(list.begin(), list.end());
     return list;
 }
