@@ -28,6 +28,16 @@ class PanelsTest : public X11Test {
                             std::int16_t(py), 0);
         x.sync();
     }
+    bool viewable(std::uint32_t window) {
+        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
+            xcb_get_window_attributes_reply(x.raw(), xcb_get_window_attributes(x.raw(), window),
+                                            nullptr),
+            &std::free);
+        return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+    bool onEveryDesktop(std::uint32_t window) {
+        return x.cardinals(window, "_NET_WM_DESKTOP") == QList<std::uint32_t>{0xFFFFFFFFu};
+    }
     // Whether `upper` is stacked above `lower` among the managed windows.
     bool above(std::uint32_t upper, std::uint32_t lower) {
         const QList<std::uint32_t> order = x.cardinals(x.root(), "_NET_CLIENT_LIST_STACKING");
@@ -56,6 +66,31 @@ TEST_F(PanelsTest, AClickOnAPanelLeavesTheHigherLevelsAboveIt) {
     fake(XCB_BUTTON_RELEASE, 1);
     ASSERT_TRUE(waitUntil([&] { return gridContent->presses == 1; }));
     EXPECT_TRUE(waitUntil([&] { return above(b, g); }, 3000)) << "the clicked grid stayed on top";
+}
+
+// Every manager must map the panel, keep it on every desktop, and do both
+// again when it is shown a second time (the manager forgot its hints when
+// it was hidden).
+TEST_F(PanelsTest, APanelForEveryDesktopShowsOnEveryDesktop) {
+    FloatingPanel panel(Rect(40, 40, 300, 200), QStringLiteral("Panel"), 3,
+                        FloatingPanel::allDesktopsBehavior);
+    panel.setContentView(new FirstMouseHostingView(new Opaque));
+    const auto w = std::uint32_t(panel.winId());
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE(showing ? "shown again" : "first shown");
+        panel.orderFrontRegardless();
+        ASSERT_TRUE(waitUntil([&] { return viewable(w) && onEveryDesktop(w); }))
+            << "viewable " << viewable(w) << ", on every desktop " << onEveryDesktop(w);
+        x.switchDesktop(1 - showing);
+        x.sync();
+        // The switch is done once the manager says so; the panel stays.
+        ASSERT_TRUE(waitUntil([&] {
+            return x.cardinals(x.root(), "_NET_CURRENT_DESKTOP").value(0) == 1u - showing;
+        }));
+        EXPECT_TRUE(waitUntil([&] { return viewable(w); }));
+        panel.orderOut();
+        ASSERT_TRUE(waitUntil([&] { return !viewable(w); }));
+    }
 }
 
 }  // namespace

@@ -88,3 +88,6 @@ target_include_directories(x11_catalog_tests PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(x11_catalog_tests PRIVATE
   ORDIVO_WINDOWS_TOOL="$<TARGET_FILE:ordivo-windows>")
 add_dependencies(x11_catalog_tests ordivo-windows)
+# Our panels beside a manager that reads their hints its own way.
+ordivo_x11_test_beside(x11_panels_tests xfwm4)
+ordivo_x11_test_beside(x11_menu_panel_tests xfwm4)

@@ -69,7 +69,8 @@ namespace {
 // Keeps our own panels' hints: window managers drop _NET_WM_STATE and
 // _NET_WM_DESKTOP when a window is withdrawn (hidden), and Qt writes only the
 // states it knows when it shows the window again. Watching the two
-// properties puts back what is missing, before the next map.
+// properties and the map puts back what is missing: the states before the
+// next map, the desktop once the window is mapped.
 class PanelHints {
   public:
     static PanelHints& instance() {
@@ -115,6 +116,10 @@ class PanelHints {
                     p->atom == conn_->atom(Atom::NetWmDesktop)) {
                     touched.insert(p->window);
                 }
+            } else if (type == XCB_MAP_NOTIFY) {
+                // Mapped: now the manager can be asked for what it may
+                // have left out at the map (every desktop, for one).
+                touched.insert(reinterpret_cast<xcb_map_notify_event_t*>(e)->window);
             } else if (type == XCB_DESTROY_NOTIFY) {
                 windows_.remove(reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window);
             }
@@ -130,15 +135,22 @@ class PanelHints {
     // `always`: write even when nothing seems missing (the hints changed).
     void apply(xcb_window_t window, const PanelWindowHints& hints, bool always) {
         xcb_connection_t* c = conn_->raw();
-        const States states = {
-            {Atom::NetWmStateAbove, hints.above},
-            {Atom::NetWmStateSkipTaskbar, hints.skipTaskbar},
-            {Atom::NetWmStateSkipPager, hints.skipTaskbar},
-        };
         std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
             xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr),
             &std::free);
         if (!attributes) return;
+        const bool mapped = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+        States states = {
+            {Atom::NetWmStateAbove, hints.above},
+            {Atom::NetWmStateSkipTaskbar, hints.skipTaskbar},
+            {Atom::NetWmStateSkipPager, hints.skipTaskbar},
+        };
+        // Before the map, every desktop is asked for with the sticky state
+        // alone: a _NET_WM_DESKTOP of 0xFFFFFFFF there makes some managers
+        // (xfwm4) keep the window unmapped for good. Once mapped, the manager
+        // is asked for that desktop, which all of them honour; the state is
+        // not checked then, as not every manager keeps it.
+        if (!mapped) states.push_back({Atom::NetWmStateSticky, hints.allDesktops});
         const std::vector<std::uint32_t> current =
             conn_->cardinals(window, conn_->atom(Atom::NetWmState), XCB_ATOM_ATOM);
         const std::vector<std::uint32_t> desktopNow =
@@ -146,14 +158,14 @@ class PanelHints {
         const bool statesRight = std::all_of(states.begin(), states.end(), [&](const auto& s) {
             return has(current, s.first) == s.second;
         });
-        const bool desktopRight =
-            !hints.allDesktops || (!desktopNow.empty() && desktopNow[0] == 0xFFFFFFFFu);
-        if (!always && statesRight && desktopRight) return;
-        const std::uint32_t desktop = hints.allDesktops ? 0xFFFFFFFFu : currentDesktopOf(*conn_);
-        if (attributes->map_state == XCB_MAP_STATE_UNMAPPED) {
-            writeProperties(window, current, states, always || !statesRight,
-                            hints.allDesktops && (always || !desktopRight) ? &desktop : nullptr);
+        if (!mapped) {
+            if (always || !statesRight) writeStates(window, current, states);
         } else {
+            const bool desktopRight =
+                !hints.allDesktops || (!desktopNow.empty() && desktopNow[0] == 0xFFFFFFFFu);
+            if (!always && statesRight && desktopRight) return;
+            const std::uint32_t desktop =
+                hints.allDesktops ? 0xFFFFFFFFu : currentDesktopOf(*conn_);
             askManager(window, current, states, always,
                        always || !desktopRight ? &desktop : nullptr);
         }
@@ -164,28 +176,22 @@ class PanelHints {
         return std::find(current.begin(), current.end(), conn_->atom(atom)) != current.end();
     }
 
-    // Before the manager sees the window: the properties it reads at map.
-    void writeProperties(xcb_window_t window, const std::vector<std::uint32_t>& current,
-                         const States& states, bool writeStates, const std::uint32_t* desktop) {
-        xcb_connection_t* c = conn_->raw();
-        if (writeStates) {
-            QList<std::uint32_t> list;
-            for (std::uint32_t a : current) {
-                if (std::none_of(states.begin(), states.end(),
-                                 [&](const auto& s) { return conn_->atom(s.first) == a; })) {
-                    list.append(a);
-                }
+    // Before the manager sees the window: the states it reads at map.
+    void writeStates(xcb_window_t window, const std::vector<std::uint32_t>& current,
+                     const States& states) {
+        QList<std::uint32_t> list;
+        for (std::uint32_t a : current) {
+            if (std::none_of(states.begin(), states.end(),
+                             [&](const auto& s) { return conn_->atom(s.first) == a; })) {
+                list.append(a);
             }
-            for (const auto& [atom, on] : states) {
-                if (on) list.append(conn_->atom(atom));
-            }
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, conn_->atom(Atom::NetWmState),
-                                XCB_ATOM_ATOM, 32, std::uint32_t(list.size()), list.constData());
         }
-        if (desktop) {
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, conn_->atom(Atom::NetWmDesktop),
-                                XCB_ATOM_CARDINAL, 32, 1, desktop);
+        for (const auto& [atom, on] : states) {
+            if (on) list.append(conn_->atom(atom));
         }
+        xcb_change_property(conn_->raw(), XCB_PROP_MODE_REPLACE, window,
+                            conn_->atom(Atom::NetWmState), XCB_ATOM_ATOM, 32,
+                            std::uint32_t(list.size()), list.constData());
     }
 
     // A managed window changes its state by asking the manager.
