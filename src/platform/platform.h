@@ -165,12 +165,14 @@ class RealPlatform final : public Platform {
 // Sets the window-manager hints of one of our own top-level windows (a
 // floating panel) by its native window id: kept above other applications'
 // windows when `above`, shown on every desktop when `allDesktops`, left out
-// of task lists and pagers when `skipTaskbar`. A no-op where no window
-// system backend handles it.
+// of task lists and pagers when `skipTaskbar`, never the target of the
+// pointer (nor its window manager's frame) when `clickThrough`. A no-op
+// where no window system backend handles it.
 struct PanelWindowHints {
     bool above = true;
     bool allDesktops = true;
     bool skipTaskbar = true;
+    bool clickThrough = false;
 };
 void applyPanelWindowHints(quintptr nativeWindowId, const PanelWindowHints& hints);
 // Raises one of our own shown panels above the windows of its layer, also

@@ -38,6 +38,17 @@ class PanelsTest : public X11Test {
     bool onEveryDesktop(std::uint32_t window) {
         return x.cardinals(window, "_NET_WM_DESKTOP") == QList<std::uint32_t>{0xFFFFFFFFu};
     }
+    // Whether the pointer is over `window` (or a window in it) to the server.
+    bool pointerIn(std::uint32_t window) {
+        for (xcb_window_t w = x.root(); w;) {
+            if (w == window) return true;
+            std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
+                xcb_query_pointer_reply(x.raw(), xcb_query_pointer(x.raw(), w), nullptr),
+                &std::free);
+            w = reply ? reply->child : 0;
+        }
+        return false;
+    }
     // Whether `upper` is stacked above `lower` among the managed windows.
     bool above(std::uint32_t upper, std::uint32_t lower) {
         const QList<std::uint32_t> order = x.cardinals(x.root(), "_NET_CLIENT_LIST_STACKING");
@@ -90,6 +101,56 @@ TEST_F(PanelsTest, APanelForEveryDesktopShowsOnEveryDesktop) {
         EXPECT_TRUE(waitUntil([&] { return viewable(w); }));
         panel.orderOut();
         ASSERT_TRUE(waitUntil([&] { return !viewable(w); }));
+    }
+}
+
+// The editor's overlay in windows mode: the windows below keep their clicks,
+// whether the panel was click-through from the start or became so, and
+// whatever compositing manager runs; in grid mode it takes them again.
+TEST_F(PanelsTest, AClickThroughPanelLetsClicksReachTheWindowBelow) {
+    if (qEnvironmentVariable("ORDIVO_TEST_COMPOSITOR", QStringLiteral("none")) != u"none") {
+        ASSERT_TRUE(waitUntil([] {
+            Platform::current().compositor().refresh();
+            return Platform::current().compositor().composited();
+        })) << "the compositing manager never took the screen";
+    }
+    std::unique_ptr<TestClient> below = TestClient::start(
+        {QStringLiteral("--report-buttons"), QStringLiteral("--pos"), QStringLiteral("200,200"),
+         QStringLiteral("--size"), QStringLiteral("300x200")});
+    ASSERT_NE(below, nullptr);
+    std::optional<Rect> target;
+    ASSERT_TRUE(waitUntil([&] { return (target = x.clientRect(below->window())).has_value(); }));
+    for (const bool fromTheStart : {true, false}) {
+        SCOPED_TRACE(fromTheStart ? "click-through from the start" : "made click-through");
+        auto* content = new Opaque;
+        FloatingPanel overlay(Rect(0, 0, 1280, 800), QStringLiteral("Overlay"), 3,
+                              FloatingPanel::allDesktopsBehavior);
+        overlay.setContentView(new FirstMouseHostingView(content));
+        if (fromTheStart) overlay.setIgnoresMouseEvents(true);
+        overlay.orderFrontRegardless();
+        const auto w = std::uint32_t(overlay.winId());
+        ASSERT_TRUE(waitUntil([&] { return viewable(w) && above(w, below->window()); }));
+        if (!fromTheStart) overlay.setIgnoresMouseEvents(true);
+
+        const int clicks = int(below->output().count(QStringLiteral("button 1")));
+        fake(XCB_MOTION_NOTIFY, 0, int(target->midX()), int(target->midY()));
+        // The window manager may take a moment to shape its frame.
+        EXPECT_TRUE(waitUntil([&] { return pointerIn(below->window()); }))
+            << "the overlay or its frame is in the way";
+        fake(XCB_BUTTON_PRESS, 1);
+        fake(XCB_BUTTON_RELEASE, 1);
+        EXPECT_TRUE(waitUntil([&] {
+            return below->output().count(QStringLiteral("button 1")) == clicks + 1;
+        })) << "the window below never got the click: "
+            << below->output().join(u';').toStdString();
+        EXPECT_EQ(content->presses, 0);
+
+        // Back to taking clicks, frame and all (the grid mode).
+        overlay.setIgnoresMouseEvents(false);
+        EXPECT_TRUE(waitUntil([&] { return pointerIn(w); })) << "the overlay stayed out of the way";
+        fake(XCB_BUTTON_PRESS, 1);
+        fake(XCB_BUTTON_RELEASE, 1);
+        EXPECT_TRUE(waitUntil([&] { return content->presses == 1; }));
     }
 }
 

@@ -91,3 +91,7 @@ add_dependencies(x11_catalog_tests ordivo-windows)
 # Our panels beside a manager that reads their hints its own way.
 ordivo_x11_test_beside(x11_panels_tests xfwm4)
 ordivo_x11_test_beside(x11_menu_panel_tests xfwm4)
+# Click-through panels under a compositing manager, and beside a manager
+# that never gives a client's input shape to its frame.
+ordivo_x11_test_beside(x11_panels_tests openbox COMPOSITOR picom)
+ordivo_x11_test_beside(x11_panels_tests fluxbox)

@@ -88,6 +88,7 @@ void FloatingPanel::applyWindowFlags() {
     hints.above = level_ > normalLevel;
     hints.allDesktops = (behavior_ & canJoinAllSpaces) != 0;
     hints.skipTaskbar = (behavior_ & ignoresCycle) != 0 || level_ > normalLevel;
+    hints.clickThrough = ignoresMouse_;
     applyPanelWindowHints(winId(), hints);
 }
 

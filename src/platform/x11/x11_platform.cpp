@@ -1,6 +1,8 @@
 #include "platform/x11/x11_platform.h"
 
+#include <xcb/xfixes.h>
 #include <QGuiApplication>
+
 #include <QSocketNotifier>
 #include <algorithm>
 
@@ -86,8 +88,12 @@ class PanelHints {
                 XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
             xcb_change_window_attributes(conn_->raw(), window, XCB_CW_EVENT_MASK, &mask);
         }
+        const bool wasClickThrough = windows_.value(window).clickThrough;
         windows_.insert(window, hints);
         apply(window, hints, true);
+        if (hints.clickThrough != wasClickThrough || hints.clickThrough) {
+            shapeInput(window, !hints.clickThrough);
+        }
     }
 
     void raise(xcb_window_t window) {
@@ -101,6 +107,9 @@ class PanelHints {
   private:
     PanelHints() : conn_(Connection::open(nullptr)) {
         if (!conn_) return;
+        // XFixes answers a connection only after it has said which version it speaks.
+        std::free(xcb_xfixes_query_version_reply(
+            conn_->raw(), xcb_xfixes_query_version(conn_->raw(), 5, 0), nullptr));
         notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(conn_->raw()),
                                                       QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { drain(); });
@@ -108,6 +117,7 @@ class PanelHints {
 
     void drain() {
         QSet<xcb_window_t> touched;
+        QSet<xcb_window_t> mapped;
         while (xcb_generic_event_t* e = xcb_poll_for_event(conn_->raw())) {
             const std::uint8_t type = e->response_type & 0x7F;
             if (type == XCB_PROPERTY_NOTIFY) {
@@ -119,7 +129,9 @@ class PanelHints {
             } else if (type == XCB_MAP_NOTIFY) {
                 // Mapped: now the manager can be asked for what it may
                 // have left out at the map (every desktop, for one).
-                touched.insert(reinterpret_cast<xcb_map_notify_event_t*>(e)->window);
+                const xcb_window_t w = reinterpret_cast<xcb_map_notify_event_t*>(e)->window;
+                touched.insert(w);
+                mapped.insert(w);
             } else if (type == XCB_DESTROY_NOTIFY) {
                 windows_.remove(reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window);
             }
@@ -128,6 +140,39 @@ class PanelHints {
         for (xcb_window_t w : touched) {
             if (windows_.contains(w)) apply(w, windows_.value(w), false);
         }
+        for (xcb_window_t w : mapped) {
+            if (windows_.value(w).clickThrough) shapeInput(w, false);
+        }
+    }
+
+    // Empties the window's input shape (or gives its manager's frames their
+    // whole one back). Some managers (openbox) read a client's input shape
+    // only when it changes, never when they take the window in; others
+    // (fluxbox, icewm) never give it to their frame. A frame with a whole
+    // input shape catches every click that the window itself lets through,
+    // so the shape is set again once the window is mapped, and the frames
+    // around it, which our borderless panels fill, get it too.
+    void shapeInput(xcb_window_t window, bool whole) {
+        xcb_connection_t* c = conn_->raw();
+        xcb_xfixes_region_t region = XCB_NONE;  // the default, whole shape
+        if (!whole) {
+            region = xcb_generate_id(c);
+            xcb_xfixes_create_region(c, region, 0, nullptr);
+        }
+        // The window itself only when emptied: Qt gives it back its shape.
+        if (!whole) xcb_xfixes_set_window_shape_region(c, window, XCB_SHAPE_SK_INPUT, 0, 0, region);
+        for (xcb_window_t w = parentOf(window); w && w != conn_->root(); w = parentOf(w)) {
+            xcb_xfixes_set_window_shape_region(c, w, XCB_SHAPE_SK_INPUT, 0, 0, region);
+        }
+        if (region != XCB_NONE) xcb_xfixes_destroy_region(c, region);
+        xcb_flush(c);
+    }
+
+    xcb_window_t parentOf(xcb_window_t window) const {
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(conn_->raw(), xcb_query_tree(conn_->raw(), window), nullptr),
+            &std::free);
+        return tree ? tree->parent : XCB_NONE;
     }
 
     using States = std::vector<std::pair<Atom, bool>>;
