@@ -89,6 +89,7 @@ void FloatingPanel::applyWindowFlags() {
     hints.allDesktops = (behavior_ & canJoinAllSpaces) != 0;
     hints.skipTaskbar = (behavior_ & ignoresCycle) != 0 || level_ > normalLevel;
     hints.clickThrough = ignoresMouse_;
+    hints.level = level_;
     applyPanelWindowHints(winId(), hints);
 }
 
@@ -196,6 +197,9 @@ void FloatingPanel::orderFrontRegardless() {
 }
 
 void FloatingPanel::orderOut() {
+    // A panel that took the keyboard gives it back before it goes, rather
+    // than leaving the window manager to choose where it lands.
+    if (wantsKey_) returnPanelWindowFocus(winId());
     hide();
 }
 
@@ -219,6 +223,7 @@ void FloatingPanel::makeKey() {
     wantsKey_ = true;
     applyWindowFlags();
     activateWindow();
+    focusPanelWindow(winId());
 }
 
 bool FloatingPanel::wantsKeyboardAt(const QPoint& pos) const {
@@ -238,6 +243,7 @@ bool FloatingPanel::eventFilter(QObject* watched, QEvent* event) {
         // Window managers raise a clicked window over the others, panels of
         // a higher level included: those go back on top.
         raiseHigherLevels();
+        raisePanelWindow(winId());
     }
     return QWidget::eventFilter(watched, event);
 }

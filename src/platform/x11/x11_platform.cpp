@@ -96,15 +96,80 @@ class PanelHints {
         }
     }
 
+    // Raises the window, then every shown panel of a higher level over it,
+    // lowest level first. Qt raises on a connection of its own, which the
+    // manager may serve before or after this one: the order among our
+    // panels is only kept when all of it is asked for here.
     void raise(xcb_window_t window) {
         if (!conn_ || conn_->hasError()) return;
-        constexpr std::uint32_t fromPager = 2;
-        conn_->sendToRoot(window, Atom::NetRestackWindow,
-                          {fromPager, 0, XCB_STACK_MODE_ABOVE, 0, 0});
+        restackOnTop(window);
+        const int level = windows_.value(window).level;
+        std::vector<xcb_window_t> higher;
+        for (xcb_window_t w : std::as_const(mapped_)) {
+            if (windows_.value(w).level > level) higher.push_back(w);
+        }
+        std::stable_sort(higher.begin(), higher.end(), [this](xcb_window_t a, xcb_window_t b) {
+            return windows_.value(a).level < windows_.value(b).level;
+        });
+        for (xcb_window_t w : higher) restackOnTop(w);
         xcb_flush(conn_->raw());
     }
 
+    // Gives the window the keyboard once it is mapped, asking as a pager
+    // would: managers refuse an application's own request while another
+    // application has the focus. The window that had it is kept.
+    void focus(xcb_window_t window) {
+        if (!conn_ || conn_->hasError()) return;
+        const std::vector<std::uint32_t> active =
+            conn_->cardinals(conn_->root(), conn_->atom(Atom::NetActiveWindow), XCB_ATOM_WINDOW);
+        if (!active.empty() && active[0] != XCB_NONE && !windows_.contains(active[0])) {
+            previousFocus_.insert(window, active[0]);
+        }
+        if (mapped_.contains(window)) {
+            activate(window);
+        } else {
+            pendingFocus_.insert(window);
+        }
+    }
+
+    // Hands the keyboard back to the window that had it before `focus`.
+    void returnFocus(xcb_window_t window) {
+        if (!conn_ || conn_->hasError()) return;
+        pendingFocus_.remove(window);
+        const xcb_window_t previous = previousFocus_.take(window);
+        if (!previous) return;
+        const std::vector<std::uint32_t> active =
+            conn_->cardinals(conn_->root(), conn_->atom(Atom::NetActiveWindow), XCB_ATOM_WINDOW);
+        // Someone else chose a window meanwhile: that choice stands.
+        if (!active.empty() && active[0] != window && active[0] != XCB_NONE) return;
+        activate(previous, false);
+    }
+
   private:
+    void activate(xcb_window_t window, bool ours = true) {
+        // Qt's own requests (the input hint that lets the window take the
+        // keyboard) must reach the manager first: one round trip on Qt's
+        // connection makes sure the server has them.
+        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+            xcb_connection_t* qt = x11->connection();
+            std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
+        }
+        constexpr std::uint32_t fromPager = 2;
+        conn_->sendToRoot(window, Atom::NetActiveWindow, {fromPager, XCB_CURRENT_TIME, 0, 0, 0});
+        // Some managers (fluxbox) never hand the keyboard to a window that
+        // asked for none when it was mapped: our own panel takes it itself.
+        if (ours) {
+            xcb_set_input_focus(conn_->raw(), XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+        }
+        xcb_flush(conn_->raw());
+    }
+
+    void restackOnTop(xcb_window_t window) {
+        constexpr std::uint32_t fromPager = 2;
+        conn_->sendToRoot(window, Atom::NetRestackWindow,
+                          {fromPager, 0, XCB_STACK_MODE_ABOVE, 0, 0});
+    }
+
     PanelHints() : conn_(Connection::open(nullptr)) {
         if (!conn_) return;
         // XFixes answers a connection only after it has said which version it speaks.
@@ -132,8 +197,15 @@ class PanelHints {
                 const xcb_window_t w = reinterpret_cast<xcb_map_notify_event_t*>(e)->window;
                 touched.insert(w);
                 mapped.insert(w);
+                mapped_.insert(w);
+            } else if (type == XCB_UNMAP_NOTIFY) {
+                mapped_.remove(reinterpret_cast<xcb_unmap_notify_event_t*>(e)->window);
             } else if (type == XCB_DESTROY_NOTIFY) {
-                windows_.remove(reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window);
+                const xcb_window_t w = reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window;
+                windows_.remove(w);
+                mapped_.remove(w);
+                pendingFocus_.remove(w);
+                previousFocus_.remove(w);
             }
             std::free(e);
         }
@@ -141,7 +213,13 @@ class PanelHints {
             if (windows_.contains(w)) apply(w, windows_.value(w), false);
         }
         for (xcb_window_t w : mapped) {
+            if (!windows_.contains(w)) continue;
             if (windows_.value(w).clickThrough) shapeInput(w, false);
+            // Only now does the manager stack the window: a raise asked for
+            // before the map may have been dropped, and the manager puts
+            // what it maps on top, maybe over a panel of a higher level.
+            raise(w);
+            if (pendingFocus_.remove(w)) activate(w);
         }
     }
 
@@ -256,6 +334,9 @@ class PanelHints {
     std::unique_ptr<Connection> conn_;
     std::unique_ptr<QSocketNotifier> notifier_;
     QHash<xcb_window_t, PanelWindowHints> windows_;
+    QSet<xcb_window_t> mapped_;
+    QSet<xcb_window_t> pendingFocus_;
+    QHash<xcb_window_t, xcb_window_t> previousFocus_;
 };
 
 }  // namespace
@@ -266,6 +347,14 @@ void setPanelHints(xcb_window_t window, const PanelWindowHints& hints) {
 
 void raisePanel(xcb_window_t window) {
     PanelHints::instance().raise(window);
+}
+
+void focusPanel(xcb_window_t window) {
+    PanelHints::instance().focus(window);
+}
+
+void returnPanelFocus(xcb_window_t window) {
+    PanelHints::instance().returnFocus(window);
 }
 
 }  // namespace ordivo::x11
@@ -280,6 +369,16 @@ void applyPanelWindowHints(quintptr nativeWindowId, const PanelWindowHints& hint
 void raisePanelWindow(quintptr nativeWindowId) {
     if (!nativeWindowId || QGuiApplication::platformName() != QLatin1String("xcb")) return;
     x11::raisePanel(xcb_window_t(nativeWindowId));
+}
+
+void focusPanelWindow(quintptr nativeWindowId) {
+    if (!nativeWindowId || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    x11::focusPanel(xcb_window_t(nativeWindowId));
+}
+
+void returnPanelWindowFocus(quintptr nativeWindowId) {
+    if (!nativeWindowId || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    x11::returnPanelFocus(xcb_window_t(nativeWindowId));
 }
 
 }  // namespace ordivo
