@@ -19,6 +19,22 @@ class Opaque : public QWidget {
     void mousePressEvent(QMouseEvent*) override { ++presses; }
 };
 
+// A faint wash over its whole area and an opaque square in its middle, as
+// the grid editor's scrim and a tile.
+class Faint : public QWidget {
+  public:
+    int presses = 0;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0, 0, 0, 87));
+        painter.fillRect(rect().adjusted(width() / 3, height() / 3, -width() / 3, -height() / 3),
+                         Qt::darkBlue);
+    }
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
 class PanelsTest : public X11Test {
   protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(startPlatform()); }
@@ -152,6 +168,36 @@ TEST_F(PanelsTest, AClickThroughPanelLetsClicksReachTheWindowBelow) {
         fake(XCB_BUTTON_RELEASE, 1);
         EXPECT_TRUE(waitUntil([&] { return content->presses == 1; }));
     }
+}
+
+// Without a compositor a panel is cut to what it paints; one that takes
+// clicks everywhere keeps its faint parts, and they take the click.
+TEST_F(PanelsTest, APanelTakingClicksEverywhereTakesThemOnItsFaintParts) {
+    std::unique_ptr<TestClient> below = TestClient::start(
+        {QStringLiteral("--report-buttons"), QStringLiteral("--pos"), QStringLiteral("100,100"),
+         QStringLiteral("--size"), QStringLiteral("200x200")});
+    ASSERT_NE(below, nullptr);
+    auto* content = new Faint;
+    // Over the whole screen; the client lies under its faint top left part.
+    FloatingPanel grid(Rect(0, 0, 1280, 800), QStringLiteral("Grid"), 3,
+                       FloatingPanel::allDesktopsBehavior);
+    grid.setContentView(new FirstMouseHostingView(content));
+    grid.setTakesClicksEverywhere(true);
+    grid.orderFrontRegardless();
+    const auto w = std::uint32_t(grid.winId());
+    ASSERT_TRUE(waitUntil([&] { return viewable(w) && above(w, below->window()); }));
+
+    fake(XCB_MOTION_NOTIFY, 0, 200, 200);
+    EXPECT_TRUE(waitUntil([&] { return pointerIn(w); }))
+        << "the faint part is cut away; the panel is at " << describe(x.clientRect(w));
+    fake(XCB_BUTTON_PRESS, 1);
+    fake(XCB_BUTTON_RELEASE, 1);
+    EXPECT_TRUE(waitUntil([&] { return content->presses == 1; }));
+    EXPECT_EQ(below->output().count(QStringLiteral("button 1")), 0);
+
+    // Click-through, it lets the click go below after all.
+    grid.setIgnoresMouseEvents(true);
+    EXPECT_TRUE(waitUntil([&] { return pointerIn(below->window()); }));
 }
 
 }  // namespace

@@ -132,6 +132,8 @@ std::unique_ptr<FloatingPanel> OverlayController::makeGrid(const Screen& screen)
                                                  QStringLiteral("Grid ") + screen.name, kGridLevel,
                                                  FloatingPanel::allDesktopsBehavior);
     panel->setContentView(new FirstMouseHostingView(new GridCanvas(state_, screen.key)));
+    // In grid mode a click on the scrim, faint as it is, empties the selection.
+    panel->setTakesClicksEverywhere(true);
     return panel;
 }
 

@@ -132,7 +132,7 @@ void FloatingPanel::applyCompositing(bool composited) {
 }
 
 void FloatingPanel::updateShape() {
-    if (composited_ || !isVisible()) {
+    if (composited_ || !isVisible() || (clicksEverywhere_ && !ignoresMouse_)) {
         clearMask();
         return;
     }
@@ -185,6 +185,13 @@ void FloatingPanel::setIgnoresMouseEvents(bool ignores) {
     // the controls deaf too where a platform delivers the click all the same.
     applyWindowFlags();
     if (host_) host_->setAttribute(Qt::WA_TransparentForMouseEvents, ignores);
+    if (clicksEverywhere_) updateShape();
+}
+
+void FloatingPanel::setTakesClicksEverywhere(bool everywhere) {
+    if (everywhere == clicksEverywhere_) return;
+    clicksEverywhere_ = everywhere;
+    updateShape();
 }
 
 void FloatingPanel::orderFrontRegardless() {
