@@ -166,18 +166,30 @@ class RealPlatform final : public Platform {
 // Sets the window-manager hints of one of our own top-level windows (a
 // floating panel) by its native window id: kept above other applications'
 // windows when `above`, shown on every desktop when `allDesktops`, left out
-// of task lists and pagers when `skipTaskbar`. A no-op where no window
-// system backend handles it.
+// of task lists and pagers when `skipTaskbar`, never the target of the
+// pointer (nor its window manager's frame) when `clickThrough`. A no-op
+// where no window system backend handles it.
 struct PanelWindowHints {
     bool above = true;
     bool allDesktops = true;
     bool skipTaskbar = true;
+    bool clickThrough = false;
+    // Among our panels, a higher level is kept above a lower one.
+    int level = 0;
 };
 void applyPanelWindowHints(quintptr nativeWindowId, const PanelWindowHints& hints);
 // Raises one of our own shown panels above the windows of its layer, also
 // where the window manager keeps an application from raising its own
-// windows over the focused one (it asks as a pager would).
+// windows over the focused one (it asks as a pager would), and our panels
+// of a higher level above it again.
 void raisePanelWindow(quintptr nativeWindowId);
+// Gives one of our own panels the keyboard (once it is shown), also where
+// the window manager would refuse it to an application that does not have
+// the focus, and remembers the window that had it.
+void focusPanelWindow(quintptr nativeWindowId);
+// Gives the keyboard back to the window that had it before the panel took
+// it, unless another window has been chosen since.
+void returnPanelWindowFocus(quintptr nativeWindowId);
 
 // Makes one of our own panels a dock that reserves the top edge of the screen
 // down to `bottom`, between `left` and `right` (root coordinates, y down):

@@ -19,6 +19,22 @@ class Opaque : public QWidget {
     void mousePressEvent(QMouseEvent*) override { ++presses; }
 };
 
+// A faint wash over its whole area and an opaque square in its middle, as
+// the grid editor's scrim and a tile.
+class Faint : public QWidget {
+  public:
+    int presses = 0;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0, 0, 0, 87));
+        painter.fillRect(rect().adjusted(width() / 3, height() / 3, -width() / 3, -height() / 3),
+                         Qt::darkBlue);
+    }
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
 class PanelsTest : public X11Test {
   protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(startPlatform()); }
@@ -27,6 +43,27 @@ class PanelsTest : public X11Test {
         xcb_test_fake_input(x.raw(), type, detail, XCB_CURRENT_TIME, x.root(), std::int16_t(px),
                             std::int16_t(py), 0);
         x.sync();
+    }
+    bool viewable(std::uint32_t window) {
+        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
+            xcb_get_window_attributes_reply(x.raw(), xcb_get_window_attributes(x.raw(), window),
+                                            nullptr),
+            &std::free);
+        return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+    bool onEveryDesktop(std::uint32_t window) {
+        return x.cardinals(window, "_NET_WM_DESKTOP") == QList<std::uint32_t>{0xFFFFFFFFu};
+    }
+    // Whether the pointer is over `window` (or a window in it) to the server.
+    bool pointerIn(std::uint32_t window) {
+        for (xcb_window_t w = x.root(); w;) {
+            if (w == window) return true;
+            std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
+                xcb_query_pointer_reply(x.raw(), xcb_query_pointer(x.raw(), w), nullptr),
+                &std::free);
+            w = reply ? reply->child : 0;
+        }
+        return false;
     }
     // Whether `upper` is stacked above `lower` among the managed windows.
     bool above(std::uint32_t upper, std::uint32_t lower) {
@@ -56,6 +93,111 @@ TEST_F(PanelsTest, AClickOnAPanelLeavesTheHigherLevelsAboveIt) {
     fake(XCB_BUTTON_RELEASE, 1);
     ASSERT_TRUE(waitUntil([&] { return gridContent->presses == 1; }));
     EXPECT_TRUE(waitUntil([&] { return above(b, g); }, 3000)) << "the clicked grid stayed on top";
+}
+
+// Every manager must map the panel, keep it on every desktop, and do both
+// again when it is shown a second time (the manager forgot its hints when
+// it was hidden).
+TEST_F(PanelsTest, APanelForEveryDesktopShowsOnEveryDesktop) {
+    FloatingPanel panel(Rect(40, 40, 300, 200), QStringLiteral("Panel"), 3,
+                        FloatingPanel::allDesktopsBehavior);
+    panel.setContentView(new FirstMouseHostingView(new Opaque));
+    const auto w = std::uint32_t(panel.winId());
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE(showing ? "shown again" : "first shown");
+        panel.orderFrontRegardless();
+        ASSERT_TRUE(waitUntil([&] { return viewable(w) && onEveryDesktop(w); }))
+            << "viewable " << viewable(w) << ", on every desktop " << onEveryDesktop(w);
+        x.switchDesktop(1 - showing);
+        x.sync();
+        // The switch is done once the manager says so; the panel stays.
+        ASSERT_TRUE(waitUntil([&] {
+            return x.cardinals(x.root(), "_NET_CURRENT_DESKTOP").value(0) == 1u - showing;
+        }));
+        EXPECT_TRUE(waitUntil([&] { return viewable(w); }));
+        panel.orderOut();
+        ASSERT_TRUE(waitUntil([&] { return !viewable(w); }));
+    }
+}
+
+// The editor's overlay in windows mode: the windows below keep their clicks,
+// whether the panel was click-through from the start or became so, and
+// whatever compositing manager runs; in grid mode it takes them again.
+TEST_F(PanelsTest, AClickThroughPanelLetsClicksReachTheWindowBelow) {
+    if (qEnvironmentVariable("ORDIVO_TEST_COMPOSITOR", QStringLiteral("none")) != u"none") {
+        ASSERT_TRUE(waitUntil([] {
+            Platform::current().compositor().refresh();
+            return Platform::current().compositor().composited();
+        })) << "the compositing manager never took the screen";
+    }
+    std::unique_ptr<TestClient> below = TestClient::start(
+        {QStringLiteral("--report-buttons"), QStringLiteral("--pos"), QStringLiteral("200,200"),
+         QStringLiteral("--size"), QStringLiteral("300x200")});
+    ASSERT_NE(below, nullptr);
+    std::optional<Rect> target;
+    ASSERT_TRUE(waitUntil([&] { return (target = x.clientRect(below->window())).has_value(); }));
+    for (const bool fromTheStart : {true, false}) {
+        SCOPED_TRACE(fromTheStart ? "click-through from the start" : "made click-through");
+        auto* content = new Opaque;
+        FloatingPanel overlay(Rect(0, 0, 1280, 800), QStringLiteral("Overlay"), 3,
+                              FloatingPanel::allDesktopsBehavior);
+        overlay.setContentView(new FirstMouseHostingView(content));
+        if (fromTheStart) overlay.setIgnoresMouseEvents(true);
+        overlay.orderFrontRegardless();
+        const auto w = std::uint32_t(overlay.winId());
+        ASSERT_TRUE(waitUntil([&] { return viewable(w) && above(w, below->window()); }));
+        if (!fromTheStart) overlay.setIgnoresMouseEvents(true);
+
+        const int clicks = int(below->output().count(QStringLiteral("button 1")));
+        fake(XCB_MOTION_NOTIFY, 0, int(target->midX()), int(target->midY()));
+        // The window manager may take a moment to shape its frame.
+        EXPECT_TRUE(waitUntil([&] { return pointerIn(below->window()); }))
+            << "the overlay or its frame is in the way";
+        fake(XCB_BUTTON_PRESS, 1);
+        fake(XCB_BUTTON_RELEASE, 1);
+        EXPECT_TRUE(waitUntil([&] {
+            return below->output().count(QStringLiteral("button 1")) == clicks + 1;
+        })) << "the window below never got the click: "
+            << below->output().join(u';').toStdString();
+        EXPECT_EQ(content->presses, 0);
+
+        // Back to taking clicks, frame and all (the grid mode).
+        overlay.setIgnoresMouseEvents(false);
+        EXPECT_TRUE(waitUntil([&] { return pointerIn(w); })) << "the overlay stayed out of the way";
+        fake(XCB_BUTTON_PRESS, 1);
+        fake(XCB_BUTTON_RELEASE, 1);
+        EXPECT_TRUE(waitUntil([&] { return content->presses == 1; }));
+    }
+}
+
+// Without a compositor a panel is cut to what it paints; one that takes
+// clicks everywhere keeps its faint parts, and they take the click.
+TEST_F(PanelsTest, APanelTakingClicksEverywhereTakesThemOnItsFaintParts) {
+    std::unique_ptr<TestClient> below = TestClient::start(
+        {QStringLiteral("--report-buttons"), QStringLiteral("--pos"), QStringLiteral("100,100"),
+         QStringLiteral("--size"), QStringLiteral("200x200")});
+    ASSERT_NE(below, nullptr);
+    auto* content = new Faint;
+    // Over the whole screen; the client lies under its faint top left part.
+    FloatingPanel grid(Rect(0, 0, 1280, 800), QStringLiteral("Grid"), 3,
+                       FloatingPanel::allDesktopsBehavior);
+    grid.setContentView(new FirstMouseHostingView(content));
+    grid.setTakesClicksEverywhere(true);
+    grid.orderFrontRegardless();
+    const auto w = std::uint32_t(grid.winId());
+    ASSERT_TRUE(waitUntil([&] { return viewable(w) && above(w, below->window()); }));
+
+    fake(XCB_MOTION_NOTIFY, 0, 200, 200);
+    EXPECT_TRUE(waitUntil([&] { return pointerIn(w); }))
+        << "the faint part is cut away; the panel is at " << describe(x.clientRect(w));
+    fake(XCB_BUTTON_PRESS, 1);
+    fake(XCB_BUTTON_RELEASE, 1);
+    EXPECT_TRUE(waitUntil([&] { return content->presses == 1; }));
+    EXPECT_EQ(below->output().count(QStringLiteral("button 1")), 0);
+
+    // Click-through, it lets the click go below after all.
+    grid.setIgnoresMouseEvents(true);
+    EXPECT_TRUE(waitUntil([&] { return pointerIn(below->window()); }));
 }
 
 }  // namespace

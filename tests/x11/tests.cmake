@@ -62,7 +62,7 @@ target_compile_definitions(x11_manager_restart_tests PRIVATE
 add_test(NAME x11.x11_manager_restart_tests
          COMMAND ${ORDIVO_X11_WRAPPER} --wm none $<TARGET_FILE:x11_manager_restart_tests>)
 set_tests_properties(x11.x11_manager_restart_tests PROPERTIES TIMEOUT 180 LABELS x11)
-ordivo_add_x11_test(x11_panels_tests x11 x11/panels_test.cpp)
+ordivo_add_x11_test(x11_panels_tests x11 x11/panels_test.cpp x11/editor_test.cpp)
 target_link_libraries(x11_panels_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)
 ordivo_add_x11_test(x11_menu_panel_tests x11 x11/menu_panel_test.cpp)
 target_link_libraries(x11_menu_panel_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)
@@ -105,3 +105,10 @@ add_dependencies(x11_catalog_tests ordivo-windows)
 ordivo_add_x11_test(x11_look_tests x11 x11/look_test.cpp)
 ordivo_x11_test_beside(x11_look_tests xfwm4)
 ordivo_x11_test_beside(x11_look_tests openbox COMPOSITOR picom)
+# Our panels beside a manager that reads their hints its own way.
+ordivo_x11_test_beside(x11_panels_tests xfwm4)
+ordivo_x11_test_beside(x11_menu_panel_tests xfwm4)
+# Click-through panels under a compositing manager, and beside a manager
+# that never gives a client's input shape to its frame.
+ordivo_x11_test_beside(x11_panels_tests openbox COMPOSITOR picom)
+ordivo_x11_test_beside(x11_panels_tests fluxbox)

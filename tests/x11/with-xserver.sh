@@ -34,7 +34,9 @@ source "$here/pids.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/ordivo-x11.XXXXXX")
 cleanup() {
   stop_started
-  rm -rf "$work"
+  # A service the session bus started for a manager (xfwm4's settings
+  # daemon) may still be writing its files for a moment.
+  rm -rf "$work" 2>/dev/null || { sleep 0.5; rm -rf "$work" || true; }
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM

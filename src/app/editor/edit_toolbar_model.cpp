@@ -100,8 +100,10 @@ void EditToolbarModel::edit(const std::function<void(ScreenLayout&)>& change) {
 }
 
 void EditToolbarModel::done() {
-    state_.setMode(AppState::Mode::off);
-    state_.setSelectedSlots({});
+    // Turning the mode off drops the toolbar, and this model with it.
+    AppState& state = state_;
+    state.setMode(AppState::Mode::off);
+    state.setSelectedSlots({});
 }
 
 }  // namespace ordivo

@@ -98,6 +98,12 @@ void OverlayController::update() {
     dropMissing(grids_, keys);
     dropMissing(toolbars_, keys);
 
+    // The editor takes the keyboard when it opens, on its first toolbar, so
+    // that Return ends editing instead of reaching the application in front.
+    // It also keeps the toolbar over the grid where a window manager lifts a
+    // borderless window that fills the monitor into its full-screen layer
+    // while no other window on that monitor has the focus (openbox).
+    bool focusToolbar = wanted.toolbars && toolbars_.empty();
     for (const Screen& screen : state_.screens()) {
         std::unique_ptr<FloatingPanel>& grid = grids_[screen.key];
         if (!grid) grid = makeGrid(screen);
@@ -109,6 +115,8 @@ void OverlayController::update() {
         std::unique_ptr<FloatingPanel>& toolbar = toolbars_[screen.key];
         if (!toolbar) toolbar = makeToolbar(screen);
         toolbar->orderFrontRegardless();
+        if (focusToolbar) toolbar->makeKey();
+        focusToolbar = false;
     }
 }
 
@@ -124,6 +132,8 @@ std::unique_ptr<FloatingPanel> OverlayController::makeGrid(const Screen& screen)
                                                  QStringLiteral("Grid ") + screen.name, kGridLevel,
                                                  FloatingPanel::allDesktopsBehavior);
     panel->setContentView(new FirstMouseHostingView(new GridCanvas(state_, screen.key)));
+    // In grid mode a click on the scrim, faint as it is, empties the selection.
+    panel->setTakesClicksEverywhere(true);
     return panel;
 }
 

@@ -88,6 +88,8 @@ void FloatingPanel::applyWindowFlags() {
     hints.above = level_ > normalLevel;
     hints.allDesktops = (behavior_ & canJoinAllSpaces) != 0;
     hints.skipTaskbar = (behavior_ & ignoresCycle) != 0 || level_ > normalLevel;
+    hints.clickThrough = ignoresMouse_;
+    hints.level = level_;
     applyPanelWindowHints(winId(), hints);
 }
 
@@ -130,7 +132,7 @@ void FloatingPanel::applyCompositing(bool composited) {
 }
 
 void FloatingPanel::updateShape() {
-    if (composited_ || !isVisible()) {
+    if (composited_ || !isVisible() || (clicksEverywhere_ && !ignoresMouse_)) {
         clearMask();
         return;
     }
@@ -183,6 +185,13 @@ void FloatingPanel::setIgnoresMouseEvents(bool ignores) {
     // the controls deaf too where a platform delivers the click all the same.
     applyWindowFlags();
     if (host_) host_->setAttribute(Qt::WA_TransparentForMouseEvents, ignores);
+    if (clicksEverywhere_) updateShape();
+}
+
+void FloatingPanel::setTakesClicksEverywhere(bool everywhere) {
+    if (everywhere == clicksEverywhere_) return;
+    clicksEverywhere_ = everywhere;
+    updateShape();
 }
 
 void FloatingPanel::orderFrontRegardless() {
@@ -195,6 +204,9 @@ void FloatingPanel::orderFrontRegardless() {
 }
 
 void FloatingPanel::orderOut() {
+    // A panel that took the keyboard gives it back before it goes, rather
+    // than leaving the window manager to choose where it lands.
+    if (wantsKey_) returnPanelWindowFocus(winId());
     hide();
 }
 
@@ -218,6 +230,7 @@ void FloatingPanel::makeKey() {
     wantsKey_ = true;
     applyWindowFlags();
     activateWindow();
+    focusPanelWindow(winId());
 }
 
 bool FloatingPanel::wantsKeyboardAt(const QPoint& pos) const {
@@ -237,6 +250,7 @@ bool FloatingPanel::eventFilter(QObject* watched, QEvent* event) {
         // Window managers raise a clicked window over the others, panels of
         // a higher level included: those go back on top.
         raiseHigherLevels();
+        raisePanelWindow(winId());
     }
     return QWidget::eventFilter(watched, event);
 }

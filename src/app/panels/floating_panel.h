@@ -93,6 +93,11 @@ class FloatingPanel : public QWidget {
     // Click-through: the pointer reaches whatever lies below the panel.
     void setIgnoresMouseEvents(bool ignores);
     bool ignoresMouseEvents() const { return ignoresMouse_; }
+    // While it takes clicks at all, the panel takes every click inside its
+    // frame, also where its content paints little or nothing. The window
+    // system delivers clicks only where a window shows, so without a
+    // compositor the window is then not cut to what the content paints.
+    void setTakesClicksEverywhere(bool everywhere);
 
     // Shows the panel above the others of its level without activating anything.
     void orderFrontRegardless();
@@ -124,6 +129,7 @@ class FloatingPanel : public QWidget {
     int level_;
     unsigned behavior_;
     bool ignoresMouse_ = false;
+    bool clicksEverywhere_ = false;
     bool wantsKey_ = false;
     FirstMouseHostingView* host_ = nullptr;
     QMargins margins_;

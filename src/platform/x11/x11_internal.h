@@ -239,6 +239,8 @@ AXElement applicationElement(std::int32_t pid);
 
 // The window-manager hints of one of our own panels.
 void setPanelHints(xcb_window_t window, const PanelWindowHints& hints);
+void focusPanel(xcb_window_t window);
+void returnPanelFocus(xcb_window_t window);
 void raisePanel(xcb_window_t window);
 
 // The backend of the RealPlatform alive now, for the hooks of x11_backend.h.

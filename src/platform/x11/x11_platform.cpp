@@ -1,6 +1,8 @@
 #include "platform/x11/x11_platform.h"
 
+#include <xcb/xfixes.h>
 #include <QGuiApplication>
+
 #include <QSocketNotifier>
 #include <algorithm>
 
@@ -69,7 +71,8 @@ namespace {
 // Keeps our own panels' hints: window managers drop _NET_WM_STATE and
 // _NET_WM_DESKTOP when a window is withdrawn (hidden), and Qt writes only the
 // states it knows when it shows the window again. Watching the two
-// properties puts back what is missing, before the next map.
+// properties and the map puts back what is missing: the states before the
+// next map, the desktop once the window is mapped.
 class PanelHints {
   public:
     static PanelHints& instance() {
@@ -85,21 +88,93 @@ class PanelHints {
                 XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
             xcb_change_window_attributes(conn_->raw(), window, XCB_CW_EVENT_MASK, &mask);
         }
+        const bool wasClickThrough = windows_.value(window).clickThrough;
         windows_.insert(window, hints);
         apply(window, hints, true);
+        if (hints.clickThrough != wasClickThrough || hints.clickThrough) {
+            shapeInput(window, !hints.clickThrough);
+        }
     }
 
+    // Raises the window, then every shown panel of a higher level over it,
+    // lowest level first. Qt raises on a connection of its own, which the
+    // manager may serve before or after this one: the order among our
+    // panels is only kept when all of it is asked for here.
     void raise(xcb_window_t window) {
         if (!conn_ || conn_->hasError()) return;
-        constexpr std::uint32_t fromPager = 2;
-        conn_->sendToRoot(window, Atom::NetRestackWindow,
-                          {fromPager, 0, XCB_STACK_MODE_ABOVE, 0, 0});
+        restackOnTop(window);
+        const int level = windows_.value(window).level;
+        std::vector<xcb_window_t> higher;
+        for (xcb_window_t w : std::as_const(mapped_)) {
+            if (windows_.value(w).level > level) higher.push_back(w);
+        }
+        std::stable_sort(higher.begin(), higher.end(), [this](xcb_window_t a, xcb_window_t b) {
+            return windows_.value(a).level < windows_.value(b).level;
+        });
+        for (xcb_window_t w : higher) restackOnTop(w);
         xcb_flush(conn_->raw());
     }
 
+    // Gives the window the keyboard once it is mapped, asking as a pager
+    // would: managers refuse an application's own request while another
+    // application has the focus. The window that had it is kept.
+    void focus(xcb_window_t window) {
+        if (!conn_ || conn_->hasError()) return;
+        const std::vector<std::uint32_t> active =
+            conn_->cardinals(conn_->root(), conn_->atom(Atom::NetActiveWindow), XCB_ATOM_WINDOW);
+        if (!active.empty() && active[0] != XCB_NONE && !windows_.contains(active[0])) {
+            previousFocus_.insert(window, active[0]);
+        }
+        if (mapped_.contains(window)) {
+            activate(window);
+        } else {
+            pendingFocus_.insert(window);
+        }
+    }
+
+    // Hands the keyboard back to the window that had it before `focus`.
+    void returnFocus(xcb_window_t window) {
+        if (!conn_ || conn_->hasError()) return;
+        pendingFocus_.remove(window);
+        const xcb_window_t previous = previousFocus_.take(window);
+        if (!previous) return;
+        const std::vector<std::uint32_t> active =
+            conn_->cardinals(conn_->root(), conn_->atom(Atom::NetActiveWindow), XCB_ATOM_WINDOW);
+        // Someone else chose a window meanwhile: that choice stands.
+        if (!active.empty() && active[0] != window && active[0] != XCB_NONE) return;
+        activate(previous, false);
+    }
+
   private:
+    void activate(xcb_window_t window, bool ours = true) {
+        // Qt's own requests (the input hint that lets the window take the
+        // keyboard) must reach the manager first: one round trip on Qt's
+        // connection makes sure the server has them.
+        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+            xcb_connection_t* qt = x11->connection();
+            std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
+        }
+        constexpr std::uint32_t fromPager = 2;
+        conn_->sendToRoot(window, Atom::NetActiveWindow, {fromPager, XCB_CURRENT_TIME, 0, 0, 0});
+        // Some managers (fluxbox) never hand the keyboard to a window that
+        // asked for none when it was mapped: our own panel takes it itself.
+        if (ours) {
+            xcb_set_input_focus(conn_->raw(), XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+        }
+        xcb_flush(conn_->raw());
+    }
+
+    void restackOnTop(xcb_window_t window) {
+        constexpr std::uint32_t fromPager = 2;
+        conn_->sendToRoot(window, Atom::NetRestackWindow,
+                          {fromPager, 0, XCB_STACK_MODE_ABOVE, 0, 0});
+    }
+
     PanelHints() : conn_(Connection::open(nullptr)) {
         if (!conn_) return;
+        // XFixes answers a connection only after it has said which version it speaks.
+        std::free(xcb_xfixes_query_version_reply(
+            conn_->raw(), xcb_xfixes_query_version(conn_->raw(), 5, 0), nullptr));
         notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(conn_->raw()),
                                                       QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { drain(); });
@@ -107,6 +182,7 @@ class PanelHints {
 
     void drain() {
         QSet<xcb_window_t> touched;
+        QSet<xcb_window_t> mapped;
         while (xcb_generic_event_t* e = xcb_poll_for_event(conn_->raw())) {
             const std::uint8_t type = e->response_type & 0x7F;
             if (type == XCB_PROPERTY_NOTIFY) {
@@ -115,14 +191,66 @@ class PanelHints {
                     p->atom == conn_->atom(Atom::NetWmDesktop)) {
                     touched.insert(p->window);
                 }
+            } else if (type == XCB_MAP_NOTIFY) {
+                // Mapped: now the manager can be asked for what it may
+                // have left out at the map (every desktop, for one).
+                const xcb_window_t w = reinterpret_cast<xcb_map_notify_event_t*>(e)->window;
+                touched.insert(w);
+                mapped.insert(w);
+                mapped_.insert(w);
+            } else if (type == XCB_UNMAP_NOTIFY) {
+                mapped_.remove(reinterpret_cast<xcb_unmap_notify_event_t*>(e)->window);
             } else if (type == XCB_DESTROY_NOTIFY) {
-                windows_.remove(reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window);
+                const xcb_window_t w = reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window;
+                windows_.remove(w);
+                mapped_.remove(w);
+                pendingFocus_.remove(w);
+                previousFocus_.remove(w);
             }
             std::free(e);
         }
         for (xcb_window_t w : touched) {
             if (windows_.contains(w)) apply(w, windows_.value(w), false);
         }
+        for (xcb_window_t w : mapped) {
+            if (!windows_.contains(w)) continue;
+            if (windows_.value(w).clickThrough) shapeInput(w, false);
+            // Only now does the manager stack the window: a raise asked for
+            // before the map may have been dropped, and the manager puts
+            // what it maps on top, maybe over a panel of a higher level.
+            raise(w);
+            if (pendingFocus_.remove(w)) activate(w);
+        }
+    }
+
+    // Empties the window's input shape (or gives its manager's frames their
+    // whole one back). Some managers (openbox) read a client's input shape
+    // only when it changes, never when they take the window in; others
+    // (fluxbox, icewm) never give it to their frame. A frame with a whole
+    // input shape catches every click that the window itself lets through,
+    // so the shape is set again once the window is mapped, and the frames
+    // around it, which our borderless panels fill, get it too.
+    void shapeInput(xcb_window_t window, bool whole) {
+        xcb_connection_t* c = conn_->raw();
+        xcb_xfixes_region_t region = XCB_NONE;  // the default, whole shape
+        if (!whole) {
+            region = xcb_generate_id(c);
+            xcb_xfixes_create_region(c, region, 0, nullptr);
+        }
+        // The window itself only when emptied: Qt gives it back its shape.
+        if (!whole) xcb_xfixes_set_window_shape_region(c, window, XCB_SHAPE_SK_INPUT, 0, 0, region);
+        for (xcb_window_t w = parentOf(window); w && w != conn_->root(); w = parentOf(w)) {
+            xcb_xfixes_set_window_shape_region(c, w, XCB_SHAPE_SK_INPUT, 0, 0, region);
+        }
+        if (region != XCB_NONE) xcb_xfixes_destroy_region(c, region);
+        xcb_flush(c);
+    }
+
+    xcb_window_t parentOf(xcb_window_t window) const {
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(conn_->raw(), xcb_query_tree(conn_->raw(), window), nullptr),
+            &std::free);
+        return tree ? tree->parent : XCB_NONE;
     }
 
     using States = std::vector<std::pair<Atom, bool>>;
@@ -130,15 +258,22 @@ class PanelHints {
     // `always`: write even when nothing seems missing (the hints changed).
     void apply(xcb_window_t window, const PanelWindowHints& hints, bool always) {
         xcb_connection_t* c = conn_->raw();
-        const States states = {
-            {Atom::NetWmStateAbove, hints.above},
-            {Atom::NetWmStateSkipTaskbar, hints.skipTaskbar},
-            {Atom::NetWmStateSkipPager, hints.skipTaskbar},
-        };
         std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
             xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr),
             &std::free);
         if (!attributes) return;
+        const bool mapped = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+        States states = {
+            {Atom::NetWmStateAbove, hints.above},
+            {Atom::NetWmStateSkipTaskbar, hints.skipTaskbar},
+            {Atom::NetWmStateSkipPager, hints.skipTaskbar},
+        };
+        // Before the map, every desktop is asked for with the sticky state
+        // alone: a _NET_WM_DESKTOP of 0xFFFFFFFF there makes some managers
+        // (xfwm4) keep the window unmapped for good. Once mapped, the manager
+        // is asked for that desktop, which all of them honour; the state is
+        // not checked then, as not every manager keeps it.
+        if (!mapped) states.push_back({Atom::NetWmStateSticky, hints.allDesktops});
         const std::vector<std::uint32_t> current =
             conn_->cardinals(window, conn_->atom(Atom::NetWmState), XCB_ATOM_ATOM);
         const std::vector<std::uint32_t> desktopNow =
@@ -146,14 +281,14 @@ class PanelHints {
         const bool statesRight = std::all_of(states.begin(), states.end(), [&](const auto& s) {
             return has(current, s.first) == s.second;
         });
-        const bool desktopRight =
-            !hints.allDesktops || (!desktopNow.empty() && desktopNow[0] == 0xFFFFFFFFu);
-        if (!always && statesRight && desktopRight) return;
-        const std::uint32_t desktop = hints.allDesktops ? 0xFFFFFFFFu : currentDesktopOf(*conn_);
-        if (attributes->map_state == XCB_MAP_STATE_UNMAPPED) {
-            writeProperties(window, current, states, always || !statesRight,
-                            hints.allDesktops && (always || !desktopRight) ? &desktop : nullptr);
+        if (!mapped) {
+            if (always || !statesRight) writeStates(window, current, states);
         } else {
+            const bool desktopRight =
+                !hints.allDesktops || (!desktopNow.empty() && desktopNow[0] == 0xFFFFFFFFu);
+            if (!always && statesRight && desktopRight) return;
+            const std::uint32_t desktop =
+                hints.allDesktops ? 0xFFFFFFFFu : currentDesktopOf(*conn_);
             askManager(window, current, states, always,
                        always || !desktopRight ? &desktop : nullptr);
         }
@@ -164,28 +299,22 @@ class PanelHints {
         return std::find(current.begin(), current.end(), conn_->atom(atom)) != current.end();
     }
 
-    // Before the manager sees the window: the properties it reads at map.
-    void writeProperties(xcb_window_t window, const std::vector<std::uint32_t>& current,
-                         const States& states, bool writeStates, const std::uint32_t* desktop) {
-        xcb_connection_t* c = conn_->raw();
-        if (writeStates) {
-            QList<std::uint32_t> list;
-            for (std::uint32_t a : current) {
-                if (std::none_of(states.begin(), states.end(),
-                                 [&](const auto& s) { return conn_->atom(s.first) == a; })) {
-                    list.append(a);
-                }
+    // Before the manager sees the window: the states it reads at map.
+    void writeStates(xcb_window_t window, const std::vector<std::uint32_t>& current,
+                     const States& states) {
+        QList<std::uint32_t> list;
+        for (std::uint32_t a : current) {
+            if (std::none_of(states.begin(), states.end(),
+                             [&](const auto& s) { return conn_->atom(s.first) == a; })) {
+                list.append(a);
             }
-            for (const auto& [atom, on] : states) {
-                if (on) list.append(conn_->atom(atom));
-            }
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, conn_->atom(Atom::NetWmState),
-                                XCB_ATOM_ATOM, 32, std::uint32_t(list.size()), list.constData());
         }
-        if (desktop) {
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, conn_->atom(Atom::NetWmDesktop),
-                                XCB_ATOM_CARDINAL, 32, 1, desktop);
+        for (const auto& [atom, on] : states) {
+            if (on) list.append(conn_->atom(atom));
         }
+        xcb_change_property(conn_->raw(), XCB_PROP_MODE_REPLACE, window,
+                            conn_->atom(Atom::NetWmState), XCB_ATOM_ATOM, 32,
+                            std::uint32_t(list.size()), list.constData());
     }
 
     // A managed window changes its state by asking the manager.
@@ -205,6 +334,9 @@ class PanelHints {
     std::unique_ptr<Connection> conn_;
     std::unique_ptr<QSocketNotifier> notifier_;
     QHash<xcb_window_t, PanelWindowHints> windows_;
+    QSet<xcb_window_t> mapped_;
+    QSet<xcb_window_t> pendingFocus_;
+    QHash<xcb_window_t, xcb_window_t> previousFocus_;
 };
 
 }  // namespace
@@ -215,6 +347,14 @@ void setPanelHints(xcb_window_t window, const PanelWindowHints& hints) {
 
 void raisePanel(xcb_window_t window) {
     PanelHints::instance().raise(window);
+}
+
+void focusPanel(xcb_window_t window) {
+    PanelHints::instance().focus(window);
+}
+
+void returnPanelFocus(xcb_window_t window) {
+    PanelHints::instance().returnFocus(window);
 }
 
 }  // namespace ordivo::x11
@@ -229,6 +369,16 @@ void applyPanelWindowHints(quintptr nativeWindowId, const PanelWindowHints& hint
 void raisePanelWindow(quintptr nativeWindowId) {
     if (!nativeWindowId || QGuiApplication::platformName() != QLatin1String("xcb")) return;
     x11::raisePanel(xcb_window_t(nativeWindowId));
+}
+
+void focusPanelWindow(quintptr nativeWindowId) {
+    if (!nativeWindowId || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    x11::focusPanel(xcb_window_t(nativeWindowId));
+}
+
+void returnPanelWindowFocus(quintptr nativeWindowId) {
+    if (!nativeWindowId || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    x11::returnPanelFocus(xcb_window_t(nativeWindowId));
 }
 
 }  // namespace ordivo
