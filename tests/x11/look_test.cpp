@@ -28,9 +28,6 @@ class LookTest : public X11Test {
                                   QStringLiteral("--size"), QLatin1String(size),
                                   QStringLiteral("--pattern")});
     }
-    static bool besideXfwm4() {
-        return qEnvironmentVariable("ORDIVO_TEST_WM") == QLatin1String("xfwm4");
-    }
 };
 
 // A picture of the screen to look at, where ORDIVO_X11_SHOT names a file:
@@ -89,7 +86,6 @@ TEST_F(LookTest, TheStatusPanelKeepsMaximisedWindowsAndTheVisibleFrameClear) {
 // X11 frames have square corners: the focus border around one must cover
 // them instead of leaving them outside its rounded corners.
 TEST_F(LookTest, TheFocusBorderCoversTheSquareCornersOfTheFrame) {
-    if (besideXfwm4()) GTEST_SKIP() << "panels do not show beside xfwm4 yet";
     const std::unique_ptr<TestClient> client = patterned("300,200", "400x300");
     ASSERT_TRUE(client);
     const AXElement window = windowElement(client->pid(), client->window());
@@ -124,10 +120,6 @@ TEST_F(LookTest, TheFocusBorderCoversTheSquareCornersOfTheFrame) {
 TEST_F(LookTest, TheEditorsWindowsModeShowsItsOutlinesWithoutACompositor) {
     if (qEnvironmentVariable("ORDIVO_TEST_COMPOSITOR") != QLatin1String("none")) {
         GTEST_SKIP() << "the outlines' opaque look is for desktops without a compositor";
-    }
-    if (besideXfwm4()) {
-        // The editor's panels report shown but do not appear beside xfwm4 yet.
-        GTEST_SKIP() << "the editor's panels do not show beside xfwm4";
     }
     const std::unique_ptr<TestClient> client = patterned("200,150", "500x400");
     ASSERT_TRUE(client);
