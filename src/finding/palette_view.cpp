@@ -77,7 +77,8 @@ QWidget* hint(const QStringList& keys, const QString& label, QWidget* parent) {
 PaletteView::PaletteView(PaletteViewModel::Input input, QWidget* parent)
     : QWidget(parent),
       model_(std::move(input)),
-      search_(new SearchRow(searchMetrics, QStringLiteral("Busca una ventana, una app o una acción"), this)),
+      search_(new SearchRow(searchMetrics,
+                            QStringLiteral("Busca una ventana, una app o una acción"), this)),
       list_(new PaletteList(model_, this)) {
     Look::shared().watch(this);
     setAttribute(Qt::WA_TranslucentBackground);
