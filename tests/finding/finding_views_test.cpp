@@ -184,7 +184,7 @@ TEST(WindowGridTest, ScrollsForTheSelectionNotForNewPictures) {
 }
 
 // The search field's hint reads whole beside the chip of a slot, however
-// long a screen's usual name.
+// long a screen's usual name; what the user types is at the row's size.
 TEST(PaletteViewTest, ThePlaceholderFitsBesideTheContext) {
     sim::SimPlatform platform;
     PaletteViewModel::Input input;
@@ -193,9 +193,15 @@ TEST(PaletteViewTest, ThePlaceholderFitsBesideTheContext) {
     view.resize(view.sizeHint());
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    const QLineEdit* field = view.searchField();
+    QLineEdit* field = view.searchField();
+    EXPECT_EQ(field->placeholderText(), QStringLiteral("Busca una ventana, una app o una acción"));
     // QLineEdit keeps 2 points on each side of its text.
     EXPECT_LE(QFontMetrics(field->font()).horizontalAdvance(field->placeholderText()),
               field->contentsRect().width() - 4)
         << field->placeholderText().toStdString();
+    const int hintSize = field->font().pixelSize();
+    QTest::keyClicks(field, QStringLiteral("safari"));
+    EXPECT_GT(field->font().pixelSize(), hintSize);
+    field->clear();
+    EXPECT_EQ(field->font().pixelSize(), hintSize);
 }
