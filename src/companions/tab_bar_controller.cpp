@@ -130,11 +130,33 @@ QList<QUuid> TabBarController::barSlots() const {
     return out;
 }
 
+QHash<QUuid, TabBarController::Where> TabBarController::places() const {
+    QHash<QUuid, Where> table;
+    for (const ScreenLayout& layout : state_.activeWorkspace().screens) {
+        const QString display = layout.screenKey.section(QLatin1Char('@'), 0, 0);
+        const Screen* screen = nullptr;
+        bool visible = false;
+        for (const Screen& s : state_.screens()) {
+            if (!screen && s.key == display) screen = &s;
+            visible = visible || WindowManager::currentLayoutKey(s) == layout.screenKey;
+        }
+        for (const Slot& slot : layout.slots) {
+            // As the engine looks them up: the first layout holding the slot
+            // tells whether it shows, the first one on a monitor where.
+            auto it = table.find(slot.id);
+            if (it == table.end()) it = table.insert(slot.id, {std::nullopt, visible});
+            if (screen && !it->located) it->located = WindowManager::Located{*screen, slot};
+        }
+    }
+    return table;
+}
+
 void TabBarController::refresh() {
     WindowManager& engine = state_.windows();
+    const QHash<QUuid, Where> table = places();
     // Building a bar may change the stacks; walk the slots as they were.
     const QList<QUuid> ids = engine.stacks.keys();
-    for (const QUuid& id : ids) update(id);
+    for (const QUuid& id : ids) update(id, table.value(id));
     QList<QUuid> gone;
     for (auto it = built_.cbegin(); it != built_.cend(); ++it) {
         if (!engine.stacks.contains(it.key())) gone.append(it.key());
@@ -193,6 +215,11 @@ void TabBarController::flush() {
 }
 
 void TabBarController::update(const QUuid& id) {
+    const WindowManager& engine = state_.windows();
+    update(id, {engine.locate(id), engine.onVisibleSpace(id)});
+}
+
+void TabBarController::update(const QUuid& id, const Where& where) {
     WindowManager& engine = state_.windows();
     const auto found = engine.stacks.constFind(id);
     if (found == engine.stacks.cend()) {
@@ -202,11 +229,11 @@ void TabBarController::update(const QUuid& id) {
     }
     // A copy: building the bar may change the stacks.
     const QList<WindowManager::Entry> stack = found.value();
-    const std::optional<WindowManager::Located> located = engine.locate(id);
+    const std::optional<WindowManager::Located>& located = where.located;
     built_.insert(id,
                   {stack, activeOf(engine, id), located && located->slot.mode == SlotMode::strip});
     const QList<Tab> tabs = tabsOf(stack);
-    if (located && engine.onVisibleSpace(id) && anyShowing(stack)) {
+    if (located && where.visible && anyShowing(stack)) {
         const Slot& slot = located->slot;
         const bool single = slot.companion == Companion::terminal || slot.mode == SlotMode::strip;
         if (tabs.size() >= 2 || (tabs.size() == 1 && single)) {
@@ -290,7 +317,13 @@ QWidget* TabBarController::content(const QUuid& id, const Slot& slot, const QLis
         bar.move = [engine, id](int from, int to) { engine->moveTab(id, from, to); };
         bar.hover = hover;
         if (auto* view = qobject_cast<CompactTabsView*>(current)) {
-            view->setContent(std::move(bar));
+            // The actions stay the slot's; an unchanged bar is not laid out
+            // and painted again.
+            const TabsContent& shown = view->content();
+            if (shown.tabs != bar.tabs || shown.active != bar.active ||
+                shown.expanded != bar.expanded) {
+                view->setContent(std::move(bar));
+            }
             return view;
         }
         return new CompactTabsView(std::move(bar));

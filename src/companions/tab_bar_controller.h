@@ -82,8 +82,17 @@ class TabBarController final {
         bool strip = false;
     };
 
+    // Where a slot stands and whether its monitor shows its layout.
+    struct Where {
+        std::optional<WindowManager::Located> located;
+        bool visible = false;
+    };
+    // Every slot of the active workspace, found in one walk.
+    QHash<QUuid, Where> places() const;
+
     // Builds, moves or removes one slot's bar from the engine's state.
     void update(const QUuid& id);
+    void update(const QUuid& id, const Where& where);
     // Schedules `flush` for the next turn, once however often it is asked.
     void flushLater();
     void flush();
