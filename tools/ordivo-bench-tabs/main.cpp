@@ -11,12 +11,15 @@
 #include <numeric>
 #include <vector>
 
+#include "../bench_figures.h"
 #include "app/app_state.h"
 #include "companions/tab_bar_controller.h"
 #include "engine/window_manager.h"
 #include "platform/sim/sim_platform.h"
 
 using namespace ordivo;
+using bench::Figures;
+using bench::figures;
 
 namespace {
 
@@ -26,16 +29,6 @@ double threadMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-struct Figures {
-    double median, mean, worst;
-};
-
-Figures figures(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    const double sum = std::accumulate(times.begin(), times.end(), 0.0);
-    return {times[times.size() / 2], sum / double(times.size()), times.back()};
 }
 
 void print(QTextStream& out, const QString& name, const Figures& f) {
