@@ -72,8 +72,11 @@ void AppState::start(const StartupOptions& options) {
 
     windows().onChange = [self] {
         if (!self) return;
-        self->tabBars().refresh();
+        self->tabBars().engineChanged();
         self->strips().refresh();
+    };
+    windows().onWindowChange = [self](const QUuid& slot) {
+        if (self) self->tabBars().refreshLater(slot);
     };
     observe();
 

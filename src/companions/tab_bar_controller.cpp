@@ -32,6 +32,11 @@ bool anyShowing(const QList<WindowManager::Entry>& stack) {
     return false;
 }
 
+std::optional<int> activeOf(const WindowManager& engine, const QUuid& slot) {
+    const auto it = engine.active.constFind(slot);
+    return it == engine.active.cend() ? std::nullopt : std::optional<int>(*it);
+}
+
 QList<BarTab> tabsOf(const QList<WindowManager::Entry>& stack) {
     QList<BarTab> tabs;
     for (int i = 0; i < stack.size(); ++i) {
@@ -84,12 +89,25 @@ TabBarController::TabBarController(AppState& state)
     folderTimer_ = platform.loop().every(kPollSeconds, [weak] {
         if (const auto self = weak.lock()) (*self)->pollFolders();
     });
+    // A hidden application's windows do not count as showing.
+    for (const QString& name :
+         {WorkspaceNotification::didHideApplication, WorkspaceNotification::didUnhideApplication}) {
+        observers_.append(platform.notifications(NotificationCenterKind::Workspace)
+                              .addObserver(name, [weak](const Notification& n) {
+                                  const auto self = weak.lock();
+                                  if (self && n.application)
+                                      (*self)->markProcess(n.application->pid);
+                              }));
+    }
 }
 
 TabBarController::~TabBarController() {
     self_.reset();
     folderTimer_.cancel();
-    Platform::current().input().removeMonitor(scrollMonitor_);
+    Platform& platform = Platform::current();
+    platform.input().removeMonitor(scrollMonitor_);
+    for (const NotificationCenter::Token token : observers_)
+        platform.notifications(NotificationCenterKind::Workspace).removeObserver(token);
     for (auto& [id, panel] : panels_) delete panel.release();
 }
 
@@ -112,31 +130,133 @@ QList<QUuid> TabBarController::barSlots() const {
     return out;
 }
 
-void TabBarController::refresh() {
-    WindowManager& engine = state_.windows();
-    QSet<QUuid> seen;
-    // The stacks may change while a bar is built; walk a copy.
-    const WindowManager::Stacks::Map stacks = engine.stacks.map();
-    for (auto it = stacks.cbegin(); it != stacks.cend(); ++it) {
-        const QUuid id = it.key();
-        const QList<Tab> tabs = tabsOf(it.value());
-        const std::optional<WindowManager::Located> located = engine.locate(id);
-        if (!located || !engine.onVisibleSpace(id) || !anyShowing(it.value())) continue;
-        const Slot& slot = located->slot;
-        const bool single = slot.companion == Companion::terminal || slot.mode == SlotMode::strip;
-        if (tabs.size() < 2 && !(tabs.size() == 1 && single)) continue;
-        seen.insert(id);
-        const double height = BarHeights::of(slot, expanded_.contains(id));
-        const Rect frame = barFrame(located->screen.appKitFrame(slot.rect, state_.gap()), height);
-        place(id, slot, frame, tabs);
-    }
-    for (auto it = panels_.begin(); it != panels_.end();) {
-        if (seen.contains(it->first)) {
-            ++it;
-        } else {
-            it = panels_.erase(it);
+QHash<QUuid, TabBarController::Where> TabBarController::places() const {
+    QHash<QUuid, Where> table;
+    for (const ScreenLayout& layout : state_.activeWorkspace().screens) {
+        const QString display = layout.screenKey.section(QLatin1Char('@'), 0, 0);
+        const Screen* screen = nullptr;
+        bool visible = false;
+        for (const Screen& s : state_.screens()) {
+            if (!screen && s.key == display) screen = &s;
+            visible = visible || WindowManager::currentLayoutKey(s) == layout.screenKey;
+        }
+        for (const Slot& slot : layout.slots) {
+            // As the engine looks them up: the first layout holding the slot
+            // tells whether it shows, the first one on a monitor where.
+            auto it = table.find(slot.id);
+            if (it == table.end()) it = table.insert(slot.id, {std::nullopt, visible});
+            if (screen && !it->located) it->located = WindowManager::Located{*screen, slot};
         }
     }
+    return table;
+}
+
+void TabBarController::refresh() {
+    WindowManager& engine = state_.windows();
+    const QHash<QUuid, Where> table = places();
+    // Building a bar may change the stacks; walk the slots as they were.
+    const QList<QUuid> ids = engine.stacks.keys();
+    for (const QUuid& id : ids) update(id, table.value(id));
+    QList<QUuid> gone;
+    for (auto it = built_.cbegin(); it != built_.cend(); ++it) {
+        if (!engine.stacks.contains(it.key())) gone.append(it.key());
+    }
+    for (const auto& entry : panels_) {
+        if (!engine.stacks.contains(entry.first)) gone.append(entry.first);
+    }
+    for (const QUuid& id : gone) update(id);
+    layouts_ = state_.activeWorkspace().screens;
+    marked_.clear();
+    scanStacks_ = false;
+}
+
+void TabBarController::refreshLater(const QUuid& slot) {
+    marked_.insert(slot);
+    flushLater();
+}
+
+void TabBarController::engineChanged() {
+    scanStacks_ = true;
+    flushLater();
+}
+
+void TabBarController::flushLater() {
+    if (flushPosted_) return;
+    flushPosted_ = true;
+    std::weak_ptr<TabBarController*> weak = self_;
+    Platform::current().loop().post([weak] {
+        if (const auto self = weak.lock()) (*self)->flush();
+    });
+}
+
+void TabBarController::flush() {
+    flushPosted_ = false;
+    // A slot that moved, or a layout that changed, may move any bar.
+    const QList<ScreenLayout>& layouts = state_.activeWorkspace().screens;
+    if (scanStacks_ && !layouts_.isSharedWith(layouts) && layouts_ != layouts) {
+        refresh();
+        return;
+    }
+    QSet<QUuid> slots = std::exchange(marked_, {});
+    if (std::exchange(scanStacks_, false)) {
+        const WindowManager& engine = state_.windows();
+        for (auto it = engine.stacks.cbegin(); it != engine.stacks.cend(); ++it) {
+            const auto seen = built_.constFind(it.key());
+            if (seen == built_.cend() || seen->strip || !seen->stack.isSharedWith(it.value()) ||
+                seen->active != activeOf(engine, it.key())) {
+                slots.insert(it.key());
+            }
+        }
+        for (auto it = built_.cbegin(); it != built_.cend(); ++it) {
+            if (!engine.stacks.contains(it.key())) slots.insert(it.key());
+        }
+    }
+    for (const QUuid& id : std::as_const(slots)) update(id);
+}
+
+void TabBarController::update(const QUuid& id) {
+    const WindowManager& engine = state_.windows();
+    update(id, {engine.locate(id), engine.onVisibleSpace(id)});
+}
+
+void TabBarController::update(const QUuid& id, const Where& where) {
+    WindowManager& engine = state_.windows();
+    const auto found = engine.stacks.constFind(id);
+    if (found == engine.stacks.cend()) {
+        built_.remove(id);
+        panels_.erase(id);
+        return;
+    }
+    // A copy: building the bar may change the stacks.
+    const QList<WindowManager::Entry> stack = found.value();
+    const std::optional<WindowManager::Located>& located = where.located;
+    built_.insert(id,
+                  {stack, activeOf(engine, id), located && located->slot.mode == SlotMode::strip});
+    const QList<Tab> tabs = tabsOf(stack);
+    if (located && where.visible && anyShowing(stack)) {
+        const Slot& slot = located->slot;
+        const bool single = slot.companion == Companion::terminal || slot.mode == SlotMode::strip;
+        if (tabs.size() >= 2 || (tabs.size() == 1 && single)) {
+            const double height = BarHeights::of(slot, expanded_.contains(id));
+            place(id, slot, barFrame(located->screen.appKitFrame(slot.rect, state_.gap()), height),
+                  tabs);
+            return;
+        }
+    }
+    panels_.erase(id);
+}
+
+void TabBarController::markProcess(std::int32_t pid) {
+    const WindowManager& engine = state_.windows();
+    for (auto it = engine.stacks.cbegin(); it != engine.stacks.cend(); ++it) {
+        for (const WindowManager::Entry& entry : it.value()) {
+            if (entry.win && entry.win->pid == pid) {
+                marked_.insert(it.key());
+                break;
+            }
+        }
+    }
+    flushLater();
 }
 
 void TabBarController::place(const QUuid& id, const Slot& slot, const Rect& frame,
@@ -197,7 +317,13 @@ QWidget* TabBarController::content(const QUuid& id, const Slot& slot, const QLis
         bar.move = [engine, id](int from, int to) { engine->moveTab(id, from, to); };
         bar.hover = hover;
         if (auto* view = qobject_cast<CompactTabsView*>(current)) {
-            view->setContent(std::move(bar));
+            // The actions stay the slot's; an unchanged bar is not laid out
+            // and painted again.
+            const TabsContent& shown = view->content();
+            if (shown.tabs != bar.tabs || shown.active != bar.active ||
+                shown.expanded != bar.expanded) {
+                view->setContent(std::move(bar));
+            }
             return view;
         }
         return new CompactTabsView(std::move(bar));
@@ -216,14 +342,24 @@ QWidget* TabBarController::content(const QUuid& id, const Slot& slot, const QLis
     return new TerminalHeader(folder, std::move(actions));
 }
 
-void TabBarController::pollFolders() {
-    QStringList sessions;
+QList<Slot> TabBarController::terminalSlots() const {
+    QList<Slot> out;
     for (const ScreenLayout& layout : state_.activeWorkspace().screens) {
         for (const Slot& slot : layout.slots) {
-            if (slot.companion == Companion::terminal)
-                sessions.append(Terminal::sessionName(terminalKey(slot)));
+            if (slot.companion == Companion::terminal) out.append(slot);
         }
     }
+    return out;
+}
+
+void TabBarController::updateTerminals() {
+    for (const Slot& slot : terminalSlots()) update(slot.id);
+}
+
+void TabBarController::pollFolders() {
+    QStringList sessions;
+    for (const Slot& slot : terminalSlots())
+        sessions.append(Terminal::sessionName(terminalKey(slot)));
     if (sessions.isEmpty()) return;
     const std::optional<QString> tmux = Terminal::tmux();
     std::weak_ptr<TabBarController*> weak = self_;
@@ -234,7 +370,7 @@ void TabBarController::pollFolders() {
             const auto self = weak.lock();
             if (!self || table == (*self)->folders_) return;
             (*self)->folders_ = std::move(table);
-            (*self)->refresh();
+            (*self)->updateTerminals();
         });
 }
 
@@ -253,7 +389,7 @@ void TabBarController::setExpanded(const QUuid& id, bool on) {
     } else {
         expanded_.remove(id);
     }
-    refresh();
+    update(id);
 }
 
 std::optional<InputEvent> TabBarController::scrolled(const InputEvent& event) {

@@ -153,6 +153,9 @@ class WindowManager {
     Stacks stacks;
     QHash<QUuid, int> active;
     std::function<void()> onChange = [] {};
+    // A placed window's title or minimised state changed: what the model
+    // holds did not, so `onChange` alone cannot tell which slot it touched.
+    std::function<void(const QUuid& slot)> onWindowChange = [](const QUuid&) {};
     AppState& state;
     QHash<std::int32_t, std::shared_ptr<AXObserver>> observers;
     std::optional<Win> dragged;

@@ -218,6 +218,7 @@ void WindowManager::handle(const QString& name, const AXElement& element) {
     } else if (name == QLatin1String("AXTitleChanged") ||
                name == QLatin1String("AXWindowMiniaturized") ||
                name == QLatin1String("AXWindowDeminiaturized")) {
+        if (const std::optional<QUuid> slot = slotOf(win)) onWindowChange(*slot);
         onChange();
     }
     state.focusBorder().refresh();

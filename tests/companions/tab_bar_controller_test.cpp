@@ -259,3 +259,94 @@ TEST_F(BarsWithTmux, ThePollShowsEachSessionsFolderAndRefreshesOnlyOnChange) {
     EXPECT_EQ(tmux.calls().size(), 1);
     EXPECT_EQ(header->shownFolder(), u"proyecto"_s);
 }
+
+// Only the marked slots, and the slots whose stack or active tab changed,
+// are rebuilt, on the next turn: the other bars keep what they were built
+// with, here a title read before the desktop renamed every window.
+TEST_F(Bars, AChangeRebuildsOnlyTheBarOfItsSlotOnTheNextTurn) {
+    setSlots(0, {left, right});
+    const AXElement a1 = addWindow(pidA, u"a1"_s), a2 = addWindow(pidA, u"a2"_s);
+    const AXElement b1 = addWindow(pidB, u"b1"_s), b2 = addWindow(pidB, u"b2"_s);
+    stack(left.id, {a1, a2});
+    stack(right.id, {b1, b2});
+    bars().refresh();
+    auto* leftView = qobject_cast<CompactTabsView*>(root(left.id));
+    auto* rightView = qobject_cast<CompactTabsView*>(root(right.id));
+    ASSERT_TRUE(leftView && rightView);
+    const auto titles = [](CompactTabsView* view) {
+        QStringList out;
+        for (const BarTab& tab : view->content().tabs) out.append(tab.title);
+        return out;
+    };
+    for (const AXElement& w : {a1, a2, b1, b2}) desk.setTitle(w, u"nuevo"_s);
+
+    bars().refreshLater(left.id);
+    EXPECT_EQ(titles(leftView), QStringList({u"a1"_s, u"a2"_s}));  // not within the call
+    advance(0);
+    EXPECT_EQ(titles(leftView), QStringList({u"nuevo"_s, u"nuevo"_s}));
+    EXPECT_EQ(titles(rightView), QStringList({u"b1"_s, u"b2"_s}));
+
+    // The engine changed something: only the right stack's active tab moved.
+    engine().active.insert(right.id, 1);
+    bars().engineChanged();
+    advance(0);
+    EXPECT_EQ(rightView->content().active, 1);
+    EXPECT_EQ(titles(rightView), QStringList({u"nuevo"_s, u"nuevo"_s}));
+
+    // A stack that lost a window, and one that went away.
+    engine().stacks[right.id].list().removeLast();
+    engine().stacks.remove(left.id);
+    bars().engineChanged();
+    advance(0);
+    EXPECT_TRUE(bars().barSlots().isEmpty());
+
+    // The same through the engine's own change: a stack that gains a window
+    // gets its bar back, built from the current titles.
+    stack(left.id, {a1, a2});
+    engine().onChange = [this] { bars().engineChanged(); };
+    engine().onChange();
+    advance(0);
+    EXPECT_EQ(bars().barSlots(), QList<QUuid>({left.id}));
+
+    // A changed layout moves the bars whose stacks stayed as they were.
+    Slot narrower = left;
+    narrower.rect = Rect(0, 0, 0.25, 1);
+    setSlots(0, {narrower, right});
+    engine().onChange();
+    advance(0);
+    EXPECT_EQ(bars().panel(left.id)->frame().width(), 470);
+}
+
+TEST_F(Bars, HidingAnApplicationRebuildsTheBarsOfItsWindowsWithoutARefresh) {
+    setSlots(0, {left, right});
+    stack(left.id, {addWindow(pidA, u"a1"_s), addWindow(pidA, u"a2"_s)});
+    stack(right.id, {addWindow(pidB, u"b1"_s), addWindow(pidB, u"b2"_s)});
+    bars().refresh();
+    desk.setHidden(pidA, true);
+    advance(0);
+    EXPECT_EQ(bars().barSlots(), QList<QUuid>({right.id}));
+    desk.setHidden(pidA, false);
+    advance(0);
+    EXPECT_EQ(bars().barSlots().size(), 2);
+}
+
+// Wired as the application wires them: the engine's claims and a window's
+// new title reach the bar without a full refresh.
+TEST_F(Bars, ClaimsAndTitleChangesReachTheBarThroughTheEngine) {
+    const Slot s = slot(Rect(0, 0, 0.5, 1), {kA, kA}, QStringList{QString(), QString()});
+    setSlots(0, {s});
+    engine().onChange = [this] { bars().engineChanged(); };
+    engine().onWindowChange = [this](const QUuid& id) { bars().refreshLater(id); };
+    engine().start();
+    const AXElement first = addWindow(pidA, u"uno"_s);
+    advance(1);
+    EXPECT_TRUE(bars().barSlots().isEmpty());
+    addWindow(pidA, u"dos"_s);
+    advance(1);
+    auto* view = qobject_cast<CompactTabsView*>(root(s.id));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->content().tabs, QList<BarTab>({{0, kA, u"uno"_s}, {1, kA, u"dos"_s}}));
+    desk.setTitle(first, u"otro"_s);
+    advance(0);
+    EXPECT_EQ(view->content().tabs.at(0).title, u"otro"_s);
+}

@@ -9,10 +9,13 @@
 #include <numeric>
 #include <vector>
 
+#include "../bench_figures.h"
 #include "finding/palette_view.h"
 #include "platform/sim/sim_platform.h"
 
 using namespace ordivo;
+using bench::Figures;
+using bench::figures;
 
 namespace {
 
@@ -38,16 +41,6 @@ QList<PaletteAction> entries(int count, int offset, const QString& subtitle) {
         list.append(action);
     }
     return list;
-}
-
-struct Figures {
-    double median, mean, worst;
-};
-
-Figures figures(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    const double sum = std::accumulate(times.begin(), times.end(), 0.0);
-    return {times[times.size() / 2], sum / double(times.size()), times.back()};
 }
 
 void print(QTextStream& out, const char* name, const Figures& f) {
