@@ -257,8 +257,9 @@ void StripController::background(const Screen& screen, const Rect& rect,
     }
     const Rect source(rect.minX() - bounds.minX(), rect.minY() - bounds.minY(), rect.width(),
                       rect.height());
-    const QSize pixels(int(rect.width() * screen.display.scale),
-                       int(rect.height() * screen.display.scale));
+    // Held to the pictures' width too: the tiles cover most of it.
+    const QSize pixels = WindowShots::pixelSize(Size{rect.width(), rect.height()},
+                                                screen.display.scale, kLargestPicture);
     const std::weak_ptr<StripController*> weak = self_;
     const QString key = screen.key;
     platform.screenCapture().captureDisplay(
