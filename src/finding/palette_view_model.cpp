@@ -48,7 +48,11 @@ PaletteViewModel::Narrowing PaletteViewModel::narrowed(QStringList words) const 
         }
     };
     if (!narrowings_.empty()) {
-        for (const PaletteAction* action : narrowings_.back().matches) add(action);
+        const QList<const PaletteAction*>& wider = narrowings_.back().matches;
+        for (const PaletteAction* action : wider) add(action);
+        // Nothing dropped: share the wider list rather than keep a copy of
+        // it for every character typed.
+        if (result.matches.size() == wider.size()) result.matches = wider;
         return result;
     }
     for (const QList<PaletteAction>* list : {&input_.windows, &input_.apps, &input_.actions}) {
