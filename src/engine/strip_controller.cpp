@@ -177,7 +177,11 @@ void StripController::beginGesture(const QUuid& slot) {
     for (const WindowManager::Win& w : g->wins) wins.append(w.el);
     const std::shared_ptr<StripCurtain> c =
         showCurtain(g->screen, g->rect, wins, g->widths, g->offset);
-    refreshShots(c, g->screen, g->rect, wins);
+    // A swipe reaches about a screen either way; farther tiles keep the
+    // pictures they have, or their icons.
+    const double reach = g->rect.width();
+    refreshShots(c, g->screen, g->rect, wins,
+                 tilesDrawn(g->widths, g->rect, {g->offset - reach, g->offset + reach}, g->offset));
 }
 
 void StripController::moveGesture(double dx) {
@@ -212,11 +216,12 @@ void StripController::endGesture() {
     }
     QList<AXElement> wins;
     for (const WindowManager::Win& w : geometry->wins) wins.append(w.el);
+    const QList<AXElement> shown = shownAt(wins, geometry->widths, geometry->rect, target);
     const std::shared_ptr<StripCurtain> c = curtain_;
     const int gen = generation_;
     const std::weak_ptr<StripController*> weak = self_;
-    c->animate(target, [weak, c, gen, wins] {
-        if (const auto self = weak.lock()) (*self)->settle(c, gen, wins);
+    c->animate(target, [weak, c, gen, shown] {
+        if (const auto self = weak.lock()) (*self)->settle(c, gen, shown);
     });
 }
 

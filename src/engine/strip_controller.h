@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "app/screens.h"
 #include "platform/accessibility.h"
@@ -55,9 +56,11 @@ class StripController {
     // Counts curtains: each gesture and each slide adds one.
     int generation() const { return generation_; }
     bool gestureUnderWay() const { return gesture_.has_value(); }
-    // The picture cache's size, and its bound.
+    // The picture cache: how many pictures and how many bytes it holds, and
+    // the bytes it keeps at most (more only for a single picture, the last).
     int cachedPictures() const { return int(shots_.size()); }
-    static constexpr int maxPictures = 32;
+    qsizetype cachedPictureBytes() const { return shotBytes_; }
+    static constexpr qsizetype pictureBudget = qsizetype(48) << 20;
     // The arrow of a layout key, -1 left or +1 right; null when none.
     const FloatingPanel* arrow(const QString& layoutKey, int direction) const;
 
@@ -98,17 +101,31 @@ class StripController {
     std::shared_ptr<StripCurtain> showCurtain(const Screen& screen, const Rect& rect,
                                               const QList<AXElement>& wins,
                                               const QList<double>& widths, double offset);
+    // Pictures of the tiles `drawn` (indices into `wins`) for `curtain`.
     void refreshShots(const std::shared_ptr<StripCurtain>& curtain, const Screen& screen,
-                      const Rect& rect, const QList<AXElement>& wins);
+                      const Rect& rect, const QList<AXElement>& wins, const QList<int>& drawn);
+    // Fades `curtain` out and pictures `wins`, the windows shown where the
+    // track came to rest, afresh.
     void settle(const std::shared_ptr<StripCurtain>& curtain, int gen,
                 const QList<AXElement>& wins);
     void fadeAway(const std::shared_ptr<StripCurtain>& curtain);
-    // Pictures of the windows by their index in `wins`, through the one
-    // capture service; those it could not take are absent.
-    void capture(const QList<AXElement>& wins, std::function<void(const Images&)> done);
+    // Pictures of the windows at `indices` of `wins`, by their index,
+    // through the one capture service; those it could not take are absent.
+    void capture(const QList<AXElement>& wins, const QList<int>& indices,
+                 std::function<void(const Images&)> done);
     void background(const Screen& screen, const Rect& rect,
                     std::function<void(const QImage&)> done);
     void keepShot(std::uint32_t number, const QImage& image);
+    void dropShot(std::uint32_t number);
+    // The tiles the strip in `rect` shows anywhere between the track offsets
+    // of `reach`, nearest the track at `focus` first, cut where their
+    // pictures would pass the budget: a strip may hold hundreds of windows.
+    QList<int> tilesDrawn(const QList<double>& widths, const Rect& rect,
+                          std::pair<double, double> reach, double focus) const;
+    // The windows of `wins` the strip in `rect` shows with the track at
+    // `offset`, within the budget.
+    QList<AXElement> shownAt(const QList<AXElement>& wins, const QList<double>& widths,
+                             const Rect& rect, double offset) const;
     double gap() const;
 
     AppState& state_;
@@ -116,6 +133,7 @@ class StripController {
     std::shared_ptr<StripCurtain> curtain_;
     int generation_ = 0;
     QHash<std::uint32_t, Shot> shots_;
+    qsizetype shotBytes_ = 0;
     std::uint64_t uses_ = 0;
     // The window number each pictured window had, to drop its picture.
     QHash<AXElement, std::uint32_t> numbers_;

@@ -2,7 +2,9 @@
 // pictures, sliding it and taking it away.
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <numeric>
 
 #include "app/app_state.h"
 #include "app/model/strip_layout.h"
@@ -22,10 +24,54 @@ constexpr double kBackgroundAge = 120;
 // The pause between the end of a slide and the fade.
 constexpr double kSettleDelay = 0.06;
 // Pictures are never wider than this many pixels: they only fill a tile of
-// the window's size on one screen, and the cache keeps dozens of them.
+// the window's size on one screen.
 constexpr double kLargestPicture = 2560;
 
+QList<AXElement> picked(const QList<AXElement>& wins, const QList<int>& indices) {
+    QList<AXElement> result;
+    for (const int i : indices) {
+        if (i < wins.size()) result.append(wins[i]);
+    }
+    return result;
+}
+
 }  // namespace
+
+QList<int> StripController::tilesDrawn(const QList<double>& widths, const Rect& rect,
+                                       std::pair<double, double> reach, double focus) const {
+    const QList<double> positions = StripLayout::positions(widths, gap());
+    QList<int> drawn;
+    for (int i = 0; i < widths.size(); ++i) {
+        if (positions[i] < reach.second + rect.width() && positions[i] + widths[i] > reach.first) {
+            drawn.append(i);
+        }
+    }
+    // A long slide crosses more tiles than the budget holds: those nearest
+    // where the eye rests come first; the rest keep what the cache has, or
+    // their icons.
+    const double middle = focus + rect.width() / 2;
+    std::stable_sort(drawn.begin(), drawn.end(), [&](int a, int b) {
+        return std::abs(positions[a] + widths[a] / 2 - middle) <
+               std::abs(positions[b] + widths[b] / 2 - middle);
+    });
+    const double scale = WindowShots::mainScale();
+    qsizetype bytes = 0;
+    for (int k = 0; k < drawn.size(); ++k) {
+        const QSize pixels =
+            WindowShots::pixelSize(Size{widths[drawn[k]], rect.height()}, scale, kLargestPicture);
+        bytes += qsizetype(pixels.width()) * pixels.height() * 4;
+        if (bytes > pictureBudget && k > 0) {
+            drawn.resize(k);
+            break;
+        }
+    }
+    return drawn;
+}
+
+QList<AXElement> StripController::shownAt(const QList<AXElement>& wins, const QList<double>& widths,
+                                          const Rect& rect, double offset) const {
+    return picked(wins, tilesDrawn(widths, rect, {offset, offset}, offset));
+}
 
 void StripController::slide(const Screen& screen, const Rect& rect, const QList<AXElement>& wins,
                             const QList<double>& widths, double from, double to,
@@ -37,11 +83,13 @@ void StripController::slide(const Screen& screen, const Rect& rect, const QList<
     ++generation_;
     const std::shared_ptr<StripCurtain> c = showCurtain(screen, rect, wins, widths, from);
     apply();
-    refreshShots(c, screen, rect, wins);
+    refreshShots(c, screen, rect, wins,
+                 tilesDrawn(widths, rect, StripCurtain::slideReach(from, to), to));
     const int gen = generation_;
     const std::weak_ptr<StripController*> weak = self_;
-    c->animate(to, [weak, c, gen, wins] {
-        if (const auto self = weak.lock()) (*self)->settle(c, gen, wins);
+    const QList<AXElement> shown = shownAt(wins, widths, rect, to);
+    c->animate(to, [weak, c, gen, shown] {
+        if (const auto self = weak.lock()) (*self)->settle(c, gen, shown);
     });
 }
 
@@ -59,6 +107,7 @@ std::shared_ptr<StripCurtain> StripController::showCurtain(const Screen& screen,
     const QList<double> positions = StripLayout::positions(widths, gap());
     Accessibility& ax = Platform::current().ax();
     QList<StripCurtain::Item> items;
+    QHash<QString, QIcon> icons;
     for (int i = 0; i < wins.size() && i < widths.size(); ++i) {
         StripCurtain::Item item{positions[i], widths[i], {}, {}};
         if (const std::optional<std::uint32_t> number = ax.windowNumber(wins[i])) {
@@ -69,7 +118,13 @@ std::shared_ptr<StripCurtain> StripController::showCurtain(const Screen& screen,
             }
         }
         if (const auto app = Platform::current().apps().byPid(wins[i].ownerPid())) {
-            item.icon = AppIcons::icon(app->bundleIdentifier);
+            // One icon per application, shared by its tiles: a strip may
+            // hold many windows of one application.
+            auto icon = icons.find(app->bundleIdentifier);
+            if (icon == icons.end()) {
+                icon = icons.insert(app->bundleIdentifier, AppIcons::icon(app->bundleIdentifier));
+            }
+            item.icon = *icon;
         }
         items.append(item);
     }
@@ -81,11 +136,11 @@ std::shared_ptr<StripCurtain> StripController::showCurtain(const Screen& screen,
 
 void StripController::refreshShots(const std::shared_ptr<StripCurtain>& curtain,
                                    const Screen& screen, const Rect& rect,
-                                   const QList<AXElement>& wins) {
+                                   const QList<AXElement>& wins, const QList<int>& drawn) {
     const std::weak_ptr<StripController*> weak = self_;
     // The pictures go into that curtain even when a newer one replaced it:
     // it may still be fading.
-    capture(wins, [weak, curtain, screen, rect](const Images& images) {
+    capture(wins, drawn, [weak, curtain, screen, rect](const Images& images) {
         const auto self = weak.lock();
         if (!self) return;
         (*self)->background(screen, rect, [curtain, images](const QImage& backdrop) {
@@ -105,7 +160,9 @@ void StripController::settle(const std::shared_ptr<StripCurtain>& curtain, int g
         // Fresh pictures of the windows in their new places, unless the
         // strip is moving again.
         if (gen != c.generation_) return;
-        c.capture(wins, [](const Images&) {});
+        QList<int> all(wins.size());
+        std::iota(all.begin(), all.end(), 0);
+        c.capture(wins, all, [](const Images&) {});
     });
 }
 
@@ -118,12 +175,13 @@ void StripController::fadeAway(const std::shared_ptr<StripCurtain>& curtain) {
     });
 }
 
-void StripController::capture(const QList<AXElement>& wins,
+void StripController::capture(const QList<AXElement>& wins, const QList<int>& indices,
                               std::function<void(const Images&)> done) {
     Accessibility& ax = Platform::current().ax();
     QList<std::pair<int, std::uint32_t>> wanted;
     QList<std::uint32_t> numbers;
-    for (int i = 0; i < wins.size(); ++i) {
+    for (const int i : indices) {
+        if (i < 0 || i >= wins.size()) continue;
         const std::optional<std::uint32_t> number = ax.windowNumber(wins[i]);
         if (!number) continue;
         numbers_.insert(wins[i], *number);
@@ -149,20 +207,30 @@ void StripController::capture(const QList<AXElement>& wins,
 }
 
 void StripController::keepShot(std::uint32_t number, const QImage& image) {
+    dropShot(number);
     shots_.insert(number, Shot{image, ++uses_});
-    while (shots_.size() > maxPictures) {
+    shotBytes_ += image.sizeInBytes();
+    while (shotBytes_ > pictureBudget && shots_.size() > 1) {
         auto oldest = shots_.begin();
         for (auto it = shots_.begin(); it != shots_.end(); ++it) {
             if (it->used < oldest->used) oldest = it;
         }
+        shotBytes_ -= oldest->image.sizeInBytes();
         shots_.erase(oldest);
     }
+}
+
+void StripController::dropShot(std::uint32_t number) {
+    const auto it = shots_.constFind(number);
+    if (it == shots_.cend()) return;
+    shotBytes_ -= it->image.sizeInBytes();
+    shots_.erase(it);
 }
 
 void StripController::forgetWindow(const AXElement& window) {
     const auto it = numbers_.constFind(window);
     if (it == numbers_.cend()) return;
-    shots_.remove(*it);
+    dropShot(*it);
     numbers_.erase(it);
 }
 
@@ -189,8 +257,9 @@ void StripController::background(const Screen& screen, const Rect& rect,
     }
     const Rect source(rect.minX() - bounds.minX(), rect.minY() - bounds.minY(), rect.width(),
                       rect.height());
-    const QSize pixels(int(rect.width() * screen.display.scale),
-                       int(rect.height() * screen.display.scale));
+    // Held to the pictures' width too: the tiles cover most of it.
+    const QSize pixels = WindowShots::pixelSize(Size{rect.width(), rect.height()},
+                                                screen.display.scale, kLargestPicture);
     const std::weak_ptr<StripController*> weak = self_;
     const QString key = screen.key;
     platform.screenCapture().captureDisplay(

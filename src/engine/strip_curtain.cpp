@@ -105,6 +105,18 @@ double StripCurtain::slidePosition(double from, double to, double t) {
     return from + (to - from) * Theme::Motion::springPosition(springResponse(), springDamping(), t);
 }
 
+std::pair<double, double> StripCurtain::slideReach(double from, double to) {
+    // Sampled finer than the frames the slide is drawn at.
+    constexpr int kSamples = 256;
+    std::pair<double, double> reach = std::minmax(from, to);
+    const double duration = slideDuration();
+    for (int i = 1; i < kSamples; ++i) {
+        const double at = slidePosition(from, to, duration * i / kSamples);
+        reach = {std::min(reach.first, at), std::max(reach.second, at)};
+    }
+    return reach;
+}
+
 StripCurtain::StripCurtain(const Rect& frame, QList<Item> items, const QImage& background,
                            double offset)
     : panel_(std::make_unique<FloatingPanel>(frame, QString(), FloatingPanel::floatingLevel,

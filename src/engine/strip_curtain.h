@@ -6,6 +6,7 @@
 #include <QList>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "platform/geometry.h"
 #include "platform/main_loop.h"
@@ -33,6 +34,9 @@ class StripCurtain {
     static double slideDuration();
     // Where the track stands `t` seconds into a slide from `from` to `to`.
     static double slidePosition(double from, double to, double t);
+    // The least and the greatest offsets the track passes on such a slide,
+    // the spring's overshoot included.
+    static std::pair<double, double> slideReach(double from, double to);
     static constexpr double fadeDuration = 0.14;
 
     // Shows the panel at `frame` (screen coordinates) with the track at

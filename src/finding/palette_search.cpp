@@ -1,5 +1,7 @@
 #include "finding/palette_search.h"
 
+#include <algorithm>
+
 namespace ordivo::PaletteSearch {
 
 namespace {
@@ -110,6 +112,13 @@ bool matches(const QStringList& foldedWords, std::initializer_list<QStringView> 
         if (!folded.contains(word)) return false;
     }
     return true;
+}
+
+bool narrows(const QStringList& narrowerWords, const QStringList& widerWords) {
+    return std::all_of(widerWords.begin(), widerWords.end(), [&](const QString& wider) {
+        return std::any_of(narrowerWords.begin(), narrowerWords.end(),
+                           [&](const QString& narrower) { return narrower.contains(wider); });
+    });
 }
 
 bool matches(const QString& query, const QString& text) {

@@ -23,4 +23,10 @@ bool matches(const QString& query, const QString& text);
 // single spaces, for filtering long lists as the user types.
 bool matches(const QStringList& foldedWords, std::initializer_list<QStringView> parts);
 
+// Every text the narrower query matches, the wider one matches too: each
+// folded word of the wider query lies inside some word of the narrower.
+// True of a query and the same query typed on, so a list can be filtered
+// again from what the previous query let through.
+bool narrows(const QStringList& narrowerWords, const QStringList& widerWords);
+
 }  // namespace ordivo::PaletteSearch

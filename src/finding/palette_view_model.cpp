@@ -27,15 +27,38 @@ void PaletteViewModel::refilter() {
         for (const PaletteAction& window : input_.windows) filtered_.append(&window);
         return;
     }
-    const QStringList words = PaletteSearch::words(query_);
-    for (const QList<PaletteAction>* list : {&input_.windows, &input_.apps, &input_.actions}) {
-        for (const PaletteAction& action : *list) {
-            // The title and the subtitle (nothing after the space without one).
-            const QStringView subtitle =
-                action.subtitle ? QStringView(*action.subtitle) : QStringView();
-            if (PaletteSearch::matches(words, {action.title, subtitle})) filtered_.append(&action);
-        }
+    QStringList words = PaletteSearch::words(query_);
+    while (!narrowings_.empty() && !PaletteSearch::narrows(words, narrowings_.back().words)) {
+        narrowings_.pop_back();
     }
+    if (narrowings_.empty() || narrowings_.back().words != words) {
+        narrowings_.push_back(narrowed(std::move(words)));
+    }
+    filtered_ = narrowings_.back().matches;
+}
+
+PaletteViewModel::Narrowing PaletteViewModel::narrowed(QStringList words) const {
+    Narrowing result{std::move(words), {}};
+    // The title and the subtitle (nothing after the space without one).
+    const auto add = [&result](const PaletteAction* action) {
+        const QStringView subtitle =
+            action->subtitle ? QStringView(*action->subtitle) : QStringView();
+        if (PaletteSearch::matches(result.words, {action->title, subtitle})) {
+            result.matches.append(action);
+        }
+    };
+    if (!narrowings_.empty()) {
+        const QList<const PaletteAction*>& wider = narrowings_.back().matches;
+        for (const PaletteAction* action : wider) add(action);
+        // Nothing dropped: share the wider list rather than keep a copy of
+        // it for every character typed.
+        if (result.matches.size() == wider.size()) result.matches = wider;
+        return result;
+    }
+    for (const QList<PaletteAction>* list : {&input_.windows, &input_.apps, &input_.actions}) {
+        for (const PaletteAction& action : *list) add(&action);
+    }
+    return result;
 }
 
 void PaletteViewModel::setQuery(const QString& query) {
@@ -47,6 +70,7 @@ void PaletteViewModel::setQuery(const QString& query) {
 
 void PaletteViewModel::setWindows(QList<PaletteAction> windows) {
     input_.windows = std::move(windows);
+    narrowings_.clear();
     refilter();
 }
 

@@ -2,7 +2,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <vector>
 
 #include "finding/palette_action.h"
 
@@ -54,12 +56,24 @@ class PaletteViewModel {
     void escape();
 
   private:
+    // What one query let through. Typing on usually narrows a query, so its
+    // matches are found among the previous ones; erasing goes back to an
+    // earlier query whose matches are still kept.
+    struct Narrowing {
+        QStringList words;
+        QList<const PaletteAction*> matches;
+    };
+
     void refilter();
+    Narrowing narrowed(QStringList words) const;
 
     Input input_;
     QString query_;
     int selected_ = 0;
     QList<const PaletteAction*> filtered_;
+    // Each narrows the one before it; they all point into the entries and
+    // are dropped when the entries change.
+    std::vector<Narrowing> narrowings_;
 };
 
 }  // namespace ordivo

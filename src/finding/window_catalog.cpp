@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QSet>
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -135,18 +136,42 @@ void WindowCatalog::captureFront(const QList<std::uint32_t>& order) {
     QList<std::uint32_t> numbers;
     for (const WindowIndex::Item& item : front) numbers.append(item.id);
     QPointer<WindowCatalog> self(this);
-    WindowShots::capture(numbers, kPictureWidth, true, [self](const WindowShots::Shots& shots) {
-        if (self) self->merge(shots);
-    });
+    WindowShots::capture(numbers, kPictureWidth, true,
+                         [self, order](const WindowShots::Shots& shots) {
+                             if (self) self->merge(shots, order);
+                         });
 }
 
-void WindowCatalog::merge(const WindowShots::Shots& shots) {
+void WindowCatalog::merge(const WindowShots::Shots& shots, const QList<std::uint32_t>& order) {
     capturing_ = false;
     QHash<std::uint32_t, QImage> next = previews_;
     for (auto it = shots.cbegin(); it != shots.cend(); ++it) next.insert(it.key(), it.value());
+    keepWithinBudget(next, order);
     if (next == previews_) return;
     previews_ = std::move(next);
     Q_EMIT previewsChanged();
+}
+
+void WindowCatalog::keepWithinBudget(QHash<std::uint32_t, QImage>& previews,
+                                     const QList<std::uint32_t>& order) {
+    qsizetype bytes = 0;
+    for (const QImage& image : previews) bytes += image.sizeInBytes();
+    if (bytes <= previewBudget) return;
+    // Back to front; a window the order does not know counts as furthest back.
+    QHash<std::uint32_t, qsizetype> places;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        if (previews.contains(order[i])) places.insert(order[i], i);
+    }
+    QList<std::pair<qsizetype, std::uint32_t>> ranked;
+    for (auto it = previews.cbegin(); it != previews.cend(); ++it) {
+        ranked.append({places.value(it.key(), order.size()), it.key()});
+    }
+    std::sort(ranked.begin(), ranked.end(), std::greater<>());
+    for (const auto& [place, number] : ranked) {
+        if (bytes <= previewBudget) break;
+        bytes -= previews.value(number).sizeInBytes();
+        previews.remove(number);
+    }
 }
 
 QList<WindowIndex::Item> WindowCatalog::frontToBack() const {

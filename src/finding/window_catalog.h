@@ -32,8 +32,11 @@ class WindowCatalog : public QObject {
 
     // The last list, in the order the window index gave it.
     const QList<WindowIndex::Item>& items() const { return items_; }
-    // The latest picture of each listed window, by window number.
+    // The latest picture of each listed window, by window number, as many
+    // as `previewBudget` bytes hold: the pictures of the windows furthest
+    // back go first.
     const QHash<std::uint32_t, QImage>& previews() const { return previews_; }
+    static constexpr qsizetype previewBudget = qsizetype(32) << 20;
 
     // Lists the windows again off the main thread; `then` gets the new list.
     // Calls during a running pass are served by it, in the order given.
@@ -63,7 +66,13 @@ class WindowCatalog : public QObject {
     // The pictures of the front-most windows, `order` being the window
     // server's numbers front to back.
     void captureFront(const QList<std::uint32_t>& order);
-    void merge(const WindowShots::Shots& shots);
+    // Takes new pictures in, `order` being the stacking order they were
+    // taken in, front first.
+    void merge(const WindowShots::Shots& shots, const QList<std::uint32_t>& order);
+    // Drops the pictures of the windows furthest back in `order` until the
+    // rest fit the budget.
+    static void keepWithinBudget(QHash<std::uint32_t, QImage>& previews,
+                                 const QList<std::uint32_t>& order);
     // The last list pass started more than `seconds` ago.
     bool listOlderThan(double seconds) const;
 

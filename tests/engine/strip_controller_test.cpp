@@ -276,7 +276,7 @@ TEST_F(StripControls, ACurtainIsClearedWhenTheStripVanishesUnderTheFingers) {
     EXPECT_FALSE(strips().curtainShown());
 }
 
-TEST_F(StripControls, PicturesOfClosedWindowsAreDroppedAndTheCacheIsBounded) {
+TEST_F(StripControls, PicturesOfClosedWindowsAreDropped) {
     engine().activate(strip, 2);
     advance(0);
     advance(kSettled);
@@ -284,18 +284,60 @@ TEST_F(StripControls, PicturesOfClosedWindowsAreDroppedAndTheCacheIsBounded) {
     desk.closeWindow(wins[1]);
     advance(kSettled);
     EXPECT_EQ(strips().cachedPictures(), 2);
+}
 
-    // Many windows come in without a curtain, then one step pictures them all.
+// A long strip: a step pictures the tiles its slide draws, not the whole
+// strip, and the cache keeps to its budget in bytes however far it goes.
+TEST_F(StripControls, ASlidePicturesOnlyTheTilesItDrawsAndTheCacheKeepsItsBudget) {
     desk.capturePermission = false;
     const std::int32_t pid = launch(u"com.example.many"_s);
-    for (int i = 0; i < StripController::maxPictures + 8; ++i) {
+    for (int i = 0; i < 40; ++i) {
         engine().insertInStrip(win(addWindow(pid, QString::number(i))), strip, std::nullopt);
     }
+    engine().activate(strip, 0);
     advance(kSettled);
+    ASSERT_DOUBLE_EQ(offset(), 0);
+    const std::optional<WindowManager::StripGeometry> g = engine().stripGeometry(strip);
+    ASSERT_TRUE(g && g->wins.size() == 43);
+    // The window numbers of the tiles at these places in the strip.
+    const auto numbers = [&](std::initializer_list<int> tiles) {
+        QList<std::uint32_t> result;
+        for (const int i : tiles) result << *Platform::current().ax().windowNumber(g->wins[i].el);
+        std::sort(result.begin(), result.end());
+        return result;
+    };
+    const auto sorted = [](QList<std::uint32_t> list) {
+        std::sort(list.begin(), list.end());
+        return list;
+    };
     desk.capturePermission = true;
-    engine().stripStep(strip, -1);
+    desk.windowCaptures.clear();
+    engine().activate(strip, 2);
+    advance(0.1);
+    // From 0 to 968 with a 1904-point viewport: tiles 0 to 2 as it slides.
+    EXPECT_EQ(sorted(desk.windowCaptures), numbers({0, 1, 2}));
+    const StripCurtain* c = strips().curtain();
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->items().size(), 43);
+    // The new windows beyond are icons (the fixture's last two keep the
+    // pictures cached before).
+    for (int i = 0; i < 41; ++i) EXPECT_EQ(c->items()[i].image.isNull(), i > 2) << i;
     advance(kSettled);
-    EXPECT_EQ(strips().cachedPictures(), StripController::maxPictures);
+    // The settle pictures what stands where the track came to rest.
+    EXPECT_EQ(sorted(desk.windowCaptures.mid(3)), numbers({1, 2}));
+
+    // Steps along the strip, then one slide across all of it.
+    for (int i = 0; i < 40; ++i) {
+        engine().stripStep(strip, 1);
+        advance(kSettled);
+        EXPECT_LE(strips().cachedPictureBytes(), StripController::pictureBudget);
+    }
+    desk.windowCaptures.clear();
+    engine().activate(strip, 0);
+    advance(kSettled);
+    EXPECT_LE(strips().cachedPictureBytes(), StripController::pictureBudget);
+    EXPECT_GT(strips().cachedPictures(), 1);
+    EXPECT_LT(desk.windowCaptures.size(), 10);
 }
 
 // The strip's pictures come from the one capture service: at the main
@@ -312,8 +354,9 @@ TEST_F(StripControls, PicturesComeFromTheCaptureServiceAndOnlyTheLastSettleTakes
     advance(0.1);
     engine().activate(strip, 0);
     advance(kSettled);
-    // Each step pictured the three windows as it began; one settle after.
-    EXPECT_EQ(desk.windowCaptures.size(), 9);
+    // Each step pictured the three windows its slide crosses as it began;
+    // the last settle the two shown at offset 0.
+    EXPECT_EQ(desk.windowCaptures.size(), 8);
     engine().activate(strip, 1);
     advance(0.1);
     const StripCurtain* c = strips().curtain();

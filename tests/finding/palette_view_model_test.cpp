@@ -75,6 +75,61 @@ TEST(PaletteViewModelTest, FilteredListsWhatTheQueryAsksFor) {
     }
 }
 
+TEST(PaletteViewModelTest, TypingAndErasingListsWhatAFreshFilterLists) {
+    Journal journal;
+    const char* const words[] = {"Informe", "Descargas", "Canción", "proyecto",
+                                 "Guía",    "notas",     "Straße",  "Diseño"};
+    const auto named = [&](int from, int count, const char* subtitle) {
+        QList<PaletteAction> list;
+        for (int n = from; n < from + count; ++n) {
+            list << journal.entry(
+                QStringLiteral("%1 %2 %3")
+                    .arg(QString::fromUtf8(words[n % 8]), QString::fromUtf8(words[(n / 3) % 8]))
+                    .arg(n),
+                n % 2 ? subtitle : nullptr);
+        }
+        return list;
+    };
+    PaletteViewModel::Input input = journal.input();
+    input.windows = named(0, 24, "Editor · Monitor");
+    input.apps = named(24, 8, "Abrir app");
+    input.actions = named(32, 8, "Orden");
+    PaletteViewModel typed(input);
+    // Typed on, erased, edited in the middle, reordered, refolded (ß reads
+    // ss), and a line break alone, which filters without any word.
+    const char* const queries[] = {"i",           "in",
+                                   "inf",         "inform",
+                                   "informe",     "informe ",
+                                   "informe g",   "informe gui",
+                                   "informe guí", "informe guía",
+                                   "informe gu",  "informe",
+                                   "inform",      "",
+                                   "g",           "gu",
+                                   "guia",        "guia x",
+                                   "guia",        "ia",
+                                   "i a",         "a i",
+                                   "1 informe",   "11 informe",
+                                   "1 informe",   "strasse",
+                                   "straße",      "stras",
+                                   "\n",          "\nd",
+                                   "d",           "di",
+                                   "dis",         "diseno 1"};
+    const auto check = [&](const char* query) {
+        const QString text = QString::fromUtf8(query);
+        typed.setQuery(text);
+        PaletteViewModel fresh(input);
+        fresh.setQuery(text);
+        EXPECT_EQ(titles(typed), titles(fresh)) << query;
+    };
+    for (const char* query : queries) check(query);
+
+    // New windows: nothing kept from the old ones' matches.
+    check("dis");
+    input.windows = named(40, 24, "Terminal");
+    typed.setWindows(input.windows);
+    for (const char* query : {"dis", "diseno", "d", "", "no", "notas 4"}) check(query);
+}
+
 TEST(PaletteViewModelTest, ArrowsClampAndTypingResetsTheSelection) {
     Journal journal;
     PaletteViewModel model(journal.input());

@@ -218,6 +218,33 @@ TEST_F(WindowCatalogTest, PicturesTheFrontMostAndKeepsTheOthersUntilTheirWindows
     EXPECT_TRUE(captured().isEmpty());
 }
 
+// Many windows come to the front in turn: the pictures stay within their
+// budget, and those dropped are of the windows furthest back.
+TEST_F(WindowCatalogTest, PicturesKeepToTheirBudgetDroppingTheBackMost) {
+    QList<AXElement> windows;
+    for (int i = 0; i < 120; ++i) {
+        windows.append(add(i % 2 ? editor : browser, QStringLiteral("w%1").arg(i)));
+    }
+    catalog().refresh();
+    platform.clock().runPending();
+    catalog().watch(QStringLiteral("cajon"), 1);
+    platform.clock().runPending();
+    // Every window comes forward once, 24 at a time.
+    for (int round = 0; round < 5; ++round) {
+        for (int i = 0; i < 24; ++i) desk.raiseWindow(windows[round * 24 + i]);
+        advance(1);
+    }
+    qsizetype bytes = 0;
+    for (const QImage& image : catalog().previews()) bytes += image.sizeInBytes();
+    EXPECT_LE(bytes, WindowCatalog::previewBudget);
+    // 520 × 390 pixels each: 41 fit the budget.
+    const QList<std::uint32_t> front = ids(catalog().frontToBack());
+    EXPECT_EQ(catalog().previews().size(), 41);
+    for (qsizetype i = 0; i < front.size(); ++i) {
+        EXPECT_EQ(catalog().previews().contains(front[i]), i < 41) << i;
+    }
+}
+
 TEST_F(WindowCatalogTest, AGoneCatalogIgnoresItsPassesTimerAndNotifications) {
     add(editor, QStringLiteral("main.c"));
     auto own = std::make_unique<WindowCatalog>(*state);

@@ -1,8 +1,10 @@
-// ordivo-bench-engine [--per-app M] [--write FILE] [WINDOWS...]: runs the
-// window engine on generated scenarios (three monitors, 19 grid slots and a
-// strip, M windows per application; default 100, 1000 and 5000 windows) and
-// prints the process CPU time and the accessibility reads per placed window.
-// With --write it only writes the scenario of the first size to FILE.
+// ordivo-bench-engine [--per-app M] [--strip] [--write FILE] [WINDOWS...]:
+// runs the window engine on generated scenarios (three monitors, 19 grid
+// slots and a strip, M windows per application; default 100, 1000 and 5000
+// windows) and prints the process CPU time and the accessibility reads per
+// placed window. With --strip the scenarios are one long strip stepped
+// through for a minute instead. With --write it only writes the scenario of
+// the first size to FILE.
 
 #include <sys/resource.h>
 
@@ -38,8 +40,13 @@ struct Figures {
 
 // One run: the desktop is loaded outside the measure; the engine's start,
 // the events and the delayed sweeps inside it.
-std::optional<Figures> run(int windows, int perApp, QTextStream& err) {
-    const QJsonObject scenario = sim::generateScenario(std::max(1, windows / perApp), perApp);
+QJsonObject generate(int windows, int perApp, bool strip) {
+    const int apps = std::max(1, windows / perApp);
+    return strip ? sim::generateStripScenario(apps, perApp) : sim::generateScenario(apps, perApp);
+}
+
+std::optional<Figures> run(int windows, int perApp, bool strip, QTextStream& err) {
+    const QJsonObject scenario = generate(windows, perApp, strip);
     sim::SimPlatform platform;
     sim::Desktop& desk = platform.desktop();
     if (const std::optional<QString> error = sim::loadScenario(desk, scenario)) {
@@ -78,16 +85,20 @@ int main(int argc, char* argv[]) {
     QStringList args = QCoreApplication::arguments().mid(1);
     int perApp = 10;
     QString writeTo;
+    bool strip = false;
     QList<int> sizes;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--per-app") && i + 1 < args.size()) {
             perApp = std::max(1, args[++i].toInt());
+        } else if (args[i] == QLatin1String("--strip")) {
+            strip = true;
         } else if (args[i] == QLatin1String("--write") && i + 1 < args.size()) {
             writeTo = args[++i];
         } else if (args[i].toInt() > 0) {
             sizes.append(args[i].toInt());
         } else {
-            err << "usage: ordivo-bench-engine [--per-app M] [--write FILE] [WINDOWS...]\n";
+            err << "usage: ordivo-bench-engine [--per-app M] [--strip] [--write FILE] "
+                   "[WINDOWS...]\n";
             return 2;
         }
     }
@@ -95,14 +106,12 @@ int main(int argc, char* argv[]) {
     if (!writeTo.isEmpty()) {
         QFile file(writeTo);
         if (!file.open(QIODevice::WriteOnly)) return 1;
-        const QJsonObject scenario =
-            sim::generateScenario(std::max(1, sizes.first() / perApp), perApp);
-        file.write(QJsonDocument(scenario).toJson());
+        file.write(QJsonDocument(generate(sizes.first(), perApp, strip)).toJson());
         return 0;
     }
     out << "windows  placed   cpu s  ms/window  reads/window\n";
     for (const int n : sizes) {
-        const std::optional<Figures> f = run(n, perApp, err);
+        const std::optional<Figures> f = run(n, perApp, strip, err);
         if (!f) return 1;
         const double per = f->placed > 0 ? double(f->placed) : 1.0;
         out << QStringLiteral("%1  %2  %3  %4  %5\n")

@@ -1,11 +1,11 @@
-// ordivo-bench-palette: what one keystroke costs a palette of 5,000 entries.
+// ordivo-bench-palette: what one keystroke costs a palette of 50,000 entries.
 // See README.md.
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTextStream>
 #include <algorithm>
+#include <ctime>
 #include <numeric>
 #include <vector>
 
@@ -19,7 +19,13 @@ using bench::figures;
 
 namespace {
 
-constexpr int entryCount = 5000;
+// The CPU time this thread has used, in milliseconds: unlike the wall
+// clock, it does not count the time other processes hold the cores.
+double threadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 // Titles and subtitles like the ones a busy desktop lists, some accented.
 QList<PaletteAction> entries(int count, int offset, const QString& subtitle) {
@@ -68,50 +74,56 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("What one keystroke costs a palette of 5,000 entries."));
+        QStringLiteral("What one keystroke costs a palette of 50,000 entries."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("rounds"), QStringLiteral("How often the query is typed."),
                       QStringLiteral("n"), QStringLiteral("20")});
+    parser.addOption({QStringLiteral("entries"), QStringLiteral("How many entries it lists."),
+                      QStringLiteral("n"), QStringLiteral("50000")});
     parser.process(app);
     const int rounds = std::max(1, parser.value(QStringLiteral("rounds")).toInt());
+    const int entryCount = std::max(5, parser.value(QStringLiteral("entries")).toInt());
     sim::SimPlatform platform;
 
     PaletteViewModel::Input input;
     input.context = QStringLiteral("Casilla 1 · Pantalla");
     input.windows =
         entries(entryCount * 3 / 5, 0, QStringLiteral("Editor · Pantalla · escritorio %1"));
-    input.apps = entries(entryCount / 5, 3000, QStringLiteral("Abrir app"));
-    input.actions = entries(entryCount / 5, 4000, QStringLiteral("Orden %1"));
+    input.apps = entries(entryCount / 5, entryCount * 3 / 5, QStringLiteral("Abrir app"));
+    input.actions = entries(entryCount / 5, entryCount * 4 / 5, QStringLiteral("Orden %1"));
     input.dismiss = [] {};
     const QStringList steps = keystrokes();
 
-    std::vector<double> filter;
-    PaletteViewModel model(input);
+    // Each round opens the palette afresh, as the user does, so that no
+    // round starts from what the one before had filtered.
+    std::vector<double> open, filter;
     for (int round = 0; round < rounds; ++round) {
+        const double opening = threadMilliseconds();
+        PaletteViewModel model(input);
+        open.push_back(threadMilliseconds() - opening);
         for (const QString& query : steps) {
-            QElapsedTimer timer;
-            timer.start();
+            const double start = threadMilliseconds();
             model.setQuery(query);
-            filter.push_back(double(timer.nsecsElapsed()) / 1e6);
+            filter.push_back(threadMilliseconds() - start);
         }
     }
 
     std::vector<double> view;
-    PaletteView palette(input);
-    palette.resize(palette.sizeHint());
-    palette.show();
     for (int round = 0; round < rounds; ++round) {
+        PaletteView palette(input);
+        palette.resize(palette.sizeHint());
+        palette.show();
         for (const QString& query : steps) {
-            QElapsedTimer timer;
-            timer.start();
+            const double start = threadMilliseconds();
             palette.searchField()->setText(query);
             palette.repaint();
-            view.push_back(double(timer.nsecsElapsed()) / 1e6);
+            view.push_back(threadMilliseconds() - start);
         }
     }
 
     QTextStream out(stdout);
     out << entryCount << " entries, " << steps.size() << " keystrokes x " << rounds << " rounds\n";
+    print(out, "open", figures(open));
     print(out, "filter", figures(filter));
     print(out, "view", figures(view));
     return 0;

@@ -161,7 +161,56 @@ QJsonArray events(int apps, int perApp, int firstLaunched) {
     return out;
 }
 
+// Wheel steps over the middle of the strip's monitor, one a second from 2 s.
+QJsonArray stripSteps(int count) {
+    QJsonArray out;
+    for (int i = 0; i < count; ++i) {
+        const QJsonObject scroll{{QStringLiteral("point"), QJsonArray{1280, 720}},
+                                 {QStringLiteral("by"), QJsonArray{0, (i / 15) % 2 == 0 ? -1 : 1}},
+                                 {QStringLiteral("modifiers"),
+                                  QJsonArray{QStringLiteral("control"), QStringLiteral("option")}}};
+        out.append(event(2.0 + i, QStringLiteral("scroll"), scroll));
+    }
+    return out;
+}
+
 }  // namespace
+
+QJsonObject generateStripScenario(int apps, int perApp) {
+    QJsonArray running;
+    QJsonArray bundles;
+    QJsonArray titles;
+    for (int a = 0; a < apps; ++a) {
+        running.append(application(a, perApp));
+        for (int w = 0; w < perApp; ++w) {
+            bundles.append(bundleOf(a));
+            titles.append(titleOf(w));
+        }
+    }
+    const QJsonObject strip{{QStringLiteral("id"), slotId(0)},
+                            {QStringLiteral("rect"), rect(0, 0, 1, 1)},
+                            {QStringLiteral("mode"), QStringLiteral("strip")},
+                            {QStringLiteral("apps"), bundles},
+                            {QStringLiteral("titles"), titles}};
+    const QString id = QStringLiteral("11111111-1111-1111-1111-111111111111");
+    const QJsonObject item{
+        {QStringLiteral("id"), id},
+        {QStringLiteral("name"), QStringLiteral("Principal")},
+        {QStringLiteral("screens"),
+         QJsonArray{layout(QStringLiteral("SCREEN-A@DESK-1"), QJsonArray{strip})}},
+        {QStringLiteral("actions"), QJsonArray{}}};
+    constexpr int kSteps = 60;
+    return QJsonObject{
+        {QStringLiteral("screens"),
+         QJsonArray{screen(QStringLiteral("Pantalla A"), QStringLiteral("SCREEN-A"),
+                           rect(0, 0, 2560, 1440), 1)}},
+        {QStringLiteral("applications"), running},
+        {QStringLiteral("workspace"), QJsonObject{{QStringLiteral("items"), QJsonArray{item}},
+                                                  {QStringLiteral("activeID"), id},
+                                                  {QStringLiteral("defaultID"), id}}},
+        {QStringLiteral("events"), stripSteps(kSteps)},
+        {QStringLiteral("until"), 2.0 + kSteps + 2}};
+}
 
 QJsonObject generateScenario(int apps, int perApp) {
     const QJsonArray screens{

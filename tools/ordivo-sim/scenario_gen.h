@@ -13,4 +13,10 @@ namespace ordivo::sim {
 // sweep has passed.
 QJsonObject generateScenario(int apps, int perApp);
 
+// A long strip for the strip's pictures: one 2560 × 1440 monitor at scale 2
+// whose one slot is a strip of every window of `apps` applications with
+// `perApp` windows each, all running at start, then a Control-Option wheel
+// step a second for a minute, fifteen one way, fifteen back, and again.
+QJsonObject generateStripScenario(int apps, int perApp);
+
 }  // namespace ordivo::sim
