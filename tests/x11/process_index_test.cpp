@@ -67,6 +67,19 @@ TEST_F(ProcessIndexTest, WindowsComingAndGoingChangeTheirProcessAlone) {
                    {{main->pid(), "regular"}, {tool->pid(), "accessory"}, {second->pid(), "none"}});
 }
 
+TEST_F(ProcessIndexTest, AWindowIdUsedAgainBelongsToItsNewProcess) {
+    // The server hands a new client the ids of one just gone: a window may
+    // be destroyed and made again under the same id between two reads of
+    // the client list.
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const std::unique_ptr<TestClient> app = client("OrdivoAgain");
+        ASSERT_TRUE(app);
+        EXPECT_TRUE(windowElement(app->pid(), app->window()).isValid());
+        expectPolicies("listed", {{app->pid(), "regular"}});
+    }
+}
+
 TEST_F(ProcessIndexTest, AWindowFollowsThePidItAnnounces) {
     if (serverNamesProcesses()) GTEST_SKIP() << "the X resource extension names each process";
     const auto main = client("OrdivoMain");

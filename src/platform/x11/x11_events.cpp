@@ -108,11 +108,14 @@ void Backend::takeEvent(xcb_generic_event_t* e, EventChanges& changes) {
             if (known_.contains(r->window)) watchClient(r->window);
             break;
         }
-        case XCB_DESTROY_NOTIFY:
-            if (known_.contains(reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window)) {
+        case XCB_DESTROY_NOTIFY: {
+            const xcb_window_t w = reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window;
+            if (known_.contains(w)) {
+                destroyed_.insert(w);
                 changes.list = true;
             }
             break;
+        }
         default:
             break;
     }
@@ -154,10 +157,12 @@ void Backend::watchClient(xcb_window_t window) {
 void Backend::clientListChanged() {
     const QList<xcb_window_t> now = clients();
     const QSet<xcb_window_t> listed(now.cbegin(), now.cend());
-    const QSet<xcb_window_t> removed = known_ - listed;
+    // A destroyed window listed again is a new window under a reused id.
+    const QSet<xcb_window_t> reused = std::exchange(destroyed_, {}) & listed;
+    const QSet<xcb_window_t> removed = (known_ - listed) | reused;
     QList<xcb_window_t> added;
     for (xcb_window_t w : now) {
-        if (!known_.contains(w)) added.append(w);
+        if (!known_.contains(w) || reused.contains(w)) added.append(w);
     }
     known_ = listed;
     for (xcb_window_t w : removed) forgetClient(w);
@@ -170,7 +175,7 @@ void Backend::listClient(xcb_window_t window, const ClientInfo& info) {
     if (pid <= 0) {
         // A remote client, or one that names its process later: watched for
         // the pid it may set.
-        watchClient(window);
+        if (info.exists) watchClient(window);
         return;
     }
     const AXElement element = windowElement(window, pid);

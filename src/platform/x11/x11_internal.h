@@ -226,6 +226,7 @@ class Backend : public std::enable_shared_from_this<Backend> {
     QHash<std::int32_t, QList<xcb_window_t>> listedByPid_;
     QHash<xcb_window_t, ClientFacts> facts_;
     QSet<xcb_window_t> reread_;
+    QSet<xcb_window_t> destroyed_;  // listed windows destroyed since the list was read
     QHash<xcb_window_t, PendingFrame> pending_;
     bool flushScheduled_ = false;
     QHash<xcb_window_t, QRect> parked_;  // root coordinates, as asked
