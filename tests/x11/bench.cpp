@@ -9,6 +9,11 @@
 //                                  ConfigureNotify within 300 ms, as a third
 //                                  connection sees it
 //   ordivo-x11-bench latency K --wm-only   the same with no engine
+//   ordivo-x11-bench latency K --one-process   every window after the first
+//                                  announces the first client's pid: one
+//                                  process with K windows (on a server
+//                                  without the X resource extension, which
+//                                  would tell the clients apart)
 //
 // Figures go to stdout; nothing is asserted.
 #include <xcb/xcb.h>
@@ -20,8 +25,10 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -50,6 +57,20 @@ double median(QList<double> v) {
     if (v.isEmpty()) return 0;
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double percentile90(QList<double> v) {
+    if (v.isEmpty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, qsizetype(double(v.size()) * 0.9))];
+}
+
+// The CPU time of the calling thread, in milliseconds: on the main thread,
+// the engine's and the backend's work without the watcher's.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // Sees every new top-level window and its configure and map events, on a
@@ -213,7 +234,7 @@ int layoutBench(int n) {
     return 0;
 }
 
-int latencyBench(int rounds, bool engine, const QString& label) {
+int latencyBench(int rounds, bool engine, bool oneProcess, const QString& label) {
     Watcher watcher;
     std::unique_ptr<AppState> state;
     if (engine) {
@@ -228,22 +249,37 @@ int latencyBench(int rounds, bool engine, const QString& label) {
     }
     std::vector<std::unique_ptr<TestClient>> clients;
     QList<double> times;
+    QList<double> cpu;
     for (int i = 0; i < rounds; ++i) {
-        clients.push_back(
-            TestClient::start({QStringLiteral("--class"), QStringLiteral("OrdivoLatency"),
-                               QStringLiteral("--pos"), QStringLiteral("200,200")}));
+        QStringList options{QStringLiteral("--class"), QStringLiteral("OrdivoLatency"),
+                            QStringLiteral("--pos"), QStringLiteral("200,200")};
+        if (oneProcess && !clients.empty()) {
+            options << QStringLiteral("--pid") << QString::number(clients.front()->pid());
+        }
+        const double before = cpuMs();
+        clients.push_back(TestClient::start(options));
         if (!clients.back()) return 1;
         // Past the 300 ms window of this client, with the engine running.
         pump(450);
+        cpu.append(cpuMs() - before);
         times.append(watcher.settleTime(clients.back()->window()));
     }
+    const auto tenth = [&cpu](int part) {
+        const qsizetype n = std::max<qsizetype>(1, cpu.size() / 10);
+        const QList<double> slice = part == 0 ? cpu.first(n) : cpu.last(n);
+        return std::accumulate(slice.cbegin(), slice.cend(), 0.0) / double(n);
+    };
     out() << QStringLiteral(
-                 "new window to its final frame, %1: median %2 ms, max %3 ms (%4 "
-                 "windows)\n")
+                 "new window to its final frame, %1: median %2 ms, p90 %3 ms, max %4 ms (%5 "
+                 "windows); main-thread CPU per window %6 ms over the first tenth, %7 ms over the "
+                 "last\n")
                  .arg(label)
                  .arg(median(times), 0, 'f', 1)
+                 .arg(percentile90(times), 0, 'f', 1)
                  .arg(*std::max_element(times.cbegin(), times.cend()), 0, 'f', 1)
-                 .arg(rounds);
+                 .arg(rounds)
+                 .arg(tenth(0), 0, 'f', 1)
+                 .arg(tenth(1), 0, 'f', 1);
     return 0;
 }
 
@@ -268,9 +304,10 @@ int main(int argc, char** argv) {
         QString label =
             wmOnly ? QStringLiteral("window manager alone") : QStringLiteral("with the engine");
         if (at > 0 && at + 1 < args.size()) label = args.at(at + 1);
-        return x11test::latencyBench(n, !wmOnly, label);
+        const bool oneProcess = args.contains(QStringLiteral("--one-process"));
+        return x11test::latencyBench(n, !wmOnly, oneProcess, label);
     }
-    QTextStream(stderr)
-        << "usage: ordivo-x11-bench layout N | latency K [--wm-only] [--label TEXT]\n";
+    QTextStream(stderr) << "usage: ordivo-x11-bench layout N | latency K [--wm-only] "
+                           "[--one-process] [--label TEXT]\n";
     return 2;
 }

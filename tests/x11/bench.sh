@@ -3,7 +3,8 @@
 #   tests/x11/bench.sh BUILD-FOLDER
 # placing 100 windows with layoutAll on openbox; a new window's creation to
 # its final frame with openbox + Ordivo, openbox alone and i3 alone (when i3
-# is installed); Ordivo's CPU and wake-ups while idle beside 50 windows;
+# is installed); the same as the windows grow, 80 clients and one client
+# with 80 windows; Ordivo's CPU and wake-ups while idle beside 50 windows;
 # pictures of the display and of a window.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -21,6 +22,17 @@ if command -v i3 >/dev/null; then
 else
   echo "i3 is not installed (apt-get install i3): its figure is left out"
 fi
+echo "== new window to its final frame as the windows grow"
+# The CPU figures include the test harness's own (polling the clients'
+# pipes), which "alone" measures by itself.
+"$wrap" "$bench" latency 80 --label "openbox + Ordivo, 80 clients"
+"$wrap" "$bench" latency 80 --wm-only --label "openbox alone, 80 clients"
+# One process's windows are told apart from other processes' by _NET_WM_PID
+# alone once the server has no X resource extension.
+"$wrap" --without X-Resource "$bench" latency 80 --one-process \
+  --label "openbox + Ordivo, one client with 80 windows"
+"$wrap" --without X-Resource "$bench" latency 80 --one-process --wm-only \
+  --label "openbox alone, one client with 80 windows"
 echo "== pictures"
 "$wrap" "$build/tests/ordivo-x11-capture-bench" 30
 echo "== idle"

@@ -1,7 +1,7 @@
 // A plain X client whose every property is chosen on the command line, for
 // the X11 tests: deterministic, no toolkit and no fonts.
 //
-//   ordivo-x11-client [--class NAME] [--title TEXT] [--no-pid] [--pos X,Y]
+//   ordivo-x11-client [--class NAME] [--title TEXT] [--no-pid] [--pid N] [--pos X,Y]
 //                     [--size WxH] [--min WxH] [--inc WxH] [--base WxH]
 //                     [--type normal|dialog|utility] [--transient-for XID]
 //                     [--gtk-extents L,R,T,B] [--maximized] [--fullscreen]
@@ -12,9 +12,11 @@
 //
 // Prints its window id (decimal) on stdout once the window is mapped (and
 // with --report-buttons a line "button N" for each button pressed in it), then
-// reads commands from stdin: "title TEXT" renames the window, "quit" ends
-// it. A WM_DELETE_WINDOW from the window manager ends it too; the end of
-// stdin does not.
+// reads commands from stdin: "title TEXT" renames the window, "pid N" sets
+// its _NET_WM_PID to N, "quit" ends it. --pid N announces N instead of the
+// client's own pid (several clients then pass for one process on a server
+// without the X resource extension). A WM_DELETE_WINDOW from the window manager ends it too; the
+// end of stdin does not.
 #include <poll.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -34,6 +36,7 @@ struct Options {
     std::string klass = "OrdivoTest";
     std::string title = "ordivo test";
     bool pid = true;
+    std::uint32_t announcedPid = 0;  // 0: our own
     int x = 0, y = 0, width = 300, height = 200;
     int minW = 0, minH = 0, incW = 0, incH = 0, baseW = -1, baseH = -1;
     std::string type = "normal";
@@ -79,6 +82,8 @@ Options parse(int argc, char** argv) {
             o.title = v;
         } else if (a == "--no-pid") {
             o.pid = false;
+        } else if (a == "--pid") {
+            o.announcedPid = std::uint32_t(std::strtoul(v, nullptr, 10));
         } else if (a == "--pos") {
             const auto n = numbers(v, 2);
             o.x = int(n[0]), o.y = int(n[1]);
@@ -146,6 +151,11 @@ class Client {
         xcb_flush(c_);
     }
 
+    void setPid(std::uint32_t pid) {
+        set32(atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, {pid});
+        xcb_flush(c_);
+    }
+
     void create() {
         win_ = xcb_generate_id(c_);
         const std::uint32_t values[] = {
@@ -163,7 +173,7 @@ class Client {
         deleteWindow_ = atom("WM_DELETE_WINDOW");
         protocols_ = atom("WM_PROTOCOLS");
         set32(protocols_, XCB_ATOM_ATOM, {deleteWindow_});
-        if (o_.pid) set32(atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, {std::uint32_t(getpid())});
+        if (o_.pid) setPid(o_.announcedPid ? o_.announcedPid : std::uint32_t(getpid()));
         const std::string type = "_NET_WM_WINDOW_TYPE_" + upper(o_.type);
         set32(atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, {atom(type.c_str())});
         if (o_.transientFor != 0)
@@ -291,6 +301,9 @@ class Client {
             pending.erase(0, end + 1);
             if (line == "quit") return false;
             if (line.rfind("title ", 0) == 0) setTitle(line.substr(6));
+            if (line.rfind("pid ", 0) == 0) {
+                setPid(std::uint32_t(std::strtoul(line.c_str() + 4, nullptr, 10)));
+            }
         }
         return true;
     }

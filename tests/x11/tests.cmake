@@ -46,7 +46,14 @@ function(ordivo_x11_test_beside name wm)
 endfunction()
 
 ordivo_add_x11_test(x11_placement_tests x11 x11/placement_test.cpp)
-ordivo_add_x11_test(x11_notification_tests x11 x11/notifications_test.cpp)
+ordivo_add_x11_test(x11_notification_tests x11 x11/notifications_test.cpp
+                    x11/process_index_test.cpp)
+# Processes told apart by _NET_WM_PID alone, on a server that cannot name
+# a client's process.
+add_test(NAME x11.x11_notification_tests.without-xres
+         COMMAND ${ORDIVO_X11_WRAPPER} --without X-Resource
+                 $<TARGET_FILE:x11_notification_tests> --gtest_filter=ProcessIndexTest.*)
+set_tests_properties(x11.x11_notification_tests.without-xres PROPERTIES TIMEOUT 180 LABELS x11)
 ordivo_add_x11_test(x11_engine_tests x11 x11/engine_test.cpp)
 ordivo_add_x11_test(x11_window_index_tests x11 x11/window_index_test.cpp)
 # The engine beside managers that place windows and managers that tile them.

@@ -112,7 +112,11 @@ AXResult<AXValue> X11Accessibility::copyAttribute(const AXElement& element,
 }
 
 AXElementList X11Accessibility::windowsOf(std::int32_t pid) const {
-    const QList<xcb_window_t> stacking = b_->stacking();
+    // Only the process's own windows are read, in the manager's stacking.
+    const QList<xcb_window_t> listed = b_->clientsOf(pid);
+    const QSet<xcb_window_t> mine(listed.cbegin(), listed.cend());
+    QList<xcb_window_t> stacking = b_->stacking();
+    stacking.removeIf([&mine](xcb_window_t w) { return !mine.contains(w); });
     const QList<ClientInfo> infos = b_->clientInfo(stacking);
     const std::uint32_t current = b_->currentDesktop();
     AXElementList out;

@@ -224,11 +224,14 @@ QList<xcb_window_t> Backend::clients() {
 
 QList<xcb_window_t> Backend::clientsOf(std::int32_t pid) {
     std::lock_guard lock(mutex_);
-    QList<xcb_window_t> mine;
-    for (xcb_window_t w : req_->windowList(Atom::NetClientList)) {
-        if (pidOf(w) == pid) mine.append(w);
-    }
-    return mine;
+    return listedByPid_.value(pid);
+}
+
+QList<ClientFacts> Backend::factsOf(std::int32_t pid) {
+    std::lock_guard lock(mutex_);
+    QList<ClientFacts> out;
+    for (xcb_window_t w : listedByPid_.value(pid)) out.append(facts_.value(w));
+    return out;
 }
 
 xcb_window_t Backend::activeWindow() {

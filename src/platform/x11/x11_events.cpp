@@ -108,11 +108,14 @@ void Backend::takeEvent(xcb_generic_event_t* e, EventChanges& changes) {
             if (known_.contains(r->window)) watchClient(r->window);
             break;
         }
-        case XCB_DESTROY_NOTIFY:
-            if (known_.contains(reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window)) {
+        case XCB_DESTROY_NOTIFY: {
+            const xcb_window_t w = reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window;
+            if (known_.contains(w)) {
+                destroyed_.insert(w);
                 changes.list = true;
             }
             break;
+        }
         default:
             break;
     }
@@ -121,6 +124,7 @@ void Backend::takeEvent(xcb_generic_event_t* e, EventChanges& changes) {
 void Backend::applyChanges(const EventChanges& changes) {
     if (changes.wm) windowManagerPresent();
     if (changes.list) clientListChanged();
+    rereadClients();
     if (changes.active) activeWindowChanged();
     if (changes.space) workspace_.post(WorkspaceNotification::activeSpaceDidChange);
     for (xcb_window_t w : std::exchange(retitled_, {})) titleChanged(w);
@@ -152,67 +156,111 @@ void Backend::watchClient(xcb_window_t window) {
 
 void Backend::clientListChanged() {
     const QList<xcb_window_t> now = clients();
-    QList<xcb_window_t> removed;
-    for (xcb_window_t w : std::as_const(known_)) {
-        if (!now.contains(w)) removed.append(w);
-    }
+    const QSet<xcb_window_t> listed(now.cbegin(), now.cend());
+    // A destroyed window listed again is a new window under a reused id.
+    const QSet<xcb_window_t> reused = std::exchange(destroyed_, {}) & listed;
+    const QSet<xcb_window_t> removed = (known_ - listed) | reused;
     QList<xcb_window_t> added;
     for (xcb_window_t w : now) {
-        if (!known_.contains(w)) added.append(w);
+        if (!known_.contains(w) || reused.contains(w)) added.append(w);
     }
-    known_ = now;
+    known_ = listed;
     for (xcb_window_t w : removed) forgetClient(w);
     const QList<ClientInfo> infos = clientInfo(added);
-    const std::int32_t self = std::int32_t(::getpid());
-    for (qsizetype i = 0; i < added.size(); ++i) {
-        const xcb_window_t w = added[i];
-        const std::int32_t pid = infos[i].pid;
-        if (pid <= 0) continue;  // a remote client: no process here
-        const AXElement element = windowElement(w, pid);
-        watchClient(w);
+    for (qsizetype i = 0; i < added.size(); ++i) listClient(added[i], infos[i]);
+}
+
+void Backend::listClient(xcb_window_t window, const ClientInfo& info) {
+    const std::int32_t pid = info.pid;
+    if (pid <= 0) {
+        // A remote client, or one that names its process later: watched for
+        // the pid it may set.
+        if (info.exists) watchClient(window);
+        return;
+    }
+    const AXElement element = windowElement(window, pid);
+    watchClient(window);
+    bool fresh = false;
+    {
+        std::lock_guard lock(mutex_);
+        Client& client = clients_[window];
+        client.minimized = info.has(req_->atom(Atom::NetWmStateHidden));
+        client.title = info.title;
+        if (info.viewable) client.delivered = info.outer();
+        facts_.insert(window, factsFrom(info, *req_));
+        listedByPid_[pid].append(window);
+        fresh = !pidOrder_.contains(pid);
+        if (fresh) pidOrder_.append(pid);
+    }
+    if (fresh && pid != std::int32_t(::getpid())) {
+        watchProcess(pid);
+        // A new process has only this window so far.
+        const RunningApplication app = describeApplication(*this, pid);
+        std::lock_guard lock(mutex_);
+        launched_.insert(pid, app);
+        if (announce_) {
+            workspace_.post(Notification{WorkspaceNotification::didLaunchApplication, app, {}});
+        }
+    }
+    if (announce_) notify(pid, applicationElement(pid), element, kCreated);
+}
+
+std::int32_t Backend::unlistClient(xcb_window_t window) {
+    std::lock_guard lock(mutex_);
+    const auto it = facts_.find(window);
+    if (it == facts_.end()) return 0;
+    const std::int32_t pid = it->pid;
+    facts_.erase(it);
+    const auto mine = listedByPid_.find(pid);
+    if (mine != listedByPid_.end()) {
+        mine->removeOne(window);
+        if (mine->isEmpty()) listedByPid_.erase(mine);
+    }
+    return pid;
+}
+
+void Backend::rereadClients() {
+    if (reread_.isEmpty()) return;
+    QList<xcb_window_t> windows;
+    for (xcb_window_t w : std::exchange(reread_, {})) {
+        if (known_.contains(w)) windows.append(w);
+    }
+    const QList<ClientInfo> infos = clientInfo(windows);
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        const xcb_window_t w = windows[i];
+        if (!infos[i].exists) continue;  // destroyed: the client list tells
+        std::int32_t was = 0;
         {
             std::lock_guard lock(mutex_);
-            Client& client = clients_[w];
-            client.minimized = infos[i].has(req_->atom(Atom::NetWmStateHidden));
-            client.title = infos[i].title;
-            if (infos[i].viewable) client.delivered = infos[i].outer();
-        }
-        bool fresh = false;
-        {
-            std::lock_guard lock(mutex_);
-            fresh = !pidOrder_.contains(pid);
-            if (fresh) pidOrder_.append(pid);
-        }
-        if (fresh) {
-            if (pid != self) {
-                watchProcess(pid);
-                // A new process has only new windows: no need to read the others.
-                const RunningApplication app = describeApplication(*this, pid, added, infos);
-                std::lock_guard lock(mutex_);
-                launched_.insert(pid, app);
-                if (announce_) {
-                    workspace_.post(
-                        Notification{WorkspaceNotification::didLaunchApplication, app, {}});
-                }
+            const auto it = facts_.find(w);
+            if (it != facts_.end() && it->pid == infos[i].pid) {
+                *it = factsFrom(infos[i], *req_);
+                continue;
             }
+            if (it != facts_.end()) was = it->pid;
         }
-        if (announce_) notify(pid, applicationElement(pid), element, kCreated);
+        // Another process's now (or a process's at last): the window leaves
+        // the one application and joins the other as a new window.
+        if (was) forgetClient(w);
+        listClient(w, infos[i]);
     }
 }
 
 void Backend::forgetClient(xcb_window_t window) {
+    unlistClient(window);
     AXElement element;
     std::int32_t pid = 0;
     bool stranded = false;
     {
         std::lock_guard lock(mutex_);
         const auto it = clients_.find(window);
-        if (it == clients_.end() || !it->alive) return;
+        if (it == clients_.end()) return;
+        frames_.remove(it->frame);
+        if (!it->alive) return;
         pid = it->pid;
         element =
             AXElement(AXElement::Kind::Window, pid, (std::uint64_t(it->generation) << 32) | window);
         it->alive = false;
-        frames_.remove(it->frame);
         pending_.remove(window);
         parked_.remove(window);
         restoring_.remove(window);
@@ -226,8 +274,7 @@ void Backend::forgetClient(xcb_window_t window) {
     bool hasOthers = false;
     {
         std::lock_guard lock(mutex_);
-        hasOthers = std::any_of(clients_.cbegin(), clients_.cend(),
-                                [pid](const Client& c) { return c.alive && c.pid == pid; });
+        hasOthers = listedByPid_.contains(pid);
     }
     if (!hasOthers && !processExists(pid)) processGone(pid);
 }
@@ -329,6 +376,10 @@ void Backend::clientPropertyChanged(xcb_window_t window, xcb_atom_t atom) {
     } else if (atom == ev_->atom(Atom::NetFrameExtents) ||
                atom == ev_->atom(Atom::GtkFrameExtents)) {
         dirty_.insert(window);
+    } else if (atom == ev_->atom(Atom::NetWmPid) || atom == XCB_ATOM_WM_CLASS ||
+               atom == ev_->atom(Atom::GtkApplicationId) ||
+               atom == ev_->atom(Atom::NetWmWindowType) || atom == XCB_ATOM_WM_TRANSIENT_FOR) {
+        reread_.insert(window);
     }
 }
 
@@ -375,6 +426,9 @@ void Backend::stateChanged(xcb_window_t window, std::int32_t pid) {
         Client& client = clients_[window];
         changed = client.minimized != minimized;
         client.minimized = minimized;
+        if (const auto facts = facts_.find(window); facts != facts_.end()) {
+            facts->skipTaskbar = info[0].has(ev_->atom(Atom::NetWmStateSkipTaskbar));
+        }
     }
     dirty_.insert(window);
     if (!changed) return;

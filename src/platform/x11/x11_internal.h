@@ -64,6 +64,17 @@ struct Client {
     QString title;
 };
 
+// What a listed window tells of its application, read when the window is
+// listed and again when one of those properties changes: describing an
+// application reads no window.
+struct ClientFacts {
+    std::int32_t pid = 0;
+    WindowClassHints classHints;
+    bool standard = false;  // a normal or untyped window, not transient
+    bool skipTaskbar = false;
+    bool regular() const { return standard && !skipTaskbar; }
+};
+
 struct PendingFrame {
     std::optional<QPoint> position;  // root coordinates of the outer frame
     std::optional<QSize> size;
@@ -100,7 +111,10 @@ class Backend : public std::enable_shared_from_this<Backend> {
     std::optional<QRect> frameOf(xcb_window_t window);
     QList<xcb_window_t> stacking();  // front to back
     QList<xcb_window_t> clients();   // in order of appearance
+    // The windows of `pid` in the client list as the events last showed it,
+    // in order of appearance, and what they tell of their application.
     QList<xcb_window_t> clientsOf(std::int32_t pid);
+    QList<ClientFacts> factsOf(std::int32_t pid);
     xcb_window_t activeWindow();
     std::optional<xcb_window_t> lastActiveOf(std::int32_t pid);
     // A focus request is answered before the manager shows it: reads of the
@@ -173,6 +187,12 @@ class Backend : public std::enable_shared_from_this<Backend> {
     void applyChanges(const EventChanges& changes);
     void watchClient(xcb_window_t window);
     void clientListChanged();
+    // A window joining the client list (or coming back under another pid).
+    void listClient(xcb_window_t window, const ClientInfo& info);
+    // Takes the window out of the process index; its pid.
+    std::int32_t unlistClient(xcb_window_t window);
+    // Reads again the windows whose class, type, transience or pid changed.
+    void rereadClients();
     void activeWindowChanged();
     void clientPropertyChanged(xcb_window_t window, xcb_atom_t atom);
     void stateChanged(xcb_window_t window, std::int32_t pid);
@@ -201,7 +221,12 @@ class Backend : public std::enable_shared_from_this<Backend> {
     QSet<xcb_window_t> watchedByRequest_;
 
     QHash<xcb_window_t, Client> clients_;
-    QList<xcb_window_t> known_;  // event side: the last client list seen
+    QSet<xcb_window_t> known_;  // event side: the last client list seen
+    // The process index of the listed clients, kept by the events.
+    QHash<std::int32_t, QList<xcb_window_t>> listedByPid_;
+    QHash<xcb_window_t, ClientFacts> facts_;
+    QSet<xcb_window_t> reread_;
+    QSet<xcb_window_t> destroyed_;  // listed windows destroyed since the list was read
     QHash<xcb_window_t, PendingFrame> pending_;
     bool flushScheduled_ = false;
     QHash<xcb_window_t, QRect> parked_;  // root coordinates, as asked
@@ -231,6 +256,10 @@ RunningApplication describeApplication(Backend& backend, std::int32_t pid);
 RunningApplication describeApplication(Backend& backend, std::int32_t pid,
                                        const QList<xcb_window_t>& windows,
                                        const QList<ClientInfo>& infos);
+// The same from the facts of its windows.
+RunningApplication describeApplication(Backend& backend, std::int32_t pid,
+                                       const QList<ClientFacts>& facts);
+ClientFacts factsFrom(const ClientInfo& info, const Connection& connection);
 // Brings the application's windows to the front and focuses its last
 // active one.
 bool activateApplication(Backend& backend, std::int32_t pid);

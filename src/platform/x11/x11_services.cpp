@@ -34,30 +34,32 @@ bool isStandardType(const ClientInfo& info) {
 
 // --- applications -------------------------------------------------------------
 
+ClientFacts factsFrom(const ClientInfo& info, const Connection& connection) {
+    ClientFacts facts;
+    facts.pid = info.pid;
+    facts.classHints = info.classHints;
+    facts.standard = isStandardType(info) && !info.transientFor;
+    facts.skipTaskbar = info.has(connection.atom(Atom::NetWmStateSkipTaskbar));
+    return facts;
+}
+
 RunningApplication describeApplication(Backend& backend, std::int32_t pid,
-                                       const QList<xcb_window_t>& windows,
-                                       const QList<ClientInfo>& infos) {
+                                       const QList<ClientFacts>& facts) {
     RunningApplication app;
     app.pid = pid;
     app.activationPolicy = ActivationPolicy::Accessory;
-    Connection& c = backend.request();
     bool named = false;
-    for (qsizetype i = 0; i < windows.size(); ++i) {
-        const ClientInfo& info = infos[i];
-        if (!info.exists || info.pid != pid) continue;
-        if (!named &&
-            !(info.classHints.className.isEmpty() && info.classHints.instance.isEmpty())) {
+    for (const ClientFacts& window : facts) {
+        if (window.pid != pid) continue;
+        const WindowClassHints& hints = window.classHints;
+        if (!named && !(hints.className.isEmpty() && hints.instance.isEmpty())) {
             DesktopEntryInfo entry;
-            app.bundleIdentifier =
-                applicationIdentity(info.classHints, installedDesktopEntries(), &entry);
-            app.localizedName = entry.name.isEmpty() ? info.classHints.className : entry.name;
+            app.bundleIdentifier = applicationIdentity(hints, installedDesktopEntries(), &entry);
+            app.localizedName = entry.name.isEmpty() ? hints.className : entry.name;
             app.bundleLocation = entry.path;
             named = true;
         }
-        if (isStandardType(info) && !info.transientFor &&
-            !info.has(c.atom(Atom::NetWmStateSkipTaskbar))) {
-            app.activationPolicy = ActivationPolicy::Regular;
-        }
+        if (window.regular()) app.activationPolicy = ActivationPolicy::Regular;
     }
     app.hidden = backend.isHidden(pid);
     const xcb_window_t active = backend.activeWindow();
@@ -66,9 +68,18 @@ RunningApplication describeApplication(Backend& backend, std::int32_t pid,
     return app;
 }
 
+RunningApplication describeApplication(Backend& backend, std::int32_t pid,
+                                       const QList<xcb_window_t>& windows,
+                                       const QList<ClientInfo>& infos) {
+    QList<ClientFacts> facts;
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        if (infos[i].exists) facts.append(factsFrom(infos[i], backend.request()));
+    }
+    return describeApplication(backend, pid, facts);
+}
+
 RunningApplication describeApplication(Backend& backend, std::int32_t pid) {
-    const QList<xcb_window_t> windows = backend.clientsOf(pid);
-    return describeApplication(backend, pid, windows, backend.clientInfo(windows));
+    return describeApplication(backend, pid, backend.factsOf(pid));
 }
 
 bool activateApplication(Backend& backend, std::int32_t pid) {
@@ -103,9 +114,9 @@ QList<RunningApplication> X11Applications::running() const {
 
 std::optional<RunningApplication> X11Applications::byPid(std::int32_t pid) const {
     if (pid == currentProcess().pid) return currentProcess();
-    const QList<xcb_window_t> windows = b_->clientsOf(pid);
-    if (windows.isEmpty() || !processExists(pid)) return std::nullopt;
-    return describeApplication(*b_, pid, windows, b_->clientInfo(windows));
+    const QList<ClientFacts> facts = b_->factsOf(pid);
+    if (facts.isEmpty() || !processExists(pid)) return std::nullopt;
+    return describeApplication(*b_, pid, facts);
 }
 
 std::optional<RunningApplication> X11Applications::frontmost() const {
