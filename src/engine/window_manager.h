@@ -152,6 +152,7 @@ class WindowManager {
     QHash<std::size_t, double> stripWidths;
     Stacks stacks;
     QHash<QUuid, int> active;
+    // Called after the stacks or what they show changed; through `changed`.
     std::function<void()> onChange = [] {};
     // A placed window's title or minimised state changed: what the model
     // holds did not, so `onChange` alone cannot tell which slot it touched.
@@ -170,6 +171,22 @@ class WindowManager {
     QHash<std::size_t, Rect> originalFrames;
     bool poweringOff = false;
     std::optional<QUuid> expectingTerminal;
+
+    // Holds back `onChange` while one operation edits many stacks (the
+    // start's claims, a launched application's windows): the outermost batch
+    // reports once as it ends, when something changed inside it.
+    class ChangeBatch {
+      public:
+        explicit ChangeBatch(WindowManager& engine);
+        ~ChangeBatch();
+        ChangeBatch(const ChangeBatch&) = delete;
+        ChangeBatch& operator=(const ChangeBatch&) = delete;
+
+      private:
+        WindowManager& engine_;
+    };
+    // Reports a change now, or at the end of the open batch.
+    void changed();
 
     // --- Placement (window_manager_placement.cpp). The stacks change first;
     // `layout` and its siblings only mark what must be placed again, and one
@@ -352,6 +369,9 @@ class WindowManager {
     // windows itself (its name, possibly empty).
     QHash<std::size_t, int> refusals_;
     std::optional<QString> arrangingManager_;
+    // Open change batches, and whether a change waits for the last to end.
+    int batches_ = 0;
+    bool changeHeld_ = false;
     // Windows whose notifications could not be subscribed: logged once.
     QSet<std::size_t> watchFailed_;
 };

@@ -89,7 +89,7 @@ void WindowManager::claim(const Win& win, const QUuid& slot, int index) {
     if (expectingTerminal == slot) expectingTerminal.reset();
     if (!active.contains(slot)) active.insert(slot, index);
     layout(slot, true);
-    onChange();
+    changed();
 }
 
 void WindowManager::claimPending(const RunningApplication& app) {
@@ -97,6 +97,7 @@ void WindowManager::claimPending(const RunningApplication& app) {
     if (app.terminated || !running) return;
     if (!stacks.waitsFor(running->bundleIdentifier)) return;
     if (!observers.contains(app.pid)) observe(*running, 0);
+    const ChangeBatch batch(*this);
     for (const AXElement& window : AX::windows(app.pid)) {
         if (const auto it = observers.constFind(app.pid); it != observers.cend()) {
             watchWindow(window, **it);
@@ -106,6 +107,7 @@ void WindowManager::claimPending(const RunningApplication& app) {
 }
 
 void WindowManager::claimPendingFromRunningApps() {
+    const ChangeBatch batch(*this);
     for (const RunningApplication& app : Platform::current().apps().running()) {
         if (app.isRegular()) claimPending(app);
     }

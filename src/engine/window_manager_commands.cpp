@@ -107,7 +107,7 @@ void WindowManager::assign(const Win& win, const QUuid& slot) {
     syncApps(slot);
     layout(slot, true);
     bringToFront(win);
-    onChange();
+    changed();
 }
 
 void WindowManager::activate(const QUuid& slot, int index) {
@@ -117,7 +117,7 @@ void WindowManager::activate(const QUuid& slot, int index) {
     const std::optional<Located> located = locate(slot);
     if (located && located->slot.mode == SlotMode::strip) layout(slot, true);
     bringToFront(*stack[index].win);
-    onChange();
+    changed();
 }
 
 void WindowManager::moveTab(const QUuid& slot, int from, int to) {
@@ -138,7 +138,7 @@ void WindowManager::moveTab(const QUuid& slot, int from, int to) {
         active.remove(slot);
     }
     syncApps(slot);
-    onChange();
+    changed();
 }
 
 void WindowManager::moveFocused(GridNavigation::Direction direction) {
@@ -179,7 +179,7 @@ void WindowManager::freeFocused() {
     if (slotOf(*win)) {
         removeWin(*win, *slot);
         restoreFrame(*win, false);
-        onChange();
+        changed();
     }
     const std::optional<Rect> after = AX::frame(win->el);
     if (before && after && before->roughlyEquals(*after, 4)) {
@@ -224,7 +224,7 @@ void WindowManager::swapFocused(GridNavigation::Direction direction) {
     layout(*from, true);
     layout(*to, true);
     bringToFront(*win);
-    onChange();
+    changed();
 }
 
 }  // namespace ordivo

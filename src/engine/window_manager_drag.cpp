@@ -129,7 +129,7 @@ void WindowManager::freeWin(const Win& win) {
     if (!slot) return;
     removeWin(win, *slot);
     restoreFrame(win, true);
-    onChange();
+    changed();
 }
 
 void WindowManager::finishDrag(bool placing) {
@@ -185,7 +185,7 @@ void WindowManager::stripResized(const Win& win, const QUuid& slot, const Rect& 
                   .arg(int(points / viewport * 100)));
     syncApps(slot);
     layout(slot, false);
-    onChange();
+    changed();
 }
 
 bool WindowManager::stripReorder(const Win& win, const QUuid& slot) {
@@ -207,7 +207,7 @@ bool WindowManager::stripReorder(const Win& win, const QUuid& slot) {
     Log::info(QStringLiteral("cinta: %1 del lugar %2 al %3").arg(win.bundle).arg(i + 1).arg(v + 1));
     syncApps(slot);
     layout(slot, false);
-    onChange();
+    changed();
     return true;
 }
 

@@ -23,25 +23,48 @@ constexpr double kOwnMoveWindow = 0.8;
 
 }  // namespace
 
+WindowManager::ChangeBatch::ChangeBatch(WindowManager& engine) : engine_(engine) {
+    ++engine_.batches_;
+}
+
+WindowManager::ChangeBatch::~ChangeBatch() {
+    if (--engine_.batches_ > 0 || !engine_.changeHeld_) return;
+    engine_.changeHeld_ = false;
+    engine_.onChange();
+}
+
+void WindowManager::changed() {
+    if (batches_ > 0) {
+        changeHeld_ = true;
+        return;
+    }
+    onChange();
+}
+
 void WindowManager::start() {
     if (!ax().isTrusted()) {
         Log::info(QStringLiteral("start: SIN permiso de Accesibilidad, el motor no arranca"));
         return;
     }
-    for (const RunningApplication& app : Platform::current().apps().running()) {
-        if (app.isRegular()) observe(app, 0);
-    }
-    subscribe();
-    mouseMonitor_ = Platform::current().input().addGlobalMonitor(
-        eventMask({EventType::LeftMouseDown, EventType::LeftMouseUp, EventType::LeftMouseDragged}),
-        [this](const InputEvent& event) { mouse(event); });
+    {
+        // What the start claims and adopts is shown once, placed.
+        const ChangeBatch batch(*this);
+        for (const RunningApplication& app : Platform::current().apps().running()) {
+            if (app.isRegular()) observe(app, 0);
+        }
+        subscribe();
+        mouseMonitor_ = Platform::current().input().addGlobalMonitor(
+            eventMask(
+                {EventType::LeftMouseDown, EventType::LeftMouseUp, EventType::LeftMouseDragged}),
+            [this](const InputEvent& event) { mouse(event); });
 
-    reconcile();
-    claimPendingFromRunningApps();
-    adoptAllStrips();
-    layoutAll();
-    // Placed before the start line, as one pass of this turn.
-    arrange();
+        reconcile();
+        claimPendingFromRunningApps();
+        adoptAllStrips();
+        layoutAll();
+        // Placed before the start line, as one pass of this turn.
+        arrange();
+    }
     for (double delay : {5.0, 15.0, 30.0, 60.0}) {
         later(delay, [this] { claimPendingFromRunningApps(); });
     }
@@ -71,7 +94,7 @@ void WindowManager::subscribe() {
     });
     for (const QString& name :
          {WorkspaceNotification::didHideApplication, WorkspaceNotification::didUnhideApplication}) {
-        add(K::Workspace, name, [this](const Notification&) { onChange(); });
+        add(K::Workspace, name, [this](const Notification&) { changed(); });
     }
     add(K::Workspace, WorkspaceNotification::didTerminateApplication,
         [this](const Notification& n) {
@@ -219,7 +242,7 @@ void WindowManager::handle(const QString& name, const AXElement& element) {
                name == QLatin1String("AXWindowMiniaturized") ||
                name == QLatin1String("AXWindowDeminiaturized")) {
         if (const std::optional<QUuid> slot = slotOf(win)) onWindowChange(*slot);
-        onChange();
+        changed();
     }
     state.focusBorder().refresh();
 }
@@ -242,7 +265,7 @@ void WindowManager::focusChanged(const Win& win) {
     active.insert(*slot, index);
     const std::optional<Located> located = locate(*slot);
     if (located && located->slot.mode == SlotMode::strip) layout(*slot, true);
-    onChange();
+    changed();
 }
 
 }  // namespace ordivo

@@ -146,7 +146,7 @@ void WindowManager::arrange() {
     if (placing && orphans) placeOrphans();
     for (const Win& win : fronts) bringToFront(win);
     // The strip bars were told of the change before the strip scrolled.
-    if (scrolled) onChange();
+    if (scrolled) changed();
 }
 
 void WindowManager::placeSlot(const QUuid& slot, bool animated, Pass& pass) {

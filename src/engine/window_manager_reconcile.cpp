@@ -42,7 +42,7 @@ void WindowManager::reconcile() {
     for (const QUuid& slot : active.keys()) {
         if (!stacks.contains(slot)) active.remove(slot);
     }
-    onChange();
+    changed();
 }
 
 void WindowManager::adoptWindows(const QUuid& slot) {
@@ -79,7 +79,7 @@ void WindowManager::adoptWindows(const QUuid& slot) {
     if (!active.contains(slot)) active.insert(slot, 0);
     syncApps(slot);
     layout(slot, false);
-    onChange();
+    changed();
     Log::info(QStringLiteral("cinta: adoptó %1 ventanas en %2")
                   .arg(found.size())
                   .arg(located->screen.name));
@@ -97,7 +97,7 @@ void WindowManager::adoptAllStrips() {
 
 void WindowManager::release(const QString& app) {
     for (const QUuid& slot : stacks.keys()) remove(app, slot);
-    onChange();
+    changed();
 }
 
 void WindowManager::remove(const QString& app, const QUuid& slot) {

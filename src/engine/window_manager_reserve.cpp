@@ -45,7 +45,7 @@ void WindowManager::windowDestroyed(const AXElement& element, std::int32_t pid) 
             syncApps(*slot);
             layout(*slot, true);
         }
-        onChange();
+        changed();
     });
 }
 
@@ -59,7 +59,7 @@ void WindowManager::appTerminated(std::int32_t pid, const std::optional<QString>
         fixActive(slot);
         layout(slot, true);
     }
-    onChange();
+    changed();
     if (!bundle || isGhostty(*bundle) || poweringOff) return;
     const QString app = *bundle;
     later(kForgetDelay, [this, app] {
@@ -75,7 +75,7 @@ void WindowManager::appTerminated(std::int32_t pid, const std::optional<QString>
             syncApps(slot);
         }
         Log::info(QStringLiteral("cerraste %1: sus casillas ya no la esperan").arg(app));
-        onChange();
+        changed();
     });
 }
 

@@ -160,7 +160,7 @@ void WindowManager::setStripOffset(const QUuid& slot, double x) {
         layout(slot, false);
         bringToFront(s.wins[best]);
     }
-    onChange();
+    changed();
 }
 
 std::optional<WindowManager::StripInfo> WindowManager::stripInfo(const QUuid& slot) const {

@@ -32,7 +32,7 @@ void WindowManager::cycleStripWidth(const QUuid& slot) {
     stripWidths.insert(win.el.hash(), StripLayout::nextWidth(width(win, located->screen)));
     syncApps(slot);
     layout(slot, true);
-    onChange();
+    changed();
 }
 
 std::optional<QUuid> WindowManager::stripForShortcut() const {
@@ -76,7 +76,7 @@ void WindowManager::insertInStrip(const Win& win, const QUuid& slot, std::option
     forgetReservations(win.bundle, slot);
     syncApps(slot);
     layout(slot, true);
-    onChange();
+    changed();
 }
 
 bool WindowManager::moveInsideStrip(const Win& win, const QUuid& slot,
@@ -106,7 +106,7 @@ void WindowManager::stripMove(const QUuid& slot, int by) {
     active.insert(slot, h);
     syncApps(slot);
     layout(slot, true);
-    onChange();
+    changed();
 }
 
 }  // namespace ordivo

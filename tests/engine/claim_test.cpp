@@ -106,6 +106,29 @@ TEST_F(Claiming, ExactTitlesFirstThenPlacesNoOtherFreeWindowCouldTake) {
     }
 }
 
+TEST_F(Claiming, TheStartClaimsEveryWaitingWindowAndReportsTheChangeOnce) {
+    const QString kB = QStringLiteral("com.example.b");
+    const QStringList titles{u"uno"_s, u"dos"_s, u"tres"_s};
+    const Slot left = slot(Rect(0, 0, 0.5, 1), {kA, kA, kA}, titles);
+    const Slot right = slot(Rect(0.5, 0, 0.5, 1), {kB, kB, kB}, titles);
+    setSlots(0, {left, right});
+    for (const QString& bundle : {kA, kB}) {
+        const std::int32_t pid = launch(bundle);
+        for (const QString& t : titles) addWindow(pid, t);
+    }
+    int reports = 0;
+    engine().onChange = [&] { ++reports; };
+    engine().start();
+    EXPECT_EQ(stackOf(left.id), QStringList({u"com.example.a:uno"_s, u"com.example.a:dos"_s,
+                                             u"com.example.a:tres"_s}));
+    EXPECT_EQ(stackOf(right.id), QStringList({u"com.example.b:uno"_s, u"com.example.b:dos"_s,
+                                              u"com.example.b:tres"_s}));
+    EXPECT_EQ(reports, 1);
+    // Outside a bulk operation a change is reported as it happens.
+    engine().activate(left.id, 2);
+    EXPECT_EQ(reports, 2);
+}
+
 TEST_F(Claiming, ExcludedApplicationsAreNeverClaimedExceptTheTerminal) {
     desk.preferences.clear();
     state->setExcludedApps({kA, kGhosttyBundleID});

@@ -381,7 +381,8 @@ class Desktop {
     bool grantOnRequest_ = false;
     bool recordWrites_ = false;
     QHash<std::int32_t, int> attempts_;
-    std::vector<std::weak_ptr<SimObserver>> observers_;
+    // By the process they watch: a notification visits only its own.
+    std::unordered_map<std::int32_t, std::vector<std::weak_ptr<SimObserver>>> observers_;
 
     // Lets handles that outlive the desktop (observers, taps) notice it is gone.
     std::shared_ptr<Desktop*> self_;

@@ -194,18 +194,21 @@ WindowSetup* Desktop::windowSetup(const AXElement& window) {
 }
 
 void Desktop::notifyAX(const AXElement& on, const AXElement& element, const QString& name) {
-    std::shared_ptr<Desktop*> self = self_;
-    for (const std::weak_ptr<SimObserver>& weak : observers_) {
+    const auto found = observers_.find(on.ownerPid());
+    if (found == observers_.end()) return;
+    std::vector<std::weak_ptr<SimObserver>>& observers = found->second;
+    for (const std::weak_ptr<SimObserver>& weak : observers) {
         std::shared_ptr<SimObserver> o = weak.lock();
-        if (!o || o->pid() != on.ownerPid() || !o->wants(on, name)) continue;
+        if (!o || !o->wants(on, name)) continue;
         loop_.post([weak, element, name] {
             std::shared_ptr<SimObserver> o = weak.lock();
             if (o && o->attached()) o->callback()(element, name);
         });
     }
-    observers_.erase(std::remove_if(observers_.begin(), observers_.end(),
-                                    [](const auto& w) { return w.expired(); }),
-                     observers_.end());
+    observers.erase(std::remove_if(observers.begin(), observers.end(),
+                                   [](const auto& w) { return w.expired(); }),
+                    observers.end());
+    if (observers.empty()) observers_.erase(found);
 }
 
 void Desktop::stack(Window* w) {

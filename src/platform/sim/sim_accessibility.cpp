@@ -308,7 +308,7 @@ AXResult<std::shared_ptr<AXObserver>> SimAccessibility::createObserver(
         return Result::error(app->setup.observerCreateError);
     }
     auto observer = std::make_shared<SimObserver>(d_.self_, pid, std::move(callback));
-    d_.observers_.push_back(observer);
+    d_.observers_[pid].push_back(observer);
     return Result::ok(observer);
 }
 
