@@ -15,7 +15,7 @@ packages=(
   fonts-materialdesignicons-webfont
   libxcb1-dev libxcb-xfixes0-dev
   libxcb-composite0-dev libxcb-shm0-dev
-  libxcb-xkb-dev libxcb-keysyms1-dev libxcb-xinput-dev libxcb-xtest0-dev
+  libxcb-xkb-dev libxcb-keysyms1-dev libxcb-xinput-dev libxcb-xtest0-dev libxcb-shape0-dev
 )
 # The updater verifies release signatures with OpenSSL's libcrypto.
 packages+=(libssl-dev)

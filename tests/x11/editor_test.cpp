@@ -76,6 +76,12 @@ TEST_F(EditorX11Test, TheToolbarIsStackedAboveTheOverlayEachTimeTheEditorOpens) 
 // Return goes to the editor, never to the application in front, and ends
 // editing; the keyboard then goes back to that application's window.
 TEST_F(EditorX11Test, ReturnEndsEditingAndTheKeyboardGoesBack) {
+    // fluxbox ignores the request and takes the focus we set ourselves, but
+    // on a loaded machine it now and then hands it on again to the window it
+    // maps next (about 1 run in 12 in parallel runs): a known gap there.
+    if (qEnvironmentVariable("ORDIVO_TEST_WM") == QLatin1String("fluxbox")) {
+        GTEST_SKIP() << "fluxbox may pass the focus on after we take it";
+    }
     std::unique_ptr<TestClient> front =
         TestClient::start({QStringLiteral("--title"), QStringLiteral("front")});
     ASSERT_NE(front, nullptr);

@@ -15,10 +15,15 @@ stop_started() {
   # goes away: what still runs after a few seconds is killed outright.
   for _ in $(seq 100); do
     left=0
-    for p in "${pids[@]}"; do still_running "$p" && left=1; done
+    for p in "${pids[@]}"; do
+      if still_running "$p"; then left=1; fi
+    done
     [ "$left" = 0 ] && break
     sleep 0.05
   done
-  for p in "${pids[@]}"; do still_running "$p" && kill -9 "$p" 2>/dev/null; done
+  # (A process may end between the look and the kill: that is no failure.)
+  for p in "${pids[@]}"; do
+    if still_running "$p"; then kill -9 "$p" 2>/dev/null || true; fi
+  done
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
 }

@@ -2,7 +2,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(ORDIVO_XCB REQUIRED IMPORTED_TARGET xcb xcb-res)
 # Hot keys and input: keyboard map, raw events, barriers, posted events.
 pkg_check_modules(ORDIVO_XCB_INPUT REQUIRED IMPORTED_TARGET
-  xcb-xkb xcb-keysyms xcb-xinput xcb-xfixes xcb-xtest)
+  xcb-xkb xcb-keysyms xcb-xinput xcb-xfixes xcb-xtest xcb-shape)
 target_sources(ordivo_platform PRIVATE
   platform/x11/x11_accessibility.cpp
   platform/x11/x11_backend.cpp platform/x11/x11_backend.h

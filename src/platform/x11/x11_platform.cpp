@@ -1,5 +1,6 @@
 #include "platform/x11/x11_platform.h"
 
+#include <xcb/shape.h>
 #include <xcb/xfixes.h>
 #include <QGuiApplication>
 
@@ -175,6 +176,11 @@ class PanelHints {
         // XFixes answers a connection only after it has said which version it speaks.
         std::free(xcb_xfixes_query_version_reply(
             conn_->raw(), xcb_xfixes_query_version(conn_->raw(), 5, 0), nullptr));
+        if (const xcb_query_extension_reply_t* shape =
+                xcb_get_extension_data(conn_->raw(), &xcb_shape_id);
+            shape && shape->present) {
+            shapeNotify_ = std::uint8_t(shape->first_event + XCB_SHAPE_NOTIFY);
+        }
         notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(conn_->raw()),
                                                       QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { drain(); });
@@ -200,8 +206,11 @@ class PanelHints {
                 mapped_.insert(w);
             } else if (type == XCB_UNMAP_NOTIFY) {
                 mapped_.remove(reinterpret_cast<xcb_unmap_notify_event_t*>(e)->window);
+            } else if (shapeNotify_ && type == shapeNotify_) {
+                frameReshaped(reinterpret_cast<xcb_shape_notify_event_t*>(e));
             } else if (type == XCB_DESTROY_NOTIFY) {
                 const xcb_window_t w = reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window;
+                frames_.remove(w);
                 windows_.remove(w);
                 mapped_.remove(w);
                 pendingFocus_.remove(w);
@@ -241,8 +250,32 @@ class PanelHints {
         if (!whole) xcb_xfixes_set_window_shape_region(c, window, XCB_SHAPE_SK_INPUT, 0, 0, region);
         for (xcb_window_t w = parentOf(window); w && w != conn_->root(); w = parentOf(w)) {
             xcb_xfixes_set_window_shape_region(c, w, XCB_SHAPE_SK_INPUT, 0, 0, region);
+            // A manager may shape its frame again after we did (xfwm4
+            // follows the client's own shape change a moment later): the
+            // frame is watched, and emptied again whenever that happens.
+            if (shapeNotify_) xcb_shape_select_input(c, w, whole ? 0 : 1);
+            if (whole) {
+                frames_.remove(w);
+            } else {
+                frames_.insert(w, window);
+            }
         }
         if (region != XCB_NONE) xcb_xfixes_destroy_region(c, region);
+        xcb_flush(c);
+    }
+
+    // A watched frame of a click-through panel took an input shape again.
+    void frameReshaped(const xcb_shape_notify_event_t* e) {
+        if (e->shape_kind != XCB_SHAPE_SK_INPUT || !frames_.contains(e->affected_window)) return;
+        const xcb_window_t panel = frames_.value(e->affected_window);
+        if (!windows_.value(panel).clickThrough) return;
+        // Our own emptying comes back with no extent: nothing to do then.
+        if (e->extents_width == 0 || e->extents_height == 0) return;
+        xcb_connection_t* c = conn_->raw();
+        const xcb_xfixes_region_t region = xcb_generate_id(c);
+        xcb_xfixes_create_region(c, region, 0, nullptr);
+        xcb_xfixes_set_window_shape_region(c, e->affected_window, XCB_SHAPE_SK_INPUT, 0, 0, region);
+        xcb_xfixes_destroy_region(c, region);
         xcb_flush(c);
     }
 
@@ -335,6 +368,10 @@ class PanelHints {
     std::unique_ptr<QSocketNotifier> notifier_;
     QHash<xcb_window_t, PanelWindowHints> windows_;
     QSet<xcb_window_t> mapped_;
+    // Frames of click-through panels, each to its panel.
+    QHash<xcb_window_t, xcb_window_t> frames_;
+    // The SHAPE extension's notice, 0 without the extension.
+    std::uint8_t shapeNotify_ = 0;
     QSet<xcb_window_t> pendingFocus_;
     QHash<xcb_window_t, xcb_window_t> previousFocus_;
 };
