@@ -3,9 +3,9 @@
 #   tests/x11/with-xserver.sh [--wm MANAGER] [--compositor none|xcompmgr|picom]
 #                             [--size WxH] [--without EXTENSION]... COMMAND [ARGS...]
 # MANAGER is openbox (the default), xfwm4, fluxbox, icewm, marco, metacity,
-# i3, bspwm or none. The managers that want a session bus (xfwm4, marco,
-# metacity) get a private one. The command sees the manager's name in
-# ORDIVO_TEST_WM and the compositor's in ORDIVO_TEST_COMPOSITOR.
+# i3, bspwm or none. The run has a private session bus. The command sees
+# the manager's name in ORDIVO_TEST_WM and the compositor's in
+# ORDIVO_TEST_COMPOSITOR.
 # Xvfb picks a free display itself (-displayfd), so several runs can share
 # the machine; the window manager (openbox with tests/x11/openbox-rc.xml by
 # default) must announce itself before the command starts. Only the
@@ -72,7 +72,8 @@ export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_STATE_HOME=
 export XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$work/home"
 
-# A private session bus for the managers that look for one.
+# A private session bus, for the managers that look for one and for the
+# command.
 start_bus() {
   command -v dbus-daemon >/dev/null || fail "dbus-daemon is not installed"
   dbus-daemon --session --nofork --print-address=5 --address="unix:path=$work/bus" \
@@ -84,6 +85,11 @@ start_bus() {
   export DBUS_SESSION_BUS_ADDRESS
 }
 
+# Every run gets a bus of its own: without one, Qt's first look for the
+# system tray asks libdbus to start a bus through the X server (dbus-launch),
+# which can hang the test, and leaves a bus behind when it does not.
+start_bus
+
 start_wm() {
   HOME="$work/home" "$@" >"$work/wm.log" 2>&1 &
   pids=("$!" "${pids[@]}")
@@ -92,16 +98,13 @@ start_wm() {
 case "$wm" in
   openbox) start_wm openbox --sm-disable --config-file "$here/openbox-rc.xml" ;;
   xfwm4)
-    start_bus
     # Its own compositor stays off unless asked for: --compositor picks one.
     start_wm xfwm4 --compositor=off --sm-client-disable ;;
   fluxbox) start_wm fluxbox -no-slit -no-toolbar ;;
   icewm) start_wm icewm --replace ;;
   marco)
-    start_bus
     start_wm marco --replace --no-composite ;;
   metacity)
-    start_bus
     start_wm metacity --replace --no-composite ;;
   i3)
     printf 'font pango:monospace 8\nfocus_on_window_activation none\n' >"$work/i3.conf"
