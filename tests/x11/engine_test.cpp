@@ -16,19 +16,8 @@
 namespace ordivo::x11test {
 namespace {
 
-class EngineOnX11Test : public X11Test {
+class EngineOnX11Test : public X11StateTest {
   protected:
-    std::unique_ptr<AppState> state;
-
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(startPlatform());
-        QFile::remove(Log::filePath());
-    }
-    void TearDown() override {
-        state.reset();
-        X11Test::TearDown();
-    }
-
     // One of our clients, its window element and its bundle identifier.
     struct Client {
         std::unique_ptr<TestClient> process;

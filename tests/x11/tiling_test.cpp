@@ -23,20 +23,10 @@ bool tiling() {
     return wm == "i3" || wm == "bspwm";
 }
 
-class TilingTest : public X11Test {
+class TilingTest : public X11StateTest {
   protected:
-    std::unique_ptr<AppState> state;
     std::vector<std::unique_ptr<TestClient>> clients;
     QStringList bundles;
-
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(startPlatform());
-        QFile::remove(Log::filePath());
-    }
-    void TearDown() override {
-        state.reset();
-        X11Test::TearDown();
-    }
 
     void addClient(const char* klass, QStringList options = {}) {
         options << QStringLiteral("--class") << QString::fromUtf8(klass) << QStringLiteral("--size")

@@ -3,10 +3,13 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 #include <cstdlib>
 #include <cstring>
 
+#include "app/app_state.h"
+#include "app/log.h"
 #include "platform/platform.h"
 #include "platform/x11/x11_connection.h"
 
@@ -235,6 +238,18 @@ void X11Test::startPlatform(RealPlatformOptions options) {
 void X11Test::TearDown() {
     scope.reset();
     platform.reset();
+}
+
+X11StateTest::~X11StateTest() = default;
+
+void X11StateTest::SetUp() {
+    ASSERT_NO_FATAL_FAILURE(startPlatform());
+    QFile::remove(Log::filePath());
+}
+
+void X11StateTest::TearDown() {
+    state.reset();
+    X11Test::TearDown();
 }
 
 }  // namespace ordivo::x11test

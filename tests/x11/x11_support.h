@@ -121,3 +121,22 @@ class X11Test : public ::testing::Test {
 };
 
 }  // namespace ordivo::x11test
+
+namespace ordivo {
+class AppState;
+}
+
+namespace ordivo::x11test {
+
+// The platform started for each test, with an empty log, and room for the
+// application state a test makes; the state goes before the platform.
+class X11StateTest : public X11Test {
+  protected:
+    std::unique_ptr<AppState> state;
+
+    ~X11StateTest() override;
+    void SetUp() override;
+    void TearDown() override;
+};
+
+}  // namespace ordivo::x11test
