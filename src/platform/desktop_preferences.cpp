@@ -36,25 +36,10 @@ QProcessEnvironment settingsEnvironment() {
     return environment;
 }
 
-// The standard output of a program that ended well within the time-out.
-std::optional<QString> run(const std::optional<QString>& program, const QStringList& arguments) {
-    if (!program) return std::nullopt;
-    QProcess process;
-    process.setProcessEnvironment(settingsEnvironment());
-    process.start(*program, arguments);
-    if (!process.waitForFinished(kRunTimeout) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        process.kill();
-        process.waitForFinished(kRunTimeout);
-        return std::nullopt;
-    }
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
 DesktopBindings gsettingsBindings(const ReadInput& in, const QString& schema) {
     auto get = [&](const QString& key) {
         const std::optional<QString> printed =
-            run(in.gsettings, {QStringLiteral("get"), schema, key});
+            runSettingsProgram(in.gsettings, {QStringLiteral("get"), schema, key});
         return printed ? Bindings::fromGSettings(*printed) : QStringList();
     };
     return {get(QStringLiteral("switch-to-workspace-left")),
@@ -87,8 +72,9 @@ DesktopPreferences::Values readValues(const ReadInput& in) {
                 gsettingsBindings(in, QStringLiteral("org.mate.Marco.global-keybindings"));
             break;
         case BindingSource::Xfwm4:
-            if (const auto listing = run(in.xfconf, {QStringLiteral("-c"), kShortcutsChannel,
-                                                     QStringLiteral("-l"), QStringLiteral("-v")})) {
+            if (const auto listing =
+                    runSettingsProgram(in.xfconf, {QStringLiteral("-c"), kShortcutsChannel,
+                                                   QStringLiteral("-l"), QStringLiteral("-v")})) {
                 values.bindings = Bindings::fromXfconf(*listing);
             }
             break;
@@ -99,13 +85,28 @@ DesktopPreferences::Values readValues(const ReadInput& in) {
             break;
     }
     const std::optional<QString> natural =
-        run(in.gsettings, {QStringLiteral("get"), kTouchpad, kNaturalScroll});
+        runSettingsProgram(in.gsettings, {QStringLiteral("get"), kTouchpad, kNaturalScroll});
     if (natural == QLatin1String("true")) values.naturalScroll = true;
     if (natural == QLatin1String("false")) values.naturalScroll = false;
     return values;
 }
 
 }  // namespace
+
+std::optional<QString> runSettingsProgram(const std::optional<QString>& program,
+                                          const QStringList& arguments) {
+    if (!program) return std::nullopt;
+    QProcess process;
+    process.setProcessEnvironment(settingsEnvironment());
+    process.start(*program, arguments);
+    if (!process.waitForFinished(kRunTimeout) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        process.kill();
+        process.waitForFinished(kRunTimeout);
+        return std::nullopt;
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
 
 struct DesktopPreferences::State {
     bool reading = false;

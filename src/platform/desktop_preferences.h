@@ -16,6 +16,12 @@
 
 namespace ordivo {
 
+// Runs a desktop settings program (gsettings, xfconf-query) and gives its
+// trimmed standard output when it ended well within 2 s. It runs without a
+// display, so it never starts a session bus of its own through it.
+std::optional<QString> runSettingsProgram(const std::optional<QString>& program,
+                                          const QStringList& arguments);
+
 // Domains and keys that more than one reader names.
 namespace PreferenceNames {
 inline const QString symbolicHotKeysDomain = QStringLiteral("com.apple.symbolichotkeys");

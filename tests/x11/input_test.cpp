@@ -369,11 +369,10 @@ TEST_F(InputTest, BarriersNeedADockAtTheBottom) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<xcb_window_t> dock =
-            c.strut ? std::optional(makeDock(x, *c.strut)) : std::nullopt;
+        const xcb_window_t dock = c.strut ? makeDock(x, *c.strut) : XCB_NONE;
         EXPECT_TRUE(input().setPointerBarriers({barrier}));
         EXPECT_EQ(downFrom480(), c.reached);
-        if (dock) xcb_destroy_window(x.raw(), *dock);
+        if (dock != XCB_NONE) xcb_destroy_window(x.raw(), dock);
         x.sync();
     }
     // The dock is gone: the next list sets none again.

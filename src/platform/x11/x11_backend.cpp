@@ -135,10 +135,7 @@ bool Backend::windowManagerPresent() {
 
 QString Backend::managerName() {
     std::lock_guard lock(mutex_);
-    const std::optional<xcb_window_t> wm = req_->windowManagerCheck();
-    if (!wm) return {};
-    return QString::fromUtf8(
-        req_->bytes(*wm, req_->atom(Atom::NetWmName), req_->atom(Atom::Utf8String)));
+    return req_->windowManagerName();
 }
 
 bool Backend::supports(Atom atom) {

@@ -132,6 +132,12 @@ std::optional<xcb_window_t> Connection::windowManagerCheck() const {
     return onRoot[0];
 }
 
+QString Connection::windowManagerName() const {
+    const std::optional<xcb_window_t> check = windowManagerCheck();
+    if (!check) return {};
+    return QString::fromUtf8(bytes(*check, atom(Atom::NetWmName), atom(Atom::Utf8String)));
+}
+
 std::vector<std::uint32_t> Connection::cardinals(xcb_window_t window, xcb_atom_t property,
                                                  xcb_atom_t type) const {
     Reply<xcb_get_property_reply_t> reply(

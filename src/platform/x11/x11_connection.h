@@ -129,6 +129,9 @@ class Connection {
     // The window whose _NET_SUPPORTING_WM_CHECK points to itself, as the
     // root names it; none without a live EWMH window manager.
     std::optional<xcb_window_t> windowManagerCheck() const;
+    // The live manager's own name (_NET_WM_NAME of its check window); empty
+    // without one.
+    QString windowManagerName() const;
 
     std::vector<std::uint32_t> cardinals(xcb_window_t window, xcb_atom_t property,
                                          xcb_atom_t type) const;

@@ -10,11 +10,10 @@ std::optional<WindowManagerIdentity> readWindowManagerIdentity() {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) return std::nullopt;
     const std::unique_ptr<Connection> c = Connection::open(nullptr);
     if (!c) return std::nullopt;
-    const std::optional<xcb_window_t> check = c->windowManagerCheck();
-    if (!check) return std::nullopt;
+    if (!c->windowManagerCheck()) return std::nullopt;
     const xcb_atom_t utf8 = c->atom(Atom::Utf8String);
     WindowManagerIdentity identity;
-    identity.name = QString::fromUtf8(c->bytes(*check, c->atom(Atom::NetWmName), utf8));
+    identity.name = c->windowManagerName();
     // Openbox names the configuration it loaded (--config-file included).
     static const char kConfigFile[] = "_OB_CONFIG_FILE";
     Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
