@@ -7,4 +7,6 @@ target_sources(ordivo PRIVATE
   focus/focus_judge.cpp focus/focus_judge.h
   focus/focus_plan.cpp focus/focus_plan.h
   focus/focus_week.cpp focus/focus_week.h
+  focus/tarvo_tab.cpp focus/tarvo_tab.h
+  focus/timed_child.cpp focus/timed_child.h
 )

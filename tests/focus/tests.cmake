@@ -6,4 +6,5 @@ ordivo_add_test(focus_tests
   focus/focus_judge_test.cpp
   focus/focus_plan_test.cpp
   focus/focus_week_test.cpp
+  focus/tarvo_tab_test.cpp
 )
