@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-#include <cmath>
 #include <optional>
 
 #include "app/screens.h"
@@ -86,13 +85,5 @@ class FocusController {
     // TODO(subsystem 10): open or close the coach's panel.
     void toggle() {}
 };
-
-namespace FocusFormat {
-// Whole minutes and seconds of the next whole second: "%d:%02d".
-inline QString clock(double seconds) {
-    const int whole = static_cast<int>(std::ceil(seconds));
-    return QString::asprintf("%d:%02d", whole / 60, whole % 60);
-}
-}  // namespace FocusFormat
 
 }  // namespace ordivo

@@ -34,6 +34,7 @@ target_sources(ordivo_platform PRIVATE
   platform/paths.cpp platform/paths.h
   platform/platform.cpp platform/platform.h
   platform/qt_main_loop.cpp platform/qt_main_loop.h
+  platform/text_fold.cpp platform/text_fold.h
   platform/tools.cpp platform/tools.h
 )
 
