@@ -4,6 +4,7 @@
 #include <xcb/xtest.h>
 
 #include <QLineEdit>
+#include <QProcess>
 
 #include "app/app_state.h"
 #include "app/hotkey.h"
@@ -107,6 +108,13 @@ TEST_F(PaletteX11Test, ReturnFocusesTheWindowWhoseTitleWasTyped) {
         << "typed: " << palette().view()->searchField()->text().toStdString() << ", first shown "
         << firstShown().toStdString();
     EXPECT_EQ(palette().view()->searchField()->text(), QStringLiteral("presu"));
+    // A picture to look at, once the window manager has shown the panel.
+    if (const QByteArray shot = qgetenv("ORDIVO_X11_SHOT"); !shot.isEmpty()) {
+        waitUntil([] { return false; }, 1000);
+        QProcess::execute(
+            QStringLiteral("import"),
+            {QStringLiteral("-window"), QStringLiteral("root"), QString::fromLocal8Bit(shot)});
+    }
 
     tap(kReturn);
     EXPECT_TRUE(waitUntil([&] { return !palette().isOpen(); }));
