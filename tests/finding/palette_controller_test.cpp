@@ -140,7 +140,8 @@ TEST_F(PaletteControllerTest, CommandsActThroughTheState) {
     launchState();
     const QUuid slot = slotId(1);
     const auto docked = [&]() -> std::optional<Companion> {
-        for (const Slot& s : state->activeWorkspace().layout(layoutKey())->slots) {
+        const ScreenLayout layout = *state->activeWorkspace().layout(layoutKey());
+        for (const Slot& s : layout.slots) {
             if (s.companionOf == slot) return s.companion;
         }
         return std::nullopt;
