@@ -9,6 +9,7 @@
 #include <numeric>
 #include <vector>
 
+#include "../bench_desktop.h"
 #include "../bench_figures.h"
 #include "app/app_state.h"
 #include "app/panels/floating_panel.h"
@@ -120,29 +121,6 @@ void keystrokes(QTextStream& out, int rounds, int entryCount) {
     out.flush();
 }
 
-// Ten windows an application on one monitor.
-void populate(sim::Desktop& desk, int windows) {
-    sim::ScreenSetup screen;
-    screen.name = QStringLiteral("Monitor");
-    screen.uuid = QStringLiteral("SCREEN-A");
-    screen.frame = Rect(0, 0, 2560, 1440);
-    const std::uint32_t display = desk.addScreen(screen);
-    desk.addDesktop(display, sim::DesktopSetup{1, QStringLiteral("DESK-1"), 0, false});
-    std::int32_t pid = 0;
-    for (int i = 0; i < windows; ++i) {
-        if (i % 10 == 0) {
-            sim::AppSetup app;
-            app.name = QStringLiteral("App %1").arg(i / 10);
-            app.bundleIdentifier = QStringLiteral("org.example.app%1").arg(i / 10);
-            pid = desk.launch(app);
-        }
-        sim::WindowSetup w;
-        w.title = QStringLiteral("Documento %1").arg(i);
-        w.frame = Rect(20 + i % 40 * 30, 40 + i % 25 * 20, 800 + i % 7 * 100, 600 + i % 5 * 80);
-        desk.addWindow(pid, w);
-    }
-}
-
 // The main thread's part of Ctrl+Alt+K on a desktop of many windows: from
 // the press to the panel's first frame, then handing in the fresh list of
 // windows (listed on the thread pool, as in the application).
@@ -150,7 +128,7 @@ void opening(QTextStream& out, int rounds, int windows) {
     sim::SimPlatform::Options options;
     options.realTime = true;
     sim::SimPlatform platform(options);
-    populate(platform.desktop(), windows);
+    bench::populate(platform.desktop(), windows);
     AppState state;
     state.setScreens(Screens::current());
     PaletteController& palette = state.palette();
