@@ -125,8 +125,8 @@ void PaletteController::open() {
     close();
     panel_ = std::move(panel);
     panel_->orderFrontRegardless();
-    // Typing goes to the palette; the application in front stays in front
-    // until an entry says otherwise.
+    // Typing goes to the palette without bringing Ordivo's other windows
+    // forward; closing it gives the keyboard back to the window that had it.
     panel_->makeKey();
 
     const QPointer<FloatingPanel> opened(panel_.get());
