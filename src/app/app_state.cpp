@@ -6,6 +6,7 @@
 #include "app/panels/focus_border.h"
 #include "engine/dock_lock.h"
 #include "engine/window_manager.h"
+#include "finding/palette_controller.h"
 #include "platform/platform.h"
 
 #include <cstdio>

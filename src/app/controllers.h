@@ -9,7 +9,6 @@
 #include "app/screens.h"
 #include "companions/tab_bar_controller.h"
 #include "engine/strip_controller.h"
-#include "finding/palette_action.h"
 #include "finding/window_catalog.h"
 #include "platform/accessibility.h"
 #include "platform/geometry.h"
@@ -33,23 +32,8 @@ class CompanionController {
     [[maybe_unused]] AppState& state_;
 };
 
-// The command palette (window finding).
-class PaletteController {
-  public:
-    // One entry of the palette.
-    using Action = PaletteAction;
-
-    explicit PaletteController(AppState& state) : state_(state) {}
-    // TODO(subsystem 5): build and show the palette panel.
-    void open() {}
-    // TODO(subsystem 5): whether the palette's panel exists and is shown.
-    bool isOpen() const { return false; }
-    // TODO(subsystem 5): order the panel out and drop it.
-    void close() {}
-
-  private:
-    [[maybe_unused]] AppState& state_;
-};
+// The palette lives in finding/palette_controller.h.
+class PaletteController;
 
 // The window drawer that opens at a screen edge.
 class DrawerController {

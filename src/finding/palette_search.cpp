@@ -54,10 +54,14 @@ void foldJoined(std::initializer_list<QStringView> parts, QString& out) {
 
 }  // namespace
 
-QString fold(const QString& text) {
+QString foldParts(std::initializer_list<QStringView> parts) {
     QString folded;
-    foldJoined({text}, folded);
+    foldJoined(parts, folded);
     return folded;
+}
+
+QString fold(const QString& text) {
+    return foldParts({text});
 }
 
 QStringList words(const QString& query) {
@@ -81,10 +85,12 @@ bool matches(const QStringList& foldedWords, std::initializer_list<QStringView> 
     // One buffer per thread, reused from entry to entry.
     thread_local QString folded;
     foldJoined(parts, folded);
-    for (const QString& word : foldedWords) {
-        if (!folded.contains(word)) return false;
-    }
-    return true;
+    return containsAll(foldedWords, folded);
+}
+
+bool containsAll(const QStringList& foldedWords, QStringView foldedText) {
+    return std::all_of(foldedWords.begin(), foldedWords.end(),
+                       [foldedText](const QString& word) { return foldedText.contains(word); });
 }
 
 bool narrows(const QStringList& narrowerWords, const QStringList& widerWords) {

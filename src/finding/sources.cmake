@@ -2,6 +2,7 @@
 target_sources(ordivo PRIVATE
   finding/file_icons.cpp finding/file_icons.h
   finding/palette_action.h
+  finding/palette_controller.cpp finding/palette_controller.h
   finding/palette_list.cpp finding/palette_list.h
   finding/palette_row.cpp finding/palette_row.h
   finding/palette_search.cpp finding/palette_search.h
