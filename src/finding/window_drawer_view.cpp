@@ -86,7 +86,8 @@ QString WindowDrawerView::countText() const {
 void WindowDrawerView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    BgGlass{Shape::roundedRect(glassRadius), Look::shared().palette().accent, true}.paint(
+    // The glass fills the panel: its shadow would only darken the corners.
+    BgGlass{Shape::roundedRect(glassRadius), Look::shared().palette().accent, false}.paint(
         p, QRectF(rect()));
 }
 

@@ -92,10 +92,12 @@ void WindowSwitcherView::layoutCards() {
     const int cardH = std::min(WindowCard::heightFor(cardW), rowHeight);
     const int rows = int((cards_.size() + columns_ - 1) / columns_);
     const qreal rowsHeight = rows * cardH + std::max(0, rows - 1) * spacing;
-    // The grid stands in the middle of the panel, across and down.
     const qreal gridWidth = columns_ * column + (columns_ - 1) * spacing;
-    const qreal left = (width - gridWidth) / 2;
-    const qreal top = std::max<qreal>(0, (scroll_->viewport()->height() - rowsHeight) / 2);
+    const qreal left = (width - gridWidth) / 2;  // in the middle across
+    // The rows in sight stand in the middle, so that none peeks in below them.
+    const int shown = std::min(rows, SwitcherController::maxVisibleRows);
+    const qreal shownHeight = shown * cardH + std::max(0, shown - 1) * spacing;
+    const qreal top = std::max<qreal>(0, (scroll_->viewport()->height() - shownHeight) / 2);
     for (qsizetype i = 0; i < cards_.size(); ++i) {
         const qreal x = left + (i % columns_) * (column + spacing) + (column - cardW) / 2;
         const qreal y = top + qreal(i / columns_) * (cardH + spacing);
@@ -120,7 +122,8 @@ bool WindowSwitcherView::eventFilter(QObject* watched, QEvent* event) {
 void WindowSwitcherView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    BgGlass{Shape::roundedRect(glassRadius), Look::shared().palette().accent, true}.paint(
+    // The glass fills the panel: its shadow would only darken the corners.
+    BgGlass{Shape::roundedRect(glassRadius), Look::shared().palette().accent, false}.paint(
         p, QRectF(rect()));
 }
 
