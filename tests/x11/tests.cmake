@@ -86,6 +86,9 @@ add_test(NAME x11.x11_capture_fallback_tests
 set_tests_properties(x11.x11_capture_fallback_tests PROPERTIES TIMEOUT 180 LABELS x11)
 ordivo_add_x11_test(x11_input_tests x11 x11/input_test.cpp)
 target_link_libraries(x11_input_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)
+# The window drawer at a screen edge and the Alt+Tab switcher.
+ordivo_add_x11_test(x11_drawer_tests x11 x11/drawer_test.cpp)
+target_link_libraries(x11_drawer_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)
 
 # Benchmarks: tests/x11/bench.sh runs them side by side (CTest label bench,
 # left out of the normal run).
