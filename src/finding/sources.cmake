@@ -1,5 +1,6 @@
 # Files of src/finding: the window catalog and the views that find windows.
 target_sources(ordivo PRIVATE
+  finding/card_scroll.cpp finding/card_scroll.h
   finding/drawer_controller.cpp finding/drawer_controller.h
   finding/drawer_edge.cpp finding/drawer_edge.h
   finding/file_icons.cpp finding/file_icons.h

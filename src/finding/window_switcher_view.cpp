@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "finding/card_scroll.h"
 #include "finding/switcher_controller.h"
 #include "finding/window_card.h"
 #include "finding/window_catalog.h"
@@ -28,14 +29,7 @@ WindowSwitcherView::WindowSwitcherView(SwitcherModel& model, WindowCatalog* cata
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, padding);
     layout->addWidget(scroll_);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setWidget(area_);
-    scroll_->setWidgetResizable(false);
-    scroll_->viewport()->setAutoFillBackground(false);
-    area_->setAutoFillBackground(false);
-    scroll_->viewport()->installEventFilter(this);
+    setUpCardScroll(*scroll_, area_, this);
 
     connect(&model_, &SwitcherModel::listChanged, this, &WindowSwitcherView::rebuild);
     connect(&model_, &SwitcherModel::selectedChanged, this, &WindowSwitcherView::selectionMoved);
