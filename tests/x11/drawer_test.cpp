@@ -1,6 +1,7 @@
 // The window drawer and the Alt+Tab switcher beside a real window manager:
 // the pointer resting on the screen's right edge opens the drawer there and
-// wandering off closes it, giving the keyboard back; a quick Alt+Tab tap
+// wandering off closes it, giving the keyboard back; Ctrl+Alt+W opens one
+// that takes the typing until Escape; a quick Alt+Tab tap
 // brings the second window forward; held, Alt+Tab shows the panel without
 // taking the keyboard, and letting go of Alt commits; a manager that holds
 // Alt+Tab keeps it.
@@ -9,6 +10,7 @@
 #include <xcb/xtest.h>
 
 #include <QFile>
+#include <QLineEdit>
 #include <cstdlib>
 
 #include "app/app_state.h"
@@ -17,6 +19,8 @@
 #include "finding/drawer_controller.h"
 #include "finding/switcher_controller.h"
 #include "finding/window_catalog.h"
+#include "finding/window_drawer_view.h"
+#include "finding/window_grid.h"
 #include "platform/x11/x11_keymap.h"
 #include "support/log_lines.h"
 #include "x11/x11_support.h"
@@ -28,6 +32,12 @@ using x11::positionalKeycode;
 
 const std::uint8_t kOption = *positionalKeycode(58);
 const std::uint8_t kTab = *positionalKeycode(48);
+const std::uint8_t kControl = *positionalKeycode(59);
+const std::uint8_t kW = *positionalKeycode(13);
+const std::uint8_t kEscape = *positionalKeycode(53);
+// "dos", key by key.
+const std::uint8_t kTyped[] = {*positionalKeycode(2), *positionalKeycode(31),
+                               *positionalKeycode(1)};
 
 class DrawerX11Test : public X11StateTest {
   protected:
@@ -68,6 +78,10 @@ class DrawerX11Test : public X11StateTest {
     }
     void moveTo(int px, int py) { fake(XCB_MOTION_NOTIFY, 0, px, py); }
     void key(std::uint8_t code, bool down) { fake(down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code); }
+    void tap(std::uint8_t code) {
+        key(code, true);
+        key(code, false);
+    }
 
     std::uint32_t activeWindow() { return x.cardinals(x.root(), "_NET_ACTIVE_WINDOW").value(0); }
     std::uint32_t inputFocus() {
@@ -104,6 +118,37 @@ TEST_F(DrawerX11Test, RestingOnTheRightEdgeOpensTheDrawerAndLeavingClosesIt) {
         const QList<std::uint32_t> order = x.cardinals(x.root(), "_NET_CLIENT_LIST_STACKING");
         return !order.contains(panel);
     }));
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == front; }))
+        << "the keyboard did not go back to the window in front";
+}
+
+TEST_F(DrawerX11Test, TheKeyOpensADrawerThatTakesTheTypingAndEscapeGivesTheKeyboardBack) {
+    ASSERT_NO_FATAL_FAILURE(startState());
+    Hotkey::registerKeys();
+    const std::uint32_t front = clients.back()->window();
+    DrawerController& drawer = state->drawer();
+
+    moveTo(200, 400);
+    key(kControl, true);
+    key(kOption, true);
+    tap(kW);
+    key(kOption, false);
+    key(kControl, false);
+    ASSERT_TRUE(waitUntil([&] { return drawer.panel() != nullptr; })) << "no drawer opened";
+    EXPECT_FALSE(drawer.closesOnLeave());
+    EXPECT_EQ(drawer.restingFrame().x(), 8) << "the pointer is on the left half";
+    const std::uint32_t panel = std::uint32_t(drawer.panel()->winId());
+    ASSERT_TRUE(waitUntil([&] { return inputFocus() == panel; }))
+        << "the drawer never got the keyboard";
+
+    for (std::uint8_t code : kTyped) tap(code);
+    WindowGrid* grid = drawer.view()->grid();
+    EXPECT_TRUE(waitUntil([&] { return grid->searchField()->text() == QLatin1String("dos"); }))
+        << grid->searchField()->text().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return grid->cards().size() == 1; }));
+
+    tap(kEscape);
+    ASSERT_TRUE(waitUntil([&] { return drawer.panel() == nullptr; })) << "Escape left it open";
     EXPECT_TRUE(waitUntil([&] { return activeWindow() == front; }))
         << "the keyboard did not go back to the window in front";
 }
