@@ -146,6 +146,7 @@ TEST_F(DrawerX11Test, TheKeyOpensADrawerThatTakesTheTypingAndEscapeGivesTheKeybo
     EXPECT_TRUE(waitUntil([&] { return grid->searchField()->text() == QLatin1String("dos"); }))
         << grid->searchField()->text().toStdString();
     EXPECT_TRUE(waitUntil([&] { return grid->cards().size() == 1; }));
+    shoot("drawer");
 
     tap(kEscape);
     ASSERT_TRUE(waitUntil([&] { return drawer.panel() == nullptr; })) << "Escape left it open";
@@ -191,6 +192,7 @@ TEST_F(DrawerX11Test, HoldingAltShowsThePanelWithoutTakingTheKeyboardAndLettingG
     key(kTab, true);
     key(kTab, false);
     ASSERT_TRUE(waitUntil([&] { return switcher.model().selected() == 2; }));
+    shoot("switcher");
     EXPECT_EQ(activeWindow(), front) << "the panel took the focus";
     EXPECT_NE(inputFocus(), panel);
 
