@@ -46,8 +46,8 @@ void DrawerController::start() {
     if (std::exchange(started_, true)) return;
     QPointer<DrawerController> self(this);
     pointerMonitor_ = Platform::current().input().addGlobalMonitor(
-        eventMaskBit(EventType::MouseMoved), [self](const InputEvent&) {
-            if (self) self->mouseMoved();
+        eventMaskBit(EventType::MouseMoved), [self](const InputEvent& event) {
+            if (self) self->mouseMoved(event.location);
         });
 }
 
@@ -70,11 +70,11 @@ std::optional<DrawerEdge::Side> DrawerController::sideAtMouse() const {
     return DrawerEdge::side(mouse(), frames());
 }
 
-void DrawerController::mouseMoved() {
+void DrawerController::mouseMoved(Point at) {
     QPointer<DrawerController> self(this);
     MainLoop& loop = Platform::current().loop();
     if (!panel_) {
-        const std::optional<DrawerEdge::Side> side = sideAtMouse();
+        const std::optional<DrawerEdge::Side> side = DrawerEdge::side(at, frames());
         // Resting on one edge (or away from all of them) changes nothing.
         if (side == dwellSide_) return;
         dwellSide_ = side;
@@ -85,7 +85,7 @@ void DrawerController::mouseMoved() {
         });
         return;
     }
-    if (!closesOnLeave_ || !outsideMargin(mouse()) || leaveWork_.active()) return;
+    if (!closesOnLeave_ || !outsideMargin(at) || leaveWork_.active()) return;
     leaveWork_ = loop.after(dwell, [self] {
         if (self) self->pointerAway();
     });

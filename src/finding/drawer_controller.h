@@ -42,8 +42,8 @@ class DrawerController : public QObject {
     void open(const Screen& monitor, DrawerEdge::Side side, bool closesOnLeave);
     // Nothing when no drawer is open.
     void close();
-    // The pointer moved (the monitor's handler).
-    void mouseMoved();
+    // The pointer moved to `at` (the monitor's handler).
+    void mouseMoved(Point at);
 
     FloatingPanel* panel() const { return panel_; }
     WindowDrawerView* view() const;
