@@ -243,10 +243,15 @@ TEST_F(DrawerTest, TheKeyOpensOnThePointersHalfAndClosesAgain) {
         EXPECT_FALSE(drawer().closesOnLeave());
         EXPECT_EQ(drawer().restingFrame().x(), c.restingX);
         moveTo({720, 5});
+        desk.windowCaptures.clear();
         advance(2);
         EXPECT_TRUE(isOpen()) << "a drawer from the key stays when the pointer leaves";
+        EXPECT_FALSE(desk.windowCaptures.isEmpty()) << "no pictures while it is open";
         drawer().toggle();
         EXPECT_FALSE(isOpen());
+        desk.windowCaptures.clear();
+        advance(3);
+        EXPECT_TRUE(desk.windowCaptures.isEmpty()) << "pictures after it closed";
     }
 }
 

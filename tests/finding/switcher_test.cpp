@@ -119,6 +119,7 @@ TEST(SwitcherTest, AQuickTapSwitchesToTheSecondWindowWithoutAPanel) {
     EXPECT_EQ(d.desk.frontmostPid(), order[1].pid);
     d.advance(1);
     EXPECT_EQ(d.switcher().panel(), nullptr) << "the tap drew nothing";
+    EXPECT_TRUE(d.desk.windowCaptures.isEmpty()) << "nor took pictures";
     EXPECT_FALSE(Hotkey::cancelRef().has_value());
 }
 
@@ -180,6 +181,8 @@ TEST(SwitcherTest, AltEscapeClosesWithoutChangingTheFrontWindow) {
     d.tab();
     d.advance(0.2);
     ASSERT_NE(d.switcher().panel(), nullptr);
+    d.advance(1);
+    EXPECT_FALSE(d.desk.windowCaptures.isEmpty()) << "no pictures while the panel is up";
     d.desk.injectKey(kEscape, true, ModifierFlag::option);
     d.desk.injectKey(kEscape, false, ModifierFlag::option);
     d.runPending();
@@ -188,6 +191,9 @@ TEST(SwitcherTest, AltEscapeClosesWithoutChangingTheFrontWindow) {
     EXPECT_FALSE(Hotkey::cancelRef().has_value());
     d.releaseAlt();
     EXPECT_EQ(d.desk.frontmostPid(), front);
+    d.desk.windowCaptures.clear();
+    d.advance(3);
+    EXPECT_TRUE(d.desk.windowCaptures.isEmpty()) << "pictures after it closed";
 }
 
 TEST(SwitcherTest, ThePanelShowsAfterTheDelayCentredAndKeepsTheSelectionInSight) {
