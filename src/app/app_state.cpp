@@ -6,7 +6,9 @@
 #include "app/panels/focus_border.h"
 #include "engine/dock_lock.h"
 #include "engine/window_manager.h"
+#include "finding/drawer_controller.h"
 #include "finding/palette_controller.h"
+#include "finding/switcher_controller.h"
 #include "platform/platform.h"
 
 #include <cstdio>

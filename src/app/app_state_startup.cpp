@@ -11,6 +11,7 @@
 #include "app/model/workspace_store.h"
 #include "engine/dock_lock.h"
 #include "engine/window_manager.h"
+#include "finding/drawer_controller.h"
 #include "platform/platform.h"
 
 namespace ordivo {

@@ -35,18 +35,8 @@ class CompanionController {
 // The palette lives in finding/palette_controller.h.
 class PaletteController;
 
-// The window drawer that opens at a screen edge.
-class DrawerController {
-  public:
-    explicit DrawerController(AppState& state) : state_(state) {}
-    // TODO(subsystem 5): install the mouse-moved monitor (first call only).
-    void start() {}
-    // TODO(subsystem 5): open or close the drawer on the mouse's screen.
-    void toggle() {}
-
-  private:
-    [[maybe_unused]] AppState& state_;
-};
+// The window drawer that opens at a screen edge: finding/drawer_controller.h.
+class DrawerController;
 
 // The clip fan opened by shaking the pointer.
 class ClipDeckController {
@@ -79,33 +69,7 @@ class ConvertRingController {
     void mouse(const InputEvent& event) { (void)event; }
 };
 
-// The window switcher of the Option-Tab keys.
-class SwitcherController {
-  public:
-    explicit SwitcherController(AppState& state) : state_(state) {}
-    // True while the switcher is open.
-    bool active() const { return active_; }
-    // TODO(subsystem 5): move the selection, or list the windows and begin.
-    void step(bool backwards) { (void)backwards; }
-    // Opens the switcher; Option-Escape cancels it while it is open.
-    void begin() {
-        active_ = true;
-        Hotkey::registerCancel();
-        // TODO(subsystem 5): the modifier-change monitors, then the panel.
-    }
-    // Closes the switcher, focusing the selection on commit.
-    void finish(bool commit) {
-        if (!active_) return;
-        active_ = false;
-        Hotkey::unregisterCancel();
-        // TODO(subsystem 5): remove the monitors, order the panel out, stop
-        // the catalog's "alt-tab" watch and, on commit, focus the selection.
-        (void)commit;
-    }
-
-  private:
-    [[maybe_unused]] AppState& state_;
-    bool active_ = false;
-};
+// The window switcher of the Alt+Tab keys: finding/switcher_controller.h.
+class SwitcherController;
 
 }  // namespace ordivo

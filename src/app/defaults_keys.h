@@ -22,6 +22,8 @@ inline const DefaultsKey<QStringList> excludedApps{"excludedApps", {}};
 // The screen the Dock is pinned to; empty for none.
 inline const DefaultsKey<QString> dockScreen{"dockScreen", {}};
 inline const DefaultsKey<bool> altTab{"altTab", true};
+// Resting the pointer on an outer screen edge opens the window drawer.
+inline const DefaultsKey<bool> drawerEdge{"drawerEdge", true};
 // The border around the focused window; on unless set to false.
 inline const DefaultsKey<bool> focusBorder{"focusBorder", true};
 // Moving to the neighbouring desktop without the system's animation.

@@ -12,7 +12,10 @@
 #include "editor_views.h"
 #include "finding/palette_controller.h"
 #include "finding/palette_view.h"
+#include "finding/switcher_controller.h"
+#include "finding/window_drawer_view.h"
 #include "finding/window_grid.h"
+#include "finding/window_switcher_view.h"
 #include "platform/sim/sim_platform.h"
 #include "style/backgrounds.h"
 #include "style/look.h"
@@ -143,6 +146,20 @@ QImage windowPicture(int kind) {
     return image;
 }
 
+// Six windows of five applications, the first three with pictures.
+QList<WindowIndex::Item> sampleWindows() {
+    return {window(11, "Descargas", "Navegador", "Pantalla integrada"),
+            window(12, "~/proyectos/ordivo", "Terminal", "Pantalla integrada · escritorio 2"),
+            window(13, "notas-de-la-reunión-del-martes.md", "Editor", "Monitor lateral"),
+            window(14, "Lista de reproducción", "Música", ""),
+            window(15, "Documentación de Qt", "Navegador", "Monitor lateral · escritorio 2"),
+            window(16, "Informe trimestral", "Visor", "Monitor lateral")};
+}
+
+QHash<std::uint32_t, QImage> samplePictures() {
+    return {{11, windowPicture(0)}, {12, windowPicture(1)}, {13, windowPicture(2)}};
+}
+
 // The grid as the window-grid companion shows it: on its panel's glass.
 class GridPanel : public QWidget {
   public:
@@ -182,17 +199,10 @@ QWidget* windowGrid(const QString& state) {
     auto* grid = new WindowGrid({170, {}});
     QHash<std::uint32_t, QImage> pictures;
     if (permitted) {
-        pictures = {{11, windowPicture(0)}, {12, windowPicture(1)}, {13, windowPicture(2)}};
+        pictures = samplePictures();
     }
     if (state != QLatin1String("searching")) {
-        grid->setWindows(
-            {window(11, "Descargas", "Navegador", "Pantalla integrada"),
-             window(12, "~/proyectos/ordivo", "Terminal", "Pantalla integrada · escritorio 2"),
-             window(13, "notas-de-la-reunión-del-martes.md", "Editor", "Monitor lateral"),
-             window(14, "Lista de reproducción", "Música", ""),
-             window(15, "Documentación de Qt", "Navegador", "Monitor lateral · escritorio 2"),
-             window(16, "Informe trimestral", "Visor", "Monitor lateral")},
-            pictures);
+        grid->setWindows(sampleWindows(), pictures);
     }
     auto* panel = new GridPanel(grid);
     if (state == QLatin1String("cards")) {
@@ -201,6 +211,44 @@ QWidget* windowGrid(const QString& state) {
         grid->searchField()->setText(QStringLiteral("x"));
     }
     return panel;
+}
+
+// The edge drawer at rest on a 1440-point-wide monitor: six windows, the
+// second one selected.
+QWidget* drawer(const QString&) {
+    installSampleApps();
+    auto* view = new WindowDrawerView({});
+    view->setWindows(sampleWindows(), samplePictures());
+    view->setFixedSize(470, 859);
+    pressKey(view->grid()->searchField(), Qt::Key_Down);
+    return view;
+}
+
+// The switcher's panel on a large monitor with the state's number of
+// windows, the second one selected as after one Alt+Tab.
+QWidget* switcher(const QString& state) {
+    installSampleApps();
+    const int count = state.toInt();
+    const QList<WindowIndex::Item> six = sampleWindows();
+    QList<WindowIndex::Item> list;
+    for (int i = 0; i < count; ++i) {
+        WindowIndex::Item item = six[i % six.size()];
+        item.id = std::uint32_t(100 + i);
+        list.append(item);
+    }
+    auto* model = new SwitcherModel;
+    model->setList(list);
+    model->setSelected(1);
+    auto* view = new WindowSwitcherView(*model, nullptr, SwitcherController::columns(count), {});
+    model->setParent(view);
+    QHash<std::uint32_t, QImage> pictures;
+    for (int i = 0; i < count; ++i) {
+        if (i % 6 < 3) pictures.insert(std::uint32_t(100 + i), windowPicture(i % 3));
+    }
+    view->setPreviews(pictures);
+    const Rect frame = SwitcherController::panelFrame(count, Rect(0, 0, 2560, 1415));
+    view->setFixedSize(int(frame.width()), int(frame.height()));
+    return view;
 }
 
 }  // namespace
@@ -221,6 +269,14 @@ std::vector<View> findingViews() {
          {QStringLiteral("cards"), QStringLiteral("no-match"), QStringLiteral("searching"),
           QStringLiteral("no-permission")},
          windowGrid},
+        {QStringLiteral("drawer"),
+         QStringLiteral("The edge drawer: the window count, its key and the window grid"),
+         {QStringLiteral("cards")},
+         drawer},
+        {QStringLiteral("switcher"),
+         QStringLiteral("The Alt+Tab switcher with 3 and with 19 windows, the second selected"),
+         {QStringLiteral("3"), QStringLiteral("19")},
+         switcher},
     };
 }
 
