@@ -6,3 +6,11 @@ ordivo_add_test(shared_text_tests
   clipboard/sensitive_text_test.cpp
   focus/claude_once_test.cpp
 )
+
+# The captures folder, its text index and the downloads list, on a temporary
+# home with the simulated desktop.
+ordivo_add_test(captures_tests
+  captures/capture_files.h
+  captures/capture_index_test.cpp
+  captures/captures_test.cpp
+)
