@@ -117,7 +117,9 @@ TEST_F(ArrivalsTest, StartingTwiceMakesOneWatchAndTwoScans) {
 // Scans overlap on real threads; one that ends after a later one has
 // published is dropped.
 TEST(ArrivalsOverlapTest, AnOlderScanNeverReplacesANewerList) {
-    sim::SimPlatform platform(sim::SimPlatform::Options{.realTime = true});
+    sim::SimPlatform::Options live;
+    live.realTime = true;
+    sim::SimPlatform platform(live);
     const QString downloads = platform.paths().downloads();
     writeFile(downloads + QStringLiteral("/a.pdf"), platform.loop().dateNow() - 10);
     std::atomic<bool> release = false;

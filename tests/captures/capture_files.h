@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
 #include <QString>
 #include <QStringList>
 #include <cmath>
@@ -33,6 +36,24 @@ inline QString writeFile(const QString& path, double seconds, const QByteArray& 
     f.close();
     setDate(path, seconds);
     return path;
+}
+
+// A screenshot-like picture: dark text on a light background, one line each,
+// 60 pixels apart.
+inline QImage textPicture(const QStringList& lines, QSize size = QSize(640, 200)) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(250, 250, 247));
+    QPainter p(&image);
+    QFont font(QStringLiteral("Noto Sans"));
+    font.setPixelSize(30);
+    p.setFont(font);
+    p.setPen(QColor(30, 30, 30));
+    int y = 60;
+    for (const QString& line : lines) {
+        p.drawText(40, y, line);
+        y += 60;
+    }
+    return image;
 }
 
 // A list of UTF-8 literals.

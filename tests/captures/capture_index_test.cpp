@@ -8,11 +8,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFont>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPainter>
 
 #include "app/defaults_keys.h"
 #include "captures/capture_files.h"
@@ -49,18 +47,6 @@ struct CaptureIndexTest : ::testing::Test {
     // seconds old on the virtual clock.
     QString capture(const QString& name, double age) {
         return writeFile(folder + QLatin1Char('/') + name, clock.dateNow() - age, "x");
-    }
-    // A screenshot-like picture, one line of dark text per entry.
-    static QImage picture(const QStringList& lines) {
-        QImage image(700, 70 * int(lines.size()) + 30, QImage::Format_RGB32);
-        image.fill(QColor(250, 250, 247));
-        QPainter p(&image);
-        QFont font(QStringLiteral("Noto Sans"));
-        font.setPixelSize(30);
-        p.setFont(font);
-        p.setPen(QColor(30, 30, 30));
-        for (int i = 0; i < lines.size(); ++i) p.drawText(40, 60 + 70 * i, lines[i]);
-        return image;
     }
     QJsonObject stored() const {
         QFile f(indexFile);
@@ -126,7 +112,7 @@ TEST_F(CaptureIndexTest, SuggestionsGoOnlyToFreshSystemNamedScreenshots) {
         const QString path = folder + QLatin1Char('/') + name;
         QDir().mkpath(folder);
         if (name.endsWith(QStringLiteral(".png")))
-            EXPECT_TRUE(picture({QStringLiteral("Factura de luz")}).save(path));
+            EXPECT_TRUE(test::textPicture({QStringLiteral("Factura de luz")}).save(path));
         else
             writeFile(path, 0, "x");
         test::setDate(path, clock.dateNow() - age);
@@ -222,7 +208,7 @@ TEST_F(CaptureIndexTest, SnippetTable) {
 // captures folder of its own is read, its card number left out, and named.
 TEST_F(CaptureIndexTest, AScreenshotIsReadCleanedAndNamedEndToEnd) {
     claude("Factura de luz de marzo");
-    const QImage image = picture(
+    const QImage image = test::textPicture(
         {QStringLiteral("Tarjeta 4111 1111 1111 1111"), QStringLiteral("Factura de luz marzo")});
     const QString name = QStringLiteral("Captura de pantalla 2026-12-17 a las 10.00.00.png");
     QDir().mkpath(folder);

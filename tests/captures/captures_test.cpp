@@ -254,8 +254,10 @@ TEST_F(CapturesTest, PendalmarsFoldersAndRunningState) {
     EXPECT_EQ(logCount(QStringLiteral("capturas: 1 copiadas de la app Pendalmar")), 1);
 
     EXPECT_FALSE(c.pendalmarRunning());
-    const std::int32_t pid = platform.desktop().launch(
-        {.bundleIdentifier = Captures::kPendalmarBundle, .name = QStringLiteral("Pendalmar")});
+    sim::AppSetup pendalmar;
+    pendalmar.bundleIdentifier = Captures::kPendalmarBundle;
+    pendalmar.name = QStringLiteral("Pendalmar");
+    const std::int32_t pid = platform.desktop().launch(pendalmar);
     clock.advance(1);
     EXPECT_TRUE(c.pendalmarRunning());
     c.quitPendalmar();
