@@ -66,6 +66,8 @@ std::optional<QString> GnomeScreenshotLocation::parse(const QString& printed, co
     } else if (text == QStringLiteral("~") || text.startsWith(QStringLiteral("~/"))) {
         text = home + text.mid(1);
     }
+    // Anything else (another scheme, a relative name) names no folder here.
+    if (!QDir::isAbsolutePath(text)) return std::nullopt;
     return text;
 }
 

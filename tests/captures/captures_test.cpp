@@ -265,3 +265,28 @@ TEST_F(CapturesTest, PendalmarsFoldersAndRunningState) {
     EXPECT_FALSE(c.pendalmarRunning());
     EXPECT_FALSE(platform.desktop().application(pid).has_value());
 }
+
+// The setting as gsettings prints it, and back.
+TEST(GnomeScreenshotLocationTest, PrintedFoldersReadAndWriteBack) {
+    const QString home = QStringLiteral("/home/ana");
+    struct Case {
+        const char* printed;
+        std::optional<QString> folder;
+    };
+    const Case cases[] = {
+        {"''", std::nullopt},
+        {"'file:///home/ana/Mis%20capturas'", QStringLiteral("/home/ana/Mis capturas")},
+        {"'~/Capturas'", QStringLiteral("/home/ana/Capturas")},
+        {"'/srv/fotos'", QStringLiteral("/srv/fotos")},
+        {"\"/srv/d'Ana\"", QStringLiteral("/srv/d'Ana")},
+        {"'http://example.com/x'", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GnomeScreenshotLocation::parse(QString::fromUtf8(c.printed), home), c.folder)
+            << c.printed;
+    }
+    for (const QString& folder : {QStringLiteral("/home/ana/d'Ana \\ ñ"), QStringLiteral("/x")}) {
+        EXPECT_EQ(GnomeScreenshotLocation::parse(GnomeScreenshotLocation::quoted(folder), home),
+                  folder);
+    }
+}
