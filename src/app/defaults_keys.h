@@ -31,5 +31,12 @@ inline const DefaultsKey<bool> instantSpaces{"instantSpaces", false};
 // Written by the menu panel's footer toggles.
 inline const DefaultsKey<bool> keySounds{"keySounds", false};
 inline const DefaultsKey<bool> clipHistory{"clipHistory", true};
+// The screenshot-location takeover: turned off by the user; what the location
+// settings held before it (a dictionary of strings); an earlier single value.
+inline const DefaultsKey<bool> capturesDisabledByUser{"capturesDisabledByUser", false};
+inline const QString capturesPreviousLocations = QStringLiteral("capturesPreviousLocations");
+inline const DefaultsKey<QString> capturesPreviousLocation{"capturesPreviousLocation", {}};
+// Names suggested for fresh screenshots by the language model.
+inline const DefaultsKey<bool> suggestNames{"suggestNames", true};
 
 }  // namespace ordivo::Keys

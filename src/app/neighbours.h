@@ -30,17 +30,6 @@ class KeySounds {
     void refresh() {}
 };
 
-// The captures folder controller; its first access takes over the system
-// screenshot location unless the user turned that off.
-class Captures {
-  public:
-    static Captures& shared() {
-        // TODO(subsystem 7): take over the screenshot location and watch the folders.
-        static Captures instance;
-        return instance;
-    }
-};
-
 class ClipHistory {
   public:
     static ClipHistory& shared() {
