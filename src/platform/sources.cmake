@@ -35,6 +35,8 @@ target_sources(ordivo_platform PRIVATE
   platform/platform.cpp platform/platform.h
   platform/qt_main_loop.cpp platform/qt_main_loop.h
   platform/tools.cpp platform/tools.h
+  platform/folder_watch.cpp platform/folder_watch.h
+  platform/trash.cpp platform/trash.h
 )
 
 # Sleep, wake and power-off from the login manager on the system bus.
