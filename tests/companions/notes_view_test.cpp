@@ -193,6 +193,20 @@ TEST(NotesViewTest, NewNoteOpensEmptyAndStaysListedAsNewNote) {
     EXPECT_TRUE(store.notes().isEmpty());
 }
 
+TEST(NotesViewTest, ClosingThePanelWritesTheChangeStillWaiting) {
+    NoteFixture f;
+    NotesStore store(f.root);
+    {
+        NotesView view(store, f.root);
+        view.open(f.note(store));
+        view.editor()->textEdit()->setPlainText(QStringLiteral("Hola, adiós"));
+        f.platform.clock().advance(0.2);
+    }
+    EXPECT_EQ(readFile(f.path), QByteArray("Hola, adiós"));
+    EXPECT_EQ(store.notes().first().title, QStringLiteral("Hola, adiós"));
+    f.platform.clock().advance(1.0);
+}
+
 TEST(NotesViewTest, SavingAnEditRetitlesTheRow) {
     NoteFixture f;
     NotesStore store(f.root);

@@ -136,6 +136,13 @@ NotesView::NotesView(NotesStore& store, const QString& root, QWidget* parent)
     rebuildRows();
 }
 
+NotesView::~NotesView() {
+    // Before the children go: the write reloads the store, whose change must
+    // not reach this half-destroyed view.
+    disconnect(&store_, nullptr, this, nullptr);
+    if (editor_) editor_->session().leave();
+}
+
 std::optional<Note> NotesView::openNote() const {
     if (!editor_) return std::nullopt;
     return editor_->session().note();

@@ -48,6 +48,8 @@ class NotesView : public QWidget {
     static QString trashText() { return QStringLiteral("Mandar a la papelera"); }
 
     NotesView(NotesStore& store, const QString& root, QWidget* parent = nullptr);
+    // Closing the panel leaves the open note: a change still waiting is written.
+    ~NotesView() override;
 
     // The note being edited, or none while the list shows.
     std::optional<Note> openNote() const;
