@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "companions/header_button.h"
+#include "companions/notes/field_style.h"
 #include "companions/notes/sync_badge.h"
 #include "style/backgrounds.h"
 #include "style/look.h"
@@ -29,13 +30,7 @@ QPlainTextEdit* makeTextEdit(QWidget* parent) {
     edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit->document()->setDocumentMargin(0);
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, Theme::Ink::primary());
-    palette.setColor(QPalette::PlaceholderText, Theme::Ink::tertiary());
-    palette.setColor(QPalette::Highlight, Theme::withOpacity(Look::shared().palette().accent, 0.6));
-    palette.setColor(QPalette::HighlightedText, Theme::Ink::primary());
-    edit->setPalette(palette);
+    applyFieldInk(edit);
     return edit;
 }
 

@@ -7,6 +7,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "companions/notes/field_style.h"
 #include "companions/notes/note_editor.h"
 #include "companions/notes/relative_date.h"
 #include "companions/notes/sync_badge.h"
@@ -94,7 +95,7 @@ NotesView::NotesView(NotesStore& store, const QString& root, QWidget* parent)
       list_(new QWidget(this)),
       newNote_(new GlassButton({true}, QStringLiteral("Nota nueva"),
                                QStringLiteral("square.and.pencil"), list_)),
-      scroll_(new QScrollArea(list_)),
+      scroll_(nullptr),
       rowsLayout_(nullptr),
       empty_(new QLabel(emptyText(), list_)) {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -104,18 +105,12 @@ NotesView::NotesView(NotesStore& store, const QString& root, QWidget* parent)
     newNote_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     layout->addWidget(newNote_);
 
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(QStringLiteral("background: transparent"));
-    scroll_->viewport()->setAutoFillBackground(false);
     auto* rows = new QWidget;
     rowsLayout_ = new QVBoxLayout(rows);
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(0);
     rowsLayout_->addStretch(1);
-    scroll_->setWidget(rows);
+    scroll_ = makeQuietScrollArea(rows, list_);
     layout->addWidget(scroll_, 1);
 
     empty_->setFont(Theme::font(12));

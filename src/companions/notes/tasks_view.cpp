@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "companions/notes/field_style.h"
 #include "companions/notes/sync_badge.h"
 #include "style/backgrounds.h"
 #include "style/glass_button.h"
@@ -68,13 +69,7 @@ class TaskEntry : public QWidget {
         field->setFrame(false);
         field->setPlaceholderText(QStringLiteral("Nueva tarea"));
         field->setFont(Theme::font(kTextPoints));
-        QPalette palette = field->palette();
-        palette.setColor(QPalette::Base, Qt::transparent);
-        palette.setColor(QPalette::Text, Theme::Ink::primary());
-        palette.setColor(QPalette::PlaceholderText, Theme::Ink::tertiary());
-        palette.setColor(QPalette::Highlight,
-                         Theme::withOpacity(Look::shared().palette().accent, 0.6));
-        field->setPalette(palette);
+        applyFieldInk(field);
         layout->addWidget(field, 1);
     }
 
@@ -255,15 +250,7 @@ TasksView::TasksView(TasksStore& store, const QString& root, QWidget* parent)
     layout->setSpacing(8);
     layout->addWidget(new TaskEntry(field_, this));
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("background: transparent"));
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(list_);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(makeQuietScrollArea(list_, this), 1);
 
     auto* foot = new QHBoxLayout;
     foot->setContentsMargins(0, 0, 0, 0);
