@@ -158,6 +158,7 @@ bool NotesView::showsEmptyText() const {
 void NotesView::rebuildRows() {
     for (NoteRow* row : rows()) {
         rowsLayout_->removeWidget(row);
+        row->hide();
         row->deleteLater();
     }
     const QList<Note>& notes = store_.notes();

@@ -171,6 +171,7 @@ TaskList::TaskList(std::function<void(int, int)> move, QWidget* parent)
 void TaskList::setRows(const QList<TaskRow*>& rows) {
     for (TaskRow* row : rows_) {
         layout_->removeWidget(row);
+        row->hide();
         row->deleteLater();
     }
     rows_ = rows;
