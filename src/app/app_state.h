@@ -211,6 +211,10 @@ class AppState final : public QObject {
     QStringList excludedApps_;
     QString windowManagerNotice_;
 
+    // Before the controllers, so that they outlive the panels whose views
+    // write to them when they close.
+    std::unique_ptr<NotesStore> notesStore_;
+    std::unique_ptr<TasksStore> tasksStore_;
     std::unique_ptr<WindowManager> windows_;
     std::unique_ptr<OverlayController> overlays_;
     std::unique_ptr<TabBarController> tabBars_;
@@ -225,8 +229,6 @@ class AppState final : public QObject {
     std::unique_ptr<ConvertRingController> convertRing_;
     std::unique_ptr<SwitcherController> switcher_;
     std::unique_ptr<DockLock> dockLock_;
-    std::unique_ptr<NotesStore> notesStore_;
-    std::unique_ptr<TasksStore> tasksStore_;
 
     Updater updater_;
     bool launchAtLogin_ = false;

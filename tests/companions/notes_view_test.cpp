@@ -4,11 +4,14 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 
+#include "app/app_state.h"
+#include "companions/companion_bodies.h"
 #include "companions/header_button.h"
 #include "companions/notes/note_editor.h"
 #include "companions/notes/notes_view.h"
 #include "companions/notes/relative_date.h"
 #include "companions/notes/sync_badge.h"
+#include "companions/notes/tasks_view.h"
 #include "notes_fixture.h"
 #include "platform/trash.h"
 #include "style/glass_button.h"
@@ -218,6 +221,22 @@ TEST(NotesViewTest, SavingAnEditRetitlesTheRow) {
     ASSERT_EQ(view.rows().size(), 1);
     EXPECT_EQ(view.rows().first()->note().title, QStringLiteral("Lista"));
     EXPECT_EQ(view.rows().first()->note().preview, QStringLiteral("uno dos"));
+}
+
+TEST(NotesBodiesTest, PanelBodiesShowTheStoresTheStateMakesOnce) {
+    NotesFixture f;
+    AppState state;
+    NotesStore& notes = state.notesStore();
+    EXPECT_EQ(&notes, &state.notesStore());
+    EXPECT_EQ(&state.tasksStore(), &state.tasksStore());
+    EXPECT_EQ(notes.folder(), f.notesFolder());
+    std::unique_ptr<QWidget> notesBody(makeNotesBody(state, nullptr));
+    std::unique_ptr<QWidget> tasksBody(makeTasksBody(state, nullptr));
+    auto* view = qobject_cast<NotesView*>(notesBody.get());
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(qobject_cast<TasksView*>(tasksBody.get()));
+    view->createNote();
+    EXPECT_EQ(notes.notes().size(), 1);
 }
 
 TEST(RelativeDateTest, SaysHowLongAgoInSpanish) {

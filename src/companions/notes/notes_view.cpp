@@ -91,6 +91,7 @@ void NoteRow::paintEvent(QPaintEvent*) {
 NotesView::NotesView(NotesStore& store, const QString& root, QWidget* parent)
     : QWidget(parent),
       store_(store),
+      storeAlive_(&store),
       screens_(new QStackedLayout(this)),
       list_(new QWidget(this)),
       newNote_(new GlassButton({true}, QStringLiteral("Nota nueva"),
@@ -134,7 +135,7 @@ NotesView::NotesView(NotesStore& store, const QString& root, QWidget* parent)
 NotesView::~NotesView() {
     // Before the children go: the write reloads the store, whose change must
     // not reach this half-destroyed view.
-    disconnect(&store_, nullptr, this, nullptr);
+    if (storeAlive_) disconnect(&store_, nullptr, this, nullptr);
     if (editor_) editor_->session().leave();
 }
 

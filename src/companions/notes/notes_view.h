@@ -72,6 +72,7 @@ class NotesView : public QWidget {
     void rebuildRows();
 
     NotesStore& store_;
+    QPointer<NotesStore> storeAlive_;
     QStackedLayout* screens_;
     QWidget* list_;
     GlassButton* newNote_;
