@@ -19,6 +19,7 @@ target_sources(ordivo PRIVATE
   companions/notes/notes_bodies.cpp
   companions/notes/notes_store.cpp companions/notes/notes_store.h
   companions/notes/notes_view.cpp companions/notes/notes_view.h
+  companions/notes/page_slide.cpp companions/notes/page_slide.h
   companions/notes/relative_date.cpp companions/notes/relative_date.h
   companions/notes/sync_badge.cpp companions/notes/sync_badge.h
   companions/notes/sync_folder.cpp companions/notes/sync_folder.h

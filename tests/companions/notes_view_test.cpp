@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QVariantAnimation>
 
 #include "app/app_state.h"
 #include "companions/companion_bodies.h"
@@ -194,6 +195,38 @@ TEST(NotesViewTest, NewNoteOpensEmptyAndStaysListedAsNewNote) {
     menu->actions().first()->trigger();
     EXPECT_TRUE(view.showsEmptyText());
     EXPECT_TRUE(store.notes().isEmpty());
+}
+
+// On screen, the editor slides in over the list; a second change of screen
+// during the slide takes over at once.
+TEST(NotesViewTest, ScreensSlideInAndAQuickReturnTakesOver) {
+    NoteFixture f;
+    NotesStore store(f.root);
+    NotesView view(store, f.root);
+    view.resize(360, 480);
+    view.show();
+    view.open(f.note(store));
+    auto* slide = view.findChild<PageSlide*>();
+    ASSERT_TRUE(slide);
+    EXPECT_TRUE(view.editor()->isHidden());
+    QVariantAnimation* motion = slide->findChild<QVariantAnimation*>();
+    ASSERT_TRUE(motion);
+    motion->setCurrentTime(motion->duration());
+    EXPECT_FALSE(view.editor()->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(view.findChild<PageSlide*>());
+
+    view.open(f.note(store));
+    view.back();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QList<PageSlide*> slides = view.findChildren<PageSlide*>();
+    ASSERT_EQ(slides.size(), 1);
+    motion = slides.first()->findChild<QVariantAnimation*>();
+    motion->setCurrentTime(motion->duration());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(view.findChild<PageSlide*>());
+    EXPECT_FALSE(view.findChild<NoteEditor*>());
+    EXPECT_TRUE(view.rows().first()->isVisible());
 }
 
 TEST(NotesViewTest, ClosingThePanelWritesTheChangeStillWaiting) {

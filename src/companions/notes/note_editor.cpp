@@ -62,6 +62,7 @@ NoteEditor::NoteEditor(NotesStore& store, const Note& note, std::function<void()
           this)),
       edit_(makeTextEdit(this)) {
     Look::shared().watch(this);
+    setFocusProxy(edit_);
     backLink_->setCursor(Qt::PointingHandCursor);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

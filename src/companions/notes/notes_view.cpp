@@ -183,7 +183,7 @@ void NotesView::open(const Note& note) {
     editor_ = new NoteEditor(
         store_, note, [this] { back(); }, this);
     screens_->addWidget(editor_);
-    screens_->setCurrentWidget(editor_);
+    showPage(editor_, true);
     editor_->textEdit()->setFocus();
 }
 
@@ -192,11 +192,18 @@ void NotesView::back() {
     NoteEditor* editor = editor_;
     editor_ = nullptr;
     editor->session().leave();
-    screens_->setCurrentWidget(list_);
+    showPage(list_, false);
     screens_->removeWidget(editor);
     editor->hide();
     // Later: this may run inside one of the editor's own buttons.
     editor->deleteLater();
+}
+
+void NotesView::showPage(QWidget* page, bool deeper) {
+    QWidget* leaving = screens_->currentWidget();
+    if (slide_) slide_->abandon();
+    screens_->setCurrentWidget(page);
+    slide_ = PageSlide::run(this, leaving, page, deeper);
 }
 
 void NotesView::trash(const Note& note) {

@@ -7,6 +7,7 @@
 
 #include "companions/notes/note_editor.h"
 #include "companions/notes/notes_store.h"
+#include "companions/notes/page_slide.h"
 #include "style/hover_button.h"
 
 class QLabel;
@@ -70,6 +71,8 @@ class NotesView : public QWidget {
 
   private:
     void rebuildRows();
+    // Makes `page` the screen shown, sliding it in where the view is on screen.
+    void showPage(QWidget* page, bool deeper);
 
     NotesStore& store_;
     QPointer<NotesStore> storeAlive_;
@@ -80,6 +83,7 @@ class NotesView : public QWidget {
     QVBoxLayout* rowsLayout_;
     QLabel* empty_;
     QPointer<NoteEditor> editor_;
+    QPointer<PageSlide> slide_;
 };
 
 }  // namespace ordivo
