@@ -31,6 +31,14 @@ void mouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons butto
     QCoreApplication::sendEvent(widget, &event);
 }
 
+// Types each text into the field and adds it: the last one ends on top.
+void addTasks(TasksView& view, std::initializer_list<const char*> texts) {
+    for (const char* text : texts) {
+        view.field()->setText(QString::fromUtf8(text));
+        view.add();
+    }
+}
+
 }  // namespace
 
 TEST(TasksViewTest, AddTrimsTheTextAndPutsTheTaskOnTop) {
@@ -57,10 +65,7 @@ TEST(TasksViewTest, TickingStrikesThroughAndClearingKeepsTheOpenTasks) {
     TasksStore store(f.root);
     TasksView view(store, f.root);
     view.show();
-    for (const char* text : {"C", "B", "A"}) {
-        view.field()->setText(QString::fromUtf8(text));
-        view.add();
-    }
+    addTasks(view, {"C", "B", "A"});
     EXPECT_TRUE(view.clearButton()->isHidden());
     const QList<TaskRow*> rows = view.list()->rows();
     rows[0]->tickButton()->click();  // A
@@ -82,8 +87,7 @@ TEST(TasksViewTest, TheTrashButtonShowsAndTakesClicksOnlyUnderThePointer) {
     NotesFixture f;
     TasksStore store(f.root);
     TasksView view(store, f.root);
-    view.field()->setText(QStringLiteral("uno"));
-    view.add();
+    addTasks(view, {"uno"});
     TaskRow* row = view.list()->rows().first();
     EXPECT_TRUE(row->trashButton()->testAttribute(Qt::WA_TransparentForMouseEvents));
     row->setHovered(true);
@@ -116,10 +120,7 @@ TEST(TasksViewTest, DraggingTheLastTaskToTheTopMakesItFirstInTheFile) {
     TasksStore store(f.root);
     TasksView view(store, f.root);
     view.resize(320, 400);
-    for (const char* text : {"C", "B", "A"}) {
-        view.field()->setText(QString::fromUtf8(text));
-        view.add();
-    }
+    addTasks(view, {"C", "B", "A"});
     view.show();
     QCoreApplication::processEvents();
     TaskList* list = view.list();
