@@ -19,6 +19,7 @@
 #include "entry_views.h"
 #include "finding_views.h"
 #include "menu_views.h"
+#include "notes_views.h"
 #include "onboarding_views.h"
 #include "panel_sample.h"
 #include "platform/sim/sim_platform.h"
@@ -207,6 +208,7 @@ std::vector<gallery::View> catalogue() {
     for (gallery::View& view : gallery::stripViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::onboardingViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::barViews()) all.push_back(std::move(view));
+    for (gallery::View& view : gallery::notesViews()) all.push_back(std::move(view));
     all.push_back(
         {QStringLiteral("floating-panel"),
          QStringLiteral("FloatingPanel hosting a bar of shared controls"),
