@@ -42,7 +42,6 @@ target_sources(ordivo_platform PRIVATE
   platform/trash.cpp platform/trash.h
 )
 # Until the folder watcher lands: watches nothing.
-target_sources(ordivo_platform PRIVATE platform/folder_watch_pending.cpp)
 
 # Sleep, wake and power-off from the login manager on the system bus.
 target_link_libraries(ordivo_platform PRIVATE Qt6::DBus)
