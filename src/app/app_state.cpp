@@ -4,6 +4,7 @@
 #include "app/log.h"
 #include "app/model/workspace_store.h"
 #include "app/panels/focus_border.h"
+#include "companions/companion_controller.h"
 #include "engine/dock_lock.h"
 #include "engine/window_manager.h"
 #include "platform/platform.h"

@@ -9,6 +9,7 @@
 #include "app/hotkey.h"
 #include "app/log.h"
 #include "app/model/workspace_store.h"
+#include "companions/companion_controller.h"
 #include "engine/dock_lock.h"
 #include "engine/window_manager.h"
 #include "platform/platform.h"

@@ -1,6 +1,7 @@
 # Test binaries of tests/companions.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
 ordivo_add_test(companions_tests
+  companions/companion_controller_test.cpp
   companions/header_button_test.cpp
 )
 target_link_libraries(companions_tests PRIVATE Qt6::Test)
