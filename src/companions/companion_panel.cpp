@@ -11,8 +11,8 @@
 #include "companions/header_button.h"
 #include "finding/window_grid.h"
 #include "style/backgrounds.h"
+#include "style/glow_symbol.h"
 #include "style/look.h"
-#include "style/symbols.h"
 #include "style/theme.h"
 
 namespace ordivo {
@@ -22,27 +22,6 @@ namespace {
 constexpr qreal kSymbolPoints = 12;
 constexpr qreal kTitlePoints = 13;
 constexpr int kHeaderSpacing = 8;
-
-// The kind's symbol in the accent's glow colour.
-class KindSymbol : public QWidget {
-  public:
-    KindSymbol(const QString& name, QWidget* parent) : QWidget(parent), name_(name) {
-        setAttribute(Qt::WA_TranslucentBackground);
-        const int side = int(std::ceil(Symbols::side(kSymbolPoints)));
-        setFixedSize(side, side);
-        Look::shared().watch(this);
-    }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        Symbols::paint(p, QRectF(rect()), name_, kSymbolPoints, Look::shared().palette().glow);
-    }
-
-  private:
-    QString name_;
-};
 
 QLabel* label(const QString& text, qreal points, QFont::Weight weight, const QColor& color,
               QWidget* parent) {
@@ -66,7 +45,7 @@ CompanionPanel::CompanionPanel(AppState& state, Companion kind, const QUuid& par
     auto* row = new QHBoxLayout(header_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kHeaderSpacing);
-    row->addWidget(new KindSymbol(symbol(kind), header_), 0, Qt::AlignVCenter);
+    row->addWidget(new GlowSymbol(symbol(kind), kSymbolPoints, header_), 0, Qt::AlignVCenter);
     row->addWidget(
         label(kind.title(), kTitlePoints, QFont::DemiBold, Theme::Ink::primary(), header_), 0,
         Qt::AlignVCenter);
