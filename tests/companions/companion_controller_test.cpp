@@ -39,7 +39,7 @@ class Companions : public EngineTest {
         s.companion = kind;
         return s;
     }
-    const ScreenLayout& layout() const { return state->library().active().screens.first(); }
+    ScreenLayout layout() const { return state->library().active().screens.first(); }
     std::optional<double> tira() const {
         return state->catalog().watching(QLatin1String(CompanionController::watchName));
     }
@@ -204,9 +204,10 @@ TEST_F(Companions, TheCloseButtonClosesByTheSlotTheCompanionBelongsTo) {
 
     // Filled: the slot stays, emptied, without a panel.
     QTest::mouseClick(filledContent->closeButton(), Qt::LeftButton);
-    const auto found = std::find_if(layout().slots.begin(), layout().slots.end(),
+    const ScreenLayout after = layout();
+    const auto found = std::find_if(after.slots.begin(), after.slots.end(),
                                     [&](const Slot& s) { return s.id == b.id; });
-    ASSERT_NE(found, layout().slots.end());
+    ASSERT_NE(found, after.slots.end());
     EXPECT_FALSE(found->companion);
     EXPECT_TRUE(companions().panelSlots().isEmpty());
 }
