@@ -120,8 +120,13 @@ TEST_F(Companions, EachKindButTheTerminalGetsItsHeaderAndBody) {
     auto* quiet = qobject_cast<QLabel*>(companions().content(drying.id)->body());
     ASSERT_TRUE(quiet);
     EXPECT_EQ(quiet->text(), CompanionPanel::dryingPlaceholder());
-    // The windows companion keeps the catalog's pictures coming.
+    // The windows companion keeps the catalog's pictures coming; a terminal
+    // alone has neither a panel nor the watch.
     EXPECT_EQ(tira(), 5.0);
+    setSlots(0, {terminal});
+    companions().refresh();
+    EXPECT_TRUE(companions().panelSlots().isEmpty());
+    EXPECT_FALSE(tira());
 }
 
 TEST_F(Companions, RefreshingAgainMovesPanelsWithoutRebuildingThem) {
