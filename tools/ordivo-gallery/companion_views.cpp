@@ -16,6 +16,24 @@ namespace {
 
 constexpr int kHeight = 560, kWindowWidth = 600, kPanelWidth = 380, kGap = 8;
 
+// Gives the grid the windows and pictures of the window grid's own gallery
+// sample, so both pictures show the same desktop.
+void showSampleWindows(WindowGrid& grid) {
+    for (const View& view : findingViews()) {
+        if (view.name != QLatin1String("window-grid")) continue;
+        const std::unique_ptr<QWidget> sample(view.make(QStringLiteral("cards")));
+        const auto* source = sample->findChild<WindowGrid*>();
+        if (!source) return;
+        const QList<WindowIndex::Item> items = source->model().items();
+        QHash<std::uint32_t, QImage> pictures;
+        for (const WindowIndex::Item& item : items) {
+            if (const std::optional<QImage> picture = source->model().preview(item.id))
+                pictures.insert(item.id, *picture);
+        }
+        grid.setWindows(items, pictures);
+    }
+}
+
 // A slot's window on the left and its companion's panel on the right, as
 // they stand on the desktop. The panel goes before the application state
 // it was made with.
@@ -26,9 +44,7 @@ class CompanionStage final : public QWidget {
         setAttribute(Qt::WA_TranslucentBackground);
         panel_ = new CompanionPanel(*state_, kind, QUuid::createUuid(), this);
         panel_->setGeometry(kWindowWidth + kGap, 0, kPanelWidth, kHeight);
-        if (auto* grid = qobject_cast<WindowGrid*>(panel_->body())) {
-            grid->setWindows(sampleWindows(), sampleWindowPictures());
-        }
+        if (auto* grid = qobject_cast<WindowGrid*>(panel_->body())) showSampleWindows(*grid);
     }
     ~CompanionStage() override { delete panel_; }
 

@@ -119,23 +119,6 @@ WindowIndex::Item window(std::uint32_t id, const char* title, const char* app, c
     return item;
 }
 
-}  // namespace
-
-QList<WindowIndex::Item> sampleWindows() {
-    return {window(11, "Descargas", "Navegador", "Pantalla integrada"),
-            window(12, "~/proyectos/ordivo", "Terminal", "Pantalla integrada · escritorio 2"),
-            window(13, "notas-de-la-reunión-del-martes.md", "Editor", "Monitor lateral"),
-            window(14, "Lista de reproducción", "Música", ""),
-            window(15, "Documentación de Qt", "Navegador", "Monitor lateral · escritorio 2"),
-            window(16, "Informe trimestral", "Visor", "Monitor lateral")};
-}
-
-QHash<std::uint32_t, QImage> sampleWindowPictures() {
-    return {{11, windowPicture(0)}, {12, windowPicture(1)}, {13, windowPicture(2)}};
-}
-
-namespace {
-
 // The grid as the window-grid companion shows it: on its panel's glass.
 class GridPanel : public QWidget {
   public:
@@ -173,9 +156,19 @@ QWidget* windowGrid(const QString& state) {
     const bool permitted = state != QLatin1String("no-permission");
     if (!permitted) withoutCapturePermission();
     auto* grid = new WindowGrid({170, {}});
+    QHash<std::uint32_t, QImage> pictures;
+    if (permitted) {
+        pictures = {{11, windowPicture(0)}, {12, windowPicture(1)}, {13, windowPicture(2)}};
+    }
     if (state != QLatin1String("searching")) {
-        grid->setWindows(sampleWindows(),
-                         permitted ? sampleWindowPictures() : QHash<std::uint32_t, QImage>());
+        grid->setWindows(
+            {window(11, "Descargas", "Navegador", "Pantalla integrada"),
+             window(12, "~/proyectos/ordivo", "Terminal", "Pantalla integrada · escritorio 2"),
+             window(13, "notas-de-la-reunión-del-martes.md", "Editor", "Monitor lateral"),
+             window(14, "Lista de reproducción", "Música", ""),
+             window(15, "Documentación de Qt", "Navegador", "Monitor lateral · escritorio 2"),
+             window(16, "Informe trimestral", "Visor", "Monitor lateral")},
+            pictures);
     }
     auto* panel = new GridPanel(grid);
     if (state == QLatin1String("cards")) {
