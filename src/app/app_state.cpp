@@ -4,6 +4,7 @@
 #include "app/log.h"
 #include "app/model/workspace_store.h"
 #include "app/panels/focus_border.h"
+#include "companions/companion_controller.h"
 #include "companions/notes/notes_store.h"
 #include "companions/notes/sync_folder.h"
 #include "companions/notes/tasks_store.h"

@@ -10,6 +10,7 @@
 #include "app/log.h"
 #include "app/model/workspace_store.h"
 #include "captures/captures.h"
+#include "companions/companion_controller.h"
 #include "engine/dock_lock.h"
 #include "engine/window_manager.h"
 #include "finding/drawer_controller.h"

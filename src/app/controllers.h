@@ -21,16 +21,8 @@ namespace ordivo {
 
 class AppState;
 
-// The companion panels docked beside slots.
-class CompanionController {
-  public:
-    explicit CompanionController(AppState& state) : state_(state) {}
-    // TODO(subsystem 6): place the companion panels of the shown layouts.
-    void refresh() {}
-
-  private:
-    [[maybe_unused]] AppState& state_;
-};
+// The companion panels docked beside slots: companions/companion_controller.h.
+class CompanionController;
 
 // The palette lives in finding/palette_controller.h.
 class PaletteController;

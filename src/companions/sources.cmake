@@ -2,6 +2,9 @@
 # the bars over slots.
 target_sources(ordivo PRIVATE
   companions/bar_painting.cpp companions/bar_painting.h
+  companions/companion_bodies.h
+  companions/companion_controller.cpp companions/companion_controller.h
+  companions/companion_panel.cpp companions/companion_panel.h
   companions/header_button.cpp companions/header_button.h
   companions/strip_bar_view.cpp companions/strip_bar_view.h
   companions/tab_bar_controller.cpp companions/tab_bar_controller.h

@@ -1,6 +1,7 @@
 # Test binaries of tests/companions.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
 ordivo_add_test(companions_tests
+  companions/companion_controller_test.cpp
   companions/header_button_test.cpp
   companions/folder_watch_test.cpp
   companions/notes_fixture.h
