@@ -2,10 +2,12 @@
 
 #include <QMargins>
 #include <QPointer>
+#include <QUrl>
 
 #include "app/app_state.h"
 #include "app/key_names.h"
 #include "app/panels/floating_panel.h"
+#include "captures/captures.h"
 #include "engine/window_manager.h"
 #include "finding/palette_view.h"
 #include "finding/window_catalog.h"
@@ -276,9 +278,11 @@ QList<PaletteAction> PaletteController::generalActions() const {
         command(QStringLiteral("Diseñar el grid"), "square.split.2x2",
                 setMode(AppState::Mode::grid)),
         command(QStringLiteral("Ver la guía de inicio"), "sparkles", [] { Onboarding::show(0); }),
-        // TODO(subsystem 7): open the folder of Captures::shared() with its
-        // default handler.
-        command(QStringLiteral("Abrir la carpeta de capturas"), "folder", [] {}),
+        command(QStringLiteral("Abrir la carpeta de capturas"), "folder",
+                [] {
+                    Platform::current().apps().openUrl(
+                        QUrl::fromLocalFile(Captures::shared().folder()));
+                }),
     };
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/app_state_fixture.h"
 #include "app/panels/floating_panel.h"
+#include "captures/captures.h"
 #include "finding/palette_view.h"
 #include "finding/window_catalog.h"
 
@@ -167,6 +168,11 @@ TEST_F(PaletteControllerTest, CommandsActThroughTheState) {
          [&] {
              return state->library().items.size() == 3 &&
                     state->activeWorkspace().name == QStringLiteral("Espacio 3");
+         }},
+        {"Abrir la carpeta de capturas",
+         [&] {
+             return desk.openedUrls ==
+                    QList<QUrl>{QUrl::fromLocalFile(Captures::shared().folder())};
          }},
         {"Convertir este monitor en cinta",
          [&] { return state->activeWorkspace().layout(layoutKey())->isStrip(); }},
