@@ -176,7 +176,10 @@ struct PointerBarrier {
 // held is the matching dragged event; buttons 4-7 are one line of scroll
 // wheel each (up, down, left, right), without precise deltas or phases;
 // keys map back to the positional key codes, and modifier keys also give
-// FlagsChanged. Local monitors are Qt event filters on our own windows.
+// FlagsChanged. Raw key events carry no repeat flag: a press of a key that
+// is already down is the server's automatic repeat. Keys typed while one of
+// our own windows has the keyboard reach only the local monitors, which are
+// Qt event filters on our own windows.
 // The pointer state comes from QueryPointer, warping is WarpPointer,
 // posting goes through XTest (scroll as buttons 4-7) and pointer barriers
 // are XFixes barriers that let the pointer through upwards only. They serve
