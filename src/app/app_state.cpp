@@ -6,6 +6,7 @@
 #include "app/panels/focus_border.h"
 #include "engine/dock_lock.h"
 #include "engine/window_manager.h"
+#include "menu/key_sounds.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -175,6 +176,10 @@ FocusBorderController& AppState::focusBorder() {
 
 DockLock& AppState::dockLock() {
     return madeOnce(dockLock_);
+}
+
+KeySounds& AppState::keySounds() {
+    return madeOnce(keySounds_);
 }
 
 PaletteController& AppState::palette() {

@@ -23,6 +23,7 @@ namespace ordivo {
 
 class WindowManager;
 class DockLock;
+class KeySounds;
 
 // What start-up takes from the process: `main` fills it from the environment
 // and the arguments; tests fill it directly.
@@ -125,6 +126,7 @@ class AppState final : public QObject {
     SwitcherController& switcher();
     // The lock that keeps the Dock on the chosen monitor.
     DockLock& dockLock();
+    KeySounds& keySounds();
 
     // Lists the monitors again, keeping a desktop id that became unreadable,
     // and makes sure the active workspace has a layout for each of them.
@@ -219,6 +221,7 @@ class AppState final : public QObject {
     std::unique_ptr<ConvertRingController> convertRing_;
     std::unique_ptr<SwitcherController> switcher_;
     std::unique_ptr<DockLock> dockLock_;
+    std::unique_ptr<KeySounds> keySounds_;
 
     Updater updater_;
     bool launchAtLogin_ = false;

@@ -11,6 +11,7 @@
 #include "app/model/workspace_store.h"
 #include "engine/dock_lock.h"
 #include "engine/window_manager.h"
+#include "menu/key_sounds.h"
 #include "platform/platform.h"
 
 namespace ordivo {
@@ -88,7 +89,7 @@ void AppState::start(const StartupOptions& options) {
 
     companions().refresh();
     focusBorder().refresh();
-    KeySounds::shared().refresh();
+    keySounds().refresh();
     InstantSpaces::refresh();
     OrdivoMCP::shared().refresh();
     catalog().refresh();
@@ -201,7 +202,7 @@ void AppState::desktopChanged() {
 void AppState::settingsChanged() {
     Defaults& defaults = Platform::current().defaults();
     focusBorder().refresh();
-    KeySounds::shared().refresh();
+    keySounds().refresh();
     InstantSpaces::refresh();
     ClipHistory::shared().refresh();
     OrdivoMCP::shared().refresh();

@@ -21,16 +21,6 @@ namespace DevSnapshot {
 inline void scheduleIfRequested() {}
 }  // namespace DevSnapshot
 
-class KeySounds {
-  public:
-    static KeySounds& shared() {
-        static KeySounds instance;
-        return instance;
-    }
-    // TODO(subsystem 4): re-read the key-sound settings and (un)install the monitors.
-    void refresh() {}
-};
-
 // The captures folder controller; its first access takes over the system
 // screenshot location unless the user turned that off.
 class Captures {
