@@ -11,6 +11,7 @@
 #include "app/model/workspace_store.h"
 #include "engine/dock_lock.h"
 #include "engine/window_manager.h"
+#include "menu/dev_snapshot.h"
 #include "menu/key_sounds.h"
 #include "platform/platform.h"
 

@@ -15,12 +15,6 @@
 // the feature lands, its calls do nothing.
 namespace ordivo {
 
-namespace DevSnapshot {
-// TODO(subsystem 4): with ORDIVO_SNAPSHOT set, schedule the demo state and
-// the pictures of the titled windows.
-inline void scheduleIfRequested() {}
-}  // namespace DevSnapshot
-
 // The captures folder controller; its first access takes over the system
 // screenshot location unless the user turned that off.
 class Captures {
