@@ -39,6 +39,8 @@ packages+=(tmux alacritty)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(xfwm4 fluxbox icewm marco mate-settings-daemon-common metacity i3-wm bspwm
              picom xcompmgr)
+  # The audio output's test plays into a PulseAudio null sink and records it back.
+  packages+=(pulseaudio pulseaudio-utils)
 fi
 
 missing=()
