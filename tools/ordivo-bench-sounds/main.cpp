@@ -3,7 +3,6 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <ctime>
 #include <vector>
 
 #include "../bench_figures.h"
@@ -15,14 +14,9 @@
 
 using namespace ordivo;
 using bench::figures;
+using bench::threadMilliseconds;
 
 namespace {
-
-double threadMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 // CPU milliseconds per second of audio with all eight voices sounding the
 // whole time, rendered in chunks of `chunk` frames.
