@@ -135,6 +135,8 @@ std::optional<QString> KeySounds::startOutput() {
 
 void KeySounds::hit(const InputEvent& event) {
     if (event.type == EventType::KeyDown && event.isRepeat) return;
+    // Modifiers alone change flags; they are no keystroke to hear.
+    if (isModifierKey(event.keyCode)) return;
     float rate = uniform(random_, 0.94f, 1.06f);
     float volume = uniform(random_, 0.75f, 0.95f);
     switch (event.keyCode) {

@@ -11,6 +11,13 @@
 
 namespace ordivo {
 
+// Whether the key code is one of the modifier keys (shift, control, option,
+// command, caps lock; left or right). Where the desktop reports these keys'
+// presses and releases as key events too (X11), they also give FlagsChanged.
+inline bool isModifierKey(int keyCode) {
+    return keyCode >= 54 && keyCode <= 62;
+}
+
 // Event types; the numbers are the ones the system code's event masks and
 // raw tap handling use.
 enum class EventType : std::uint32_t {

@@ -116,7 +116,7 @@ class KeySoundsTest : public ::testing::Test {
     }
 };
 
-TEST_F(KeySoundsTest, HeldKeyClicksOnceOnPressAndOnceQuieterAndHigherOnRelease) {
+TEST_F(KeySoundsTest, HeldKeyClicksOnceOnPressAndOnceQuieterOnReleaseAndModifiersNever) {
     provide("tactil");
     turnOn(QStringLiteral("tactil"));
     KeySounds sounds(folder.path());
@@ -124,8 +124,14 @@ TEST_F(KeySoundsTest, HeldKeyClicksOnceOnPressAndOnceQuieterAndHigherOnRelease) 
     key(kG, true);
     for (int i = 0; i < 5; ++i) key(kG, true, true);
     key(kG, false);
+    // Modifier keys alone: shift, control, option, command.
+    for (int modifier : {56, 59, 58, 55}) {
+        key(modifier, true);
+        key(modifier, false);
+    }
+    // Every click wakes the output once.
+    ASSERT_EQ(platform.sound().wakes, 2);
     const auto got = clicks(sounds);
-    ASSERT_EQ(got.size(), 2u);
     EXPECT_GE(got[0].first, 0.94f);
     EXPECT_LE(got[0].first, 1.06f);
     EXPECT_GE(got[0].second, 0.75f);
