@@ -8,6 +8,7 @@
 #include "app/defaults_keys.h"
 #include "menu/key_mixer.h"
 #include "menu/key_sounds.h"
+#include "menu/wav_file.h"
 #include "platform/sim/sim_platform.h"
 #include "support/log_lines.h"
 
@@ -82,6 +83,62 @@ TEST(KeyMixerTest, MixesVoicesAtTheirRatesAndVolumesAsComputedByHand) {
         EXPECT_FALSE(mixer.render(rest.data(), 4 / c.output.channels));
         EXPECT_EQ(rest, std::vector<float>(4, 0.0f));
     }
+}
+
+// --- Reading sound files.
+
+// A RIFF/WAVE file: the format chunk, an odd-sized chunk that is padded,
+// then the data.
+QByteArray wavBytes(std::uint16_t encoding, std::uint16_t channels, std::uint16_t bits,
+                    const QByteArray& data) {
+    auto le = [](std::uint32_t v, int n) {
+        QByteArray b;
+        for (int i = 0; i < n; ++i) b.append(char((v >> (8 * i)) & 0xFF));
+        return b;
+    };
+    QByteArray fmt = le(encoding, 2) + le(channels, 2) + le(8000, 4) +
+                     le(8000u * channels * bits / 8, 4) + le(channels * bits / 8, 2) + le(bits, 2);
+    QByteArray body = "WAVE" + ("fmt " + le(16, 4) + fmt) + ("LIST" + le(3, 4) + "abc" + '\0') +
+                      ("data" + le(std::uint32_t(data.size()), 4) + data);
+    return "RIFF" + le(std::uint32_t(body.size()), 4) + body;
+}
+
+TEST(WavFileTest, ReadsEachSampleEncodingAndRefusesWhatIsNotOne) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("k.wav"));
+    auto read = [&](const QByteArray& bytes) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        return readWav(path);
+    };
+    const float half = 0.5f;
+    QByteArray floats(reinterpret_cast<const char*>(&half), 4);
+    const struct {
+        const char* name;
+        QByteArray file;
+        std::vector<float> samples;
+        int channels;
+    } cases[] = {
+        {"8-bit", wavBytes(1, 1, 8, QByteArray("\x80\xC0\x00", 3)), {0.0f, 0.5f, -1.0f}, 1},
+        {"16-bit stereo", wavBytes(1, 2, 16, QByteArray("\x00\x40\x00\xC0", 4)), {0.5f, -0.5f}, 2},
+        {"24-bit", wavBytes(1, 1, 24, QByteArray("\x00\x00\xC0", 3)), {-0.5f}, 1},
+        {"32-bit", wavBytes(1, 1, 32, QByteArray("\x00\x00\x00\x40", 4)), {0.5f}, 1},
+        {"float", wavBytes(3, 1, 32, floats), {0.5f}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<SoundBuffer> sound = read(c.file);
+        ASSERT_TRUE(sound.has_value());
+        EXPECT_EQ(sound->format, (AudioFormat{8000, c.channels}));
+        EXPECT_EQ(sound->samples, c.samples);
+    }
+    const QByteArray good = wavBytes(1, 1, 16, QByteArray(4, '\0'));
+    EXPECT_FALSE(read(good.left(good.size() - 1)).has_value()) << "data cut short";
+    EXPECT_FALSE(read(wavBytes(2, 1, 16, QByteArray(4, '\0'))).has_value()) << "compressed";
+    EXPECT_FALSE(read(QByteArray("RIFX") + good.mid(4)).has_value()) << "not RIFF";
+    EXPECT_FALSE(readWav(dir.filePath(QStringLiteral("none.wav"))).has_value());
 }
 
 // --- KeySounds on the simulated desktop.
