@@ -23,6 +23,8 @@ packages+=(libssl-dev)
 packages+=(libtesseract-dev tesseract-ocr-spa tesseract-ocr-eng)
 # It lists release archives through zlib before tar unpacks them.
 packages+=(zlib1g-dev)
+# Key sounds play through Qt Multimedia's audio sink.
+packages+=(qt6-multimedia-dev)
 # The session notices' test runs a private message bus.
 packages+=(dbus-daemon)
 # The X11 tests: a virtual X server, the window manager they run beside,
@@ -37,6 +39,8 @@ packages+=(tmux alacritty)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(xfwm4 fluxbox icewm marco mate-settings-daemon-common metacity i3-wm bspwm
              picom xcompmgr)
+  # The audio output's test plays into a PulseAudio null sink and records it back.
+  packages+=(pulseaudio pulseaudio-utils)
 fi
 
 missing=()

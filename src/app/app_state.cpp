@@ -13,6 +13,7 @@
 #include "finding/drawer_controller.h"
 #include "finding/palette_controller.h"
 #include "finding/switcher_controller.h"
+#include "menu/key_sounds.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -192,6 +193,10 @@ NotesStore& AppState::notesStore() {
 TasksStore& AppState::tasksStore() {
     if (!tasksStore_) tasksStore_ = std::make_unique<TasksStore>(SyncFolder::root());
     return *tasksStore_;
+}
+
+KeySounds& AppState::keySounds() {
+    return madeOnce(keySounds_);
 }
 
 PaletteController& AppState::palette() {

@@ -25,6 +25,7 @@ class WindowManager;
 class DockLock;
 class NotesStore;
 class TasksStore;
+class KeySounds;
 
 // What start-up takes from the process: `main` fills it from the environment
 // and the arguments; tests fill it directly.
@@ -131,6 +132,7 @@ class AppState final : public QObject {
     // that shows them and kept for the whole run.
     NotesStore& notesStore();
     TasksStore& tasksStore();
+    KeySounds& keySounds();
 
     // Lists the monitors again, keeping a desktop id that became unreadable,
     // and makes sure the active workspace has a layout for each of them.
@@ -229,6 +231,7 @@ class AppState final : public QObject {
     std::unique_ptr<ConvertRingController> convertRing_;
     std::unique_ptr<SwitcherController> switcher_;
     std::unique_ptr<DockLock> dockLock_;
+    std::unique_ptr<KeySounds> keySounds_;
 
     Updater updater_;
     bool launchAtLogin_ = false;

@@ -14,6 +14,8 @@
 #include "engine/dock_lock.h"
 #include "engine/window_manager.h"
 #include "finding/drawer_controller.h"
+#include "menu/dev_snapshot.h"
+#include "menu/key_sounds.h"
 #include "platform/platform.h"
 
 namespace ordivo {
@@ -91,7 +93,7 @@ void AppState::start(const StartupOptions& options) {
 
     companions().refresh();
     focusBorder().refresh();
-    KeySounds::shared().refresh();
+    keySounds().refresh();
     InstantSpaces::refresh();
     OrdivoMCP::shared().refresh();
     catalog().refresh();
@@ -204,7 +206,7 @@ void AppState::desktopChanged() {
 void AppState::settingsChanged() {
     Defaults& defaults = Platform::current().defaults();
     focusBorder().refresh();
-    KeySounds::shared().refresh();
+    keySounds().refresh();
     InstantSpaces::refresh();
     ClipHistory::shared().refresh();
     OrdivoMCP::shared().refresh();

@@ -30,6 +30,10 @@ inline const DefaultsKey<bool> focusBorder{"focusBorder", true};
 inline const DefaultsKey<bool> instantSpaces{"instantSpaces", false};
 // Written by the menu panel's footer toggles.
 inline const DefaultsKey<bool> keySounds{"keySounds", false};
+// The click kit ("lineal", "tactil", "clicky"; any other value is "tactil")
+// and the output volume of the key sounds, 0 to 1.
+inline const DefaultsKey<QString> keySoundKit{"keySoundKit", QStringLiteral("tactil")};
+inline const DefaultsKey<double> keySoundVolume{"keySoundVolume", 0.5};
 inline const DefaultsKey<bool> clipHistory{"clipHistory", true};
 // The screenshot-location takeover: turned off by the user; what the location
 // settings held before it (a dictionary of strings); an earlier single value.

@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "platform/desktop_preferences.h"
+#include "platform/qt_audio_output.h"
 #include "platform/qt_main_loop.h"
 #include "platform/qt_services.h"
 #include "platform/session_notices.h"
@@ -98,6 +99,7 @@ RealPlatform::RealPlatform(RealPlatformOptions options) {
         paths_->configHome() + QStringLiteral("/autostart"),
         QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString());
     compositor_ = makeSystemCompositor();
+    audio_ = std::make_unique<QtAudioOutput>();
     relaySystemSignals();
     Defaults* defaults = defaults_.get();
     session_ = std::make_unique<SessionNotices>(
