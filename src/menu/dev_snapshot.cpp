@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "app/app_state.h"
+#include "finding/palette_controller.h"
 #include "menu/dev_snapshot_scenes.h"
 #include "menu/onboarding.h"
 #include "platform/platform.h"

@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/model/grid_template.h"
 #include "app/panels/screen_space.h"
+#include "companions/companion_controller.h"
 #include "companions/strip_bar_view.h"
 
 namespace ordivo::DevSnapshot::Scenes {
