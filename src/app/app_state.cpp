@@ -4,6 +4,7 @@
 #include "app/log.h"
 #include "app/model/workspace_store.h"
 #include "app/panels/focus_border.h"
+#include "clipboard/clip_history.h"
 #include "engine/dock_lock.h"
 #include "engine/window_manager.h"
 #include "platform/platform.h"
@@ -195,6 +196,10 @@ ClipDeckController& AppState::clipDeck() {
 
 LumbraDropController& AppState::lumbraDrop() {
     return madeOnce(lumbraDrop_);
+}
+
+ClipHistory& AppState::clipHistory() {
+    return madeOnce(clipHistory_);
 }
 
 ConvertRingController& AppState::convertRing() {

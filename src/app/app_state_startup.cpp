@@ -9,6 +9,7 @@
 #include "app/hotkey.h"
 #include "app/log.h"
 #include "app/model/workspace_store.h"
+#include "clipboard/clip_history.h"
 #include "engine/dock_lock.h"
 #include "engine/window_manager.h"
 #include "platform/platform.h"
@@ -94,7 +95,7 @@ void AppState::start(const StartupOptions& options) {
     catalog().refresh();
     drawer().start();
     clipDeck().start();
-    ClipHistory::shared().refresh();
+    clipHistory().refresh();
 
     if (axTrusted_) {
         windows().start();
@@ -203,7 +204,7 @@ void AppState::settingsChanged() {
     focusBorder().refresh();
     KeySounds::shared().refresh();
     InstantSpaces::refresh();
-    ClipHistory::shared().refresh();
+    clipHistory().refresh();
     OrdivoMCP::shared().refresh();
     Hotkey::setSwitcher(defaults.get(Keys::altTab));
 

@@ -29,5 +29,18 @@ inline const DefaultsKey<bool> instantSpaces{"instantSpaces", false};
 // Written by the menu panel's footer toggles.
 inline const DefaultsKey<bool> keySounds{"keySounds", false};
 inline const DefaultsKey<bool> clipHistory{"clipHistory", true};
+// Applications whose copies the clipboard history never records: password
+// managers, by their identifiers on other systems and their desktop-entry
+// ids here.
+inline const DefaultsKey<QStringList> clipIgnoredApps{
+    "clipIgnoredApps",
+    {QStringLiteral("com.1password.1password"), QStringLiteral("com.agilebits.onepassword7"),
+     QStringLiteral("com.apple.keychainaccess"), QStringLiteral("com.apple.Passwords"),
+     QStringLiteral("com.bitwarden.desktop"), QStringLiteral("org.keepassxc.KeePassXC"),
+     QStringLiteral("1password"), QStringLiteral("bitwarden"),
+     QStringLiteral("org.gnome.seahorse.Application"), QStringLiteral("org.gnome.World.Secrets"),
+     QStringLiteral("org.kde.kwalletmanager5")}};
+// A double copy sends the newest clip to Lumbra.
+inline const DefaultsKey<bool> clipDoubleCopyLumbra{"clipDoubleCopyLumbra", true};
 
 }  // namespace ordivo::Keys
