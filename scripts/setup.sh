@@ -21,6 +21,8 @@ packages=(
 packages+=(libssl-dev)
 # Text recognition of captures: Tesseract with its Spanish and English data.
 packages+=(libtesseract-dev tesseract-ocr-spa tesseract-ocr-eng)
+# Phone numbers in copied text.
+packages+=(libphonenumber-dev)
 # It lists release archives through zlib before tar unpacks them.
 packages+=(zlib1g-dev)
 # The session notices' test runs a private message bus.
@@ -37,6 +39,8 @@ packages+=(tmux alacritty)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(xfwm4 fluxbox icewm marco mate-settings-daemon-common metacity i3-wm bspwm
              picom xcompmgr)
+  # A real client that copies to the clipboard.
+  packages+=(xclip)
 fi
 
 missing=()
