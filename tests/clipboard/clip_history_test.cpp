@@ -13,6 +13,7 @@
 #include "clipboard/clip_history.h"
 #include "platform/sim/sim_platform.h"
 #include "support/log_lines.h"
+#include "support/png_bytes.h"
 
 using namespace ordivo;
 
@@ -44,11 +45,7 @@ void writeAll(const QString& path, const QByteArray& bytes) {
 QByteArray pngOf(QColor color) {
     QImage image(4, 3, QImage::Format_RGB32);
     image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return test::pngBytes(image);
 }
 
 // Three clips with every optional field used once, and their stored form:

@@ -2,7 +2,6 @@
 // leaves out.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QFont>
 #include <QImage>
 #include <QJsonArray>
@@ -11,6 +10,7 @@
 #include "clipboard/clip_history.h"
 #include "platform/sim/sim_platform.h"
 #include "support/log_lines.h"
+#include "support/png_bytes.h"
 
 using namespace ordivo;
 
@@ -20,14 +20,6 @@ using Reps = QMap<QString, QByteArray>;
 
 Reps text(const QString& t) {
     return {{PasteboardType::string, t.toUtf8()}};
-}
-
-QByteArray png(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 // Dark lines of text on a light background, as a screenshot shows them.
@@ -96,10 +88,10 @@ TEST_F(ClipWatchTest, KindsOfCopy) {
         {"link alone", text(QStringLiteral("https://ejemplo.es/x?y=1")), Clip::Kind::url},
         {"link and words", text(QStringLiteral("https://ejemplo.es mira")), Clip::Kind::text},
         {"blanks only", text(QStringLiteral(" \n\t ")), std::nullopt},
-        {"picture", {{PasteboardType::png, png(picture({}))}}, Clip::Kind::image},
+        {"picture", {{PasteboardType::png, test::pngBytes(picture({}))}}, Clip::Kind::image},
         {"files over their icon and name",
          {{PasteboardType::fileUrl, QUrl::fromLocalFile(path).toEncoded()},
-          {PasteboardType::png, png(picture({}))},
+          {PasteboardType::png, test::pngBytes(picture({}))},
           {PasteboardType::string, path.toUtf8()}},
          Clip::Kind::files},
     };
@@ -217,8 +209,8 @@ TEST_F(ClipWatchTest, NothingIsReadWhileOffOrWithoutPermission) {
 // flag are dropped first.
 TEST_F(ClipWatchTest, RecognisedTextLeavesOutFlaggedLines) {
     copy({{PasteboardType::png,
-           png(picture({QStringLiteral("Factura 2024"), QStringLiteral("PWD: hunter2"),
-                        QStringLiteral("Total 120 euros")}))}});
+           test::pngBytes(picture({QStringLiteral("Factura 2024"), QStringLiteral("PWD: hunter2"),
+                                   QStringLiteral("Total 120 euros")}))}});
     ASSERT_EQ(history->items().size(), 1);
     const Clip& clip = history->items().first();
     ASSERT_TRUE(clip.ocr);

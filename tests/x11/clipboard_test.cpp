@@ -1,6 +1,5 @@
 // The clipboard history on a real X server: copies made by other clients
 // reach "index.json"; a copy marked as a password manager's secret never does.
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -9,6 +8,7 @@
 #include <thread>
 
 #include "clipboard/clip_history.h"
+#include "support/png_bytes.h"
 #include "x11/x11_support.h"
 
 namespace ordivo::x11test {
@@ -135,10 +135,7 @@ TEST_F(ClipboardTest, CopiesOfOtherClientsAreRecordedAndSecretsAreNot) {
 
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::magenta);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    const QByteArray png = test::pngBytes(image);
     xclip(png, {QStringLiteral("-t"), QStringLiteral("image/png")});
     const QString name =
         ClipHistory::hash(QStringLiteral("image"), png).left(16) + QStringLiteral(".png");
