@@ -21,6 +21,8 @@ packages=(
 packages+=(libssl-dev)
 # Text recognition of captures: Tesseract with its Spanish and English data.
 packages+=(libtesseract-dev tesseract-ocr-spa tesseract-ocr-eng)
+# Phone numbers in copied text.
+packages+=(libphonenumber-dev)
 # It lists release archives through zlib before tar unpacks them.
 packages+=(zlib1g-dev)
 # Key sounds play through Qt Multimedia's audio sink.
@@ -41,6 +43,8 @@ if [ "${1:-}" = "--tests" ]; then
              picom xcompmgr)
   # The audio output's test plays into a PulseAudio null sink and records it back.
   packages+=(pulseaudio pulseaudio-utils)
+  # A real client that copies to the clipboard.
+  packages+=(xclip)
 fi
 
 missing=()

@@ -4,6 +4,7 @@
 #include "app/log.h"
 #include "app/model/workspace_store.h"
 #include "app/panels/focus_border.h"
+#include "clipboard/clip_history.h"
 #include "companions/companion_controller.h"
 #include "companions/notes/notes_store.h"
 #include "companions/notes/sync_folder.h"
@@ -217,6 +218,10 @@ ClipDeckController& AppState::clipDeck() {
 
 LumbraDropController& AppState::lumbraDrop() {
     return madeOnce(lumbraDrop_);
+}
+
+ClipHistory& AppState::clipHistory() {
+    return madeOnce(clipHistory_);
 }
 
 ConvertRingController& AppState::convertRing() {

@@ -26,6 +26,7 @@ class DockLock;
 class NotesStore;
 class TasksStore;
 class KeySounds;
+class ClipHistory;
 
 // What start-up takes from the process: `main` fills it from the environment
 // and the arguments; tests fill it directly.
@@ -124,6 +125,7 @@ class AppState final : public QObject {
     DrawerController& drawer();
     ClipDeckController& clipDeck();
     LumbraDropController& lumbraDrop();
+    ClipHistory& clipHistory();
     ConvertRingController& convertRing();
     SwitcherController& switcher();
     // The lock that keeps the Dock on the chosen monitor.
@@ -228,6 +230,7 @@ class AppState final : public QObject {
     std::unique_ptr<DrawerController> drawer_;
     std::unique_ptr<ClipDeckController> clipDeck_;
     std::unique_ptr<LumbraDropController> lumbraDrop_;
+    std::unique_ptr<ClipHistory> clipHistory_;
     std::unique_ptr<ConvertRingController> convertRing_;
     std::unique_ptr<SwitcherController> switcher_;
     std::unique_ptr<DockLock> dockLock_;

@@ -10,6 +10,7 @@
 #include "app/log.h"
 #include "app/model/workspace_store.h"
 #include "captures/captures.h"
+#include "clipboard/clip_history.h"
 #include "companions/companion_controller.h"
 #include "engine/dock_lock.h"
 #include "engine/window_manager.h"
@@ -99,7 +100,7 @@ void AppState::start(const StartupOptions& options) {
     catalog().refresh();
     drawer().start();
     clipDeck().start();
-    ClipHistory::shared().refresh();
+    clipHistory().refresh();
 
     if (axTrusted_) {
         windows().start();
@@ -208,7 +209,7 @@ void AppState::settingsChanged() {
     focusBorder().refresh();
     keySounds().refresh();
     InstantSpaces::refresh();
-    ClipHistory::shared().refresh();
+    clipHistory().refresh();
     OrdivoMCP::shared().refresh();
     Hotkey::setSwitcher(defaults.get(Keys::altTab));
 

@@ -14,16 +14,6 @@
 // the feature lands, its calls do nothing.
 namespace ordivo {
 
-class ClipHistory {
-  public:
-    static ClipHistory& shared() {
-        static ClipHistory instance;
-        return instance;
-    }
-    // TODO(subsystem 8): start or stop the pasteboard polling per "clipHistory".
-    void refresh() {}
-};
-
 // The local agent server.
 class OrdivoMCP {
   public:

@@ -83,7 +83,7 @@ RealPlatform::RealPlatform(RealPlatformOptions options) {
     if (!hotKeys_) hotKeys_ = std::make_unique<UnavailableHotKeys>();
     if (!input_) input_ = std::make_unique<QtInput>();
     if (!desktopSwitching_) desktopSwitching_ = std::make_unique<UnavailableDesktopSwitching>();
-    pasteboard_ = std::make_unique<ClipboardPasteboard>();
+    pasteboard_ = std::make_unique<ClipboardPasteboard>(x11::clipboardOwner(x11_));
     screenCapture_ = x11::makeScreenCapture(x11_, *loop_, *executor_, *displays_);
     if (!screenCapture_) screenCapture_ = std::make_unique<UnavailableScreenCapture>(*loop_);
     auto preferences = std::make_unique<DesktopPreferences>(
