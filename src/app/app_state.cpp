@@ -6,6 +6,7 @@
 #include "app/panels/focus_border.h"
 #include "engine/dock_lock.h"
 #include "engine/window_manager.h"
+#include "focus/focus_controller.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -203,6 +204,10 @@ ConvertRingController& AppState::convertRing() {
 
 SwitcherController& AppState::switcher() {
     return madeOnce(switcher_, *this);
+}
+
+FocusController& AppState::focus() {
+    return madeOnce(focus_, *this);
 }
 
 void AppState::setLaunchAtLogin(bool on) {

@@ -23,6 +23,7 @@ namespace ordivo {
 
 class WindowManager;
 class DockLock;
+class FocusController;
 
 // What start-up takes from the process: `main` fills it from the environment
 // and the arguments; tests fill it directly.
@@ -123,6 +124,8 @@ class AppState final : public QObject {
     LumbraDropController& lumbraDrop();
     ConvertRingController& convertRing();
     SwitcherController& switcher();
+    // The focus coach.
+    FocusController& focus();
     // The lock that keeps the Dock on the chosen monitor.
     DockLock& dockLock();
 
@@ -218,6 +221,7 @@ class AppState final : public QObject {
     std::unique_ptr<LumbraDropController> lumbraDrop_;
     std::unique_ptr<ConvertRingController> convertRing_;
     std::unique_ptr<SwitcherController> switcher_;
+    std::unique_ptr<FocusController> focus_;
     std::unique_ptr<DockLock> dockLock_;
 
     Updater updater_;

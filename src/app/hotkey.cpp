@@ -9,6 +9,7 @@
 #include "app/log.h"
 #include "app/voice.h"
 #include "engine/window_manager.h"
+#include "focus/focus_controller.h"
 #include "platform/platform.h"
 
 namespace ordivo::Hotkey {
@@ -203,7 +204,7 @@ bool pressFeature(AppState& state, std::uint32_t id) {
             state.lumbraDrop().toggle();
             return true;
         case 6:
-            FocusController::shared().toggle();
+            state.focus().toggle();
             return true;
         case voiceId:
             VoiceController::shared().press();

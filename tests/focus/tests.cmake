@@ -1,6 +1,7 @@
 # The focus coach's logic: plan, judge, history, week figures, formats and the
 # Tarvo browser's program (against fake scripts).
 ordivo_add_test(focus_tests
+  focus/focus_controller_test.cpp
   focus/focus_format_test.cpp
   focus/focus_history_test.cpp
   focus/focus_judge_test.cpp
@@ -8,3 +9,5 @@ ordivo_add_test(focus_tests
   focus/focus_week_test.cpp
   focus/tarvo_tab_test.cpp
 )
+target_compile_definitions(focus_tests PRIVATE
+  ORDIVO_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")

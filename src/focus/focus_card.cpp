@@ -1,0 +1,74 @@
+#include "focus/focus_card.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "focus/focus_panels.h"
+#include "style/backgrounds.h"
+#include "style/look.h"
+#include "style/theme.h"
+
+namespace ordivo {
+
+FocusCard::FocusCard(double width, std::function<void(double)> resize, QWidget* content,
+                     QWidget* parent)
+    : QWidget(parent), resize_(std::move(resize)), content_(content) {
+    setFixedWidth(int(std::lround(width)));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    column->setSpacing(0);
+    column->addWidget(content_);
+    Look::shared().watch(this);
+}
+
+int FocusCard::naturalHeight() const {
+    QLayout* column = layout();
+    return column->hasHeightForWidth() ? column->heightForWidth(width())
+                                       : column->sizeHint().height();
+}
+
+bool FocusCard::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) fit();
+    return handled;
+}
+
+void FocusCard::fit() {
+    const int height = naturalHeight();
+    if (height != this->height()) resize(width(), height);
+    if (height == reported_) return;
+    reported_ = height;
+    if (resize_) resize_(height);
+}
+
+void FocusCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    BgGlass{Shape::roundedRect(kRadius), Theme::warning(), true}.paint(p, QRectF(rect()));
+}
+
+FocusCardHost::FocusCardHost(FocusCard* card, std::function<void()> escape, QWidget* parent)
+    : QWidget(parent), card_(card), escape_(std::move(escape)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    card_->setParent(this);
+    card_->move(int(FocusPanels::kSide), int(FocusPanels::kTop));
+}
+
+void FocusCardHost::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    card_->move(int(FocusPanels::kSide), int(FocusPanels::kTop));
+}
+
+void FocusCardHost::keyPressEvent(QKeyEvent* event) {
+    if (escape_ && event->key() == Qt::Key_Escape) {
+        event->accept();
+        escape_();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+}  // namespace ordivo
