@@ -4,6 +4,7 @@ ordivo_add_test(focus_tests
   focus/focus_controller_test.cpp
   focus/focus_format_test.cpp
   focus/focus_history_test.cpp
+  focus/focus_panels_test.cpp
   focus/focus_judge_test.cpp
   focus/focus_plan_test.cpp
   focus/focus_week_test.cpp
