@@ -21,7 +21,6 @@ FocusCard::FocusCard(double width, std::function<void(double)> resize, QWidget* 
     column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     column->setSpacing(0);
     column->addWidget(content_);
-    Look::shared().watch(this);
 }
 
 int FocusCard::naturalHeight() const {
@@ -36,18 +35,16 @@ bool FocusCard::event(QEvent* event) {
     return handled;
 }
 
+// The card's glass is painted by its host: the shadow needs the room around it.
 void FocusCard::fit() {
     const int height = naturalHeight();
-    if (height != this->height()) resize(width(), height);
+    if (height != this->height()) {
+        resize(width(), height);
+        if (parentWidget()) parentWidget()->update();
+    }
     if (height == reported_) return;
     reported_ = height;
     if (resize_) resize_(height);
-}
-
-void FocusCard::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    BgGlass{Shape::roundedRect(kRadius), Theme::warning(), true}.paint(p, QRectF(rect()));
 }
 
 FocusCardHost::FocusCardHost(FocusCard* card, std::function<void()> escape, QWidget* parent)
@@ -55,6 +52,14 @@ FocusCardHost::FocusCardHost(FocusCard* card, std::function<void()> escape, QWid
     setAttribute(Qt::WA_TranslucentBackground);
     card_->setParent(this);
     card_->move(int(FocusPanels::kSide), int(FocusPanels::kTop));
+    Look::shared().watch(this);
+}
+
+void FocusCardHost::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    BgGlass{Shape::roundedRect(FocusCard::kRadius), Theme::warning(), true}.paint(
+        p, QRectF(card_->geometry()));
 }
 
 void FocusCardHost::resizeEvent(QResizeEvent* event) {

@@ -23,7 +23,6 @@ class FocusCard : public QWidget {
 
   protected:
     bool event(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
   private:
     void fit();
@@ -43,6 +42,7 @@ class FocusCardHost : public QWidget {
     FocusCard* card() const { return card_; }
 
   protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -9,7 +9,9 @@
 #include "app/app_state.h"
 #include "app/log.h"
 #include "engine/window_index.h"
+#include "focus/focus_block_views.h"
 #include "focus/focus_panels.h"
+#include "focus/focus_planner_view.h"
 #include "focus/tarvo_tab.h"
 #include "platform/applications.h"
 #include "platform/executor.h"
@@ -39,6 +41,18 @@ FocusController::FocusController(AppState& state)
     now_ = currentTime();
     tarvoAt_ = QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc());
     panels_->onMainClosed = [this] { mainView_.reset(); };
+    mainViews_ = [](FocusController& coach, View view) -> QWidget* {
+        switch (view) {
+            case View::planner:
+                return new FocusPlannerView(coach);
+            case View::status:
+                return new FocusStatusView(coach);
+            case View::checkIn:
+                break;
+        }
+        return new FocusCheckInView(coach);
+    };
+    nudgeViews_ = [](FocusController& coach) -> QWidget* { return new FocusNudgeView(coach); };
 }
 
 FocusController::~FocusController() {
@@ -47,11 +61,6 @@ FocusController::~FocusController() {
 
 FocusController& FocusController::shared() {
     return AppState::shared().focus();
-}
-
-void FocusController::setViews(ViewFactory main, NudgeFactory nudge) {
-    mainViews_ = std::move(main);
-    nudgeViews_ = std::move(nudge);
 }
 
 QDateTime FocusController::currentTime() const {
@@ -96,8 +105,7 @@ std::optional<double> FocusController::remaining() const {
 }
 
 void FocusController::showMain(View view) {
-    QWidget* content = mainViews_ ? mainViews_(*this, view) : new QWidget;
-    panels_->show(content, kCardWidth);
+    panels_->show(mainViews_(*this, view), kCardWidth);
     mainView_ = panels_->main() ? std::optional<View>(view) : std::nullopt;
 }
 

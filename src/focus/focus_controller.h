@@ -85,7 +85,7 @@ class FocusController final : public QObject {
         std::function<void(std::function<void(std::optional<QString>)> done)> tarvoTab;
         std::function<void()> tarvoPause;
     };
-    // Builds the view the main panel shows; the nudge panel's is `nudgeView`.
+    // Build the views of the main and the nudge panel.
     using ViewFactory = std::function<QWidget*(FocusController&, View)>;
     using NudgeFactory = std::function<QWidget*(FocusController&)>;
 
@@ -102,7 +102,6 @@ class FocusController final : public QObject {
     static FocusController& shared();
 
     Calls& calls() { return calls_; }
-    void setViews(ViewFactory main, NudgeFactory nudge);
     FocusPanels& panels() { return *panels_; }
 
     const Planning& planning() const { return planning_; }

@@ -149,7 +149,7 @@ void FocusController::offPlan(Session& block, const FocusWindow& window, std::in
     const QString line = block.lines.value(key, fallbackLine(window.app));
     setNudge(Nudge{window.app, line, pid, key});
     Log::info(QStringLiteral("foco: aviso"));
-    panels_->showNudge(nudgeViews_ ? nudgeViews_(*this) : new QWidget);
+    panels_->showNudge(nudgeViews_(*this));
 }
 
 QString FocusController::fallbackLine(const QString& app) {
