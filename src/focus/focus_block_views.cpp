@@ -94,8 +94,10 @@ FocusNudgeView::FocusNudgeView(FocusController& coach, QWidget* parent)
     auto* body = new QWidget;
     body_ = FocusParts::column(body, 12);
     layout->addWidget(body);
+    // The block changes every second; the nudge's controls are rebuilt only
+    // when the nudge itself changes, so that a pointer over them stays there.
     connect(&coach_, &FocusController::nudgeChanged, this, &FocusNudgeView::sync);
-    connect(&coach_, &FocusController::sessionChanged, this, &FocusNudgeView::sync);
+    connect(&coach_, &FocusController::sessionChanged, this, &FocusNudgeView::syncTask);
     sync();
 }
 
@@ -107,9 +109,13 @@ void FocusNudgeView::hideStray() {
     coach_.goBack();
 }
 
-void FocusNudgeView::sync() {
+void FocusNudgeView::syncTask() {
     const std::optional<FocusController::Session>& block = coach_.session();
     header_->setSubtitle(block ? tr("Tu tarea: ") + block->plan.task : QString());
+}
+
+void FocusNudgeView::sync() {
+    syncTask();
     FocusParts::clear(body_);
     const std::optional<FocusController::Nudge>& nudge = coach_.nudge();
     if (!nudge) return;

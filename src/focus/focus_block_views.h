@@ -43,6 +43,7 @@ class FocusNudgeView : public QWidget {
 
   private:
     void sync();
+    void syncTask();
 
     FocusController& coach_;
     RambelHeader* header_;

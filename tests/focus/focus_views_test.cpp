@@ -2,6 +2,8 @@
 // the texts for each state, the planner's Return and step buttons, the
 // check-in's steps, the week figures and the menu row.
 #include <QLocale>
+#include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -183,6 +185,27 @@ TEST_F(FocusViewsTest, CheckInStepsRecordTheResult) {
     ASSERT_TRUE(coach->session());
     EXPECT_EQ(coach->session()->plan, plan(25));
     EXPECT_FALSE(coach->checkIn());
+}
+
+// The block changes every second; the nudge's buttons stay the same widgets,
+// so that the pointer on one is still on it when it clicks.
+TEST_F(FocusViewsTest, NudgeButtonsOutliveTheTicks) {
+    const std::int32_t games = app(QStringLiteral("Juegos"), QStringLiteral("org.example.games"),
+                                   QStringLiteral("Nivel 3"));
+    front(games);
+    startBlock();
+    advance(1);
+    answer(0, QStringLiteral("{\"relevante\": false}"));
+    advance(9);
+    ASSERT_TRUE(coach->nudge());
+    FocusNudgeView view(*coach);
+    QPointer<QPushButton> back = view.findChild<QPushButton*>(QStringLiteral("back"));
+    ASSERT_TRUE(back);
+    advance(3);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(back);
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_FALSE(coach->nudge());
 }
 
 TEST_F(FocusViewsTest, MenuRowFollowsTheBlockAndThePermission) {
