@@ -1,9 +1,12 @@
 #include "focus/focus_card.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <algorithm>
 #include <cmath>
 
 #include "focus/focus_panels.h"
@@ -65,6 +68,24 @@ void FocusCardHost::paintEvent(QPaintEvent*) {
 void FocusCardHost::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     card_->move(int(FocusPanels::kSide), int(FocusPanels::kTop));
+}
+
+void FocusCardHost::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    auto* fade = new QGraphicsOpacityEffect(this);
+    fade->setOpacity(0);
+    setGraphicsEffect(fade);
+    auto* in = new QVariantAnimation(this);
+    Theme::Motion::snappy().apply(*in);
+    in->setStartValue(0.0);
+    in->setEndValue(1.0);
+    connect(in, &QVariantAnimation::valueChanged, fade,
+            [fade](const QVariant& value) { fade->setOpacity(std::min(1.0, value.toDouble())); });
+    // Once in, the card draws straight to the panel again.
+    connect(in, &QVariantAnimation::finished, this, [this] { setGraphicsEffect(nullptr); });
+    in->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void FocusCardHost::keyPressEvent(QKeyEvent* event) {

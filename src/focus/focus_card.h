@@ -33,8 +33,9 @@ class FocusCard : public QWidget {
 };
 
 // Fills a panel and hangs a card from its top, 40 pt in from each side and
-// 28 pt down; the rest stays transparent. With `escape`, the Escape key
-// anywhere in it runs that action.
+// 28 pt down; the rest stays transparent. The card fades in when it first
+// comes on screen. With `escape`, the Escape key anywhere in it runs that
+// action.
 class FocusCardHost : public QWidget {
     Q_OBJECT
   public:
@@ -45,9 +46,11 @@ class FocusCardHost : public QWidget {
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     FocusCard* card_;
+    bool shown_ = false;
     std::function<void()> escape_;
 };
 

@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QLayoutItem>
 #include <QPainter>
+#include <QVariantAnimation>
 
 #include "style/backgrounds.h"
 #include "style/look.h"
@@ -121,6 +122,30 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
 
 void ElidedLabel::elide() {
     setText(width() > 0 ? fontMetrics().elidedText(full_, Qt::ElideRight, width()) : full_);
+}
+
+Spinner::Spinner(int side, QWidget* parent) : QWidget(parent) {
+    setFixedSize(side, side);
+    auto* turning = new QVariantAnimation(this);
+    turning->setStartValue(0.0);
+    turning->setEndValue(360.0);
+    turning->setDuration(900);
+    turning->setLoopCount(-1);
+    connect(turning, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        turn_ = value.toDouble();
+        update();
+    });
+    turning->start();
+}
+
+void Spinner::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF ring = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    p.setPen(QPen(Theme::white(0.18), 2));
+    p.drawEllipse(ring);
+    p.setPen(QPen(Theme::Ink::secondary(), 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(ring, int(-turn_ * 16), 100 * 16);
 }
 
 LinkButton::LinkButton(const QString& symbol, const QString& text, double points, QWidget* parent)

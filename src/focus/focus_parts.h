@@ -97,6 +97,19 @@ class ElidedLabel : public QLabel {
     QString full_;
 };
 
+// A small turning arc: work under way.
+class Spinner : public QWidget {
+    Q_OBJECT
+  public:
+    explicit Spinner(int side = 14, QWidget* parent = nullptr);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    double turn_ = 0;
+};
+
 // A symbol in tertiary ink, centred in a frame 16 pt wide.
 QWidget* symbolLabel(const QString& symbol, double points);
 

@@ -3,7 +3,6 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -175,11 +174,7 @@ void FocusPlannerView::sync() {
         case Kind::thinking: {
             auto* row = new QWidget;
             auto* layout = FocusParts::row(row, 8);
-            auto* spinner = new QProgressBar;
-            spinner->setRange(0, 0);
-            spinner->setTextVisible(false);
-            spinner->setFixedSize(16, 6);
-            layout->addWidget(spinner, 0, Qt::AlignVCenter);
+            layout->addWidget(new FocusParts::Spinner, 0, Qt::AlignVCenter);
             layout->addWidget(
                 focusLabel(tr("Armando el plan…"), 13, QFont::Normal, Theme::Ink::secondary()));
             layout->addStretch();
@@ -197,10 +192,7 @@ void FocusPlannerView::sync() {
             auto* message = new QLabel(FocusMarkdown::render(planning.text));
             message->setTextFormat(Qt::RichText);
             message->setWordWrap(true);
-            message->setFont(Theme::font(13));
-            QPalette palette = message->palette();
-            palette.setColor(QPalette::WindowText, Theme::warning());
-            message->setPalette(palette);
+            styleLabel(message, 13, QFont::Normal, Theme::warning());
             body_->addWidget(message);
             break;
         }

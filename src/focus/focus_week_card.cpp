@@ -163,10 +163,7 @@ QWidget* FocusMenuRow::running() {
     auto* text = new QWidget;
     auto* lines = FocusParts::column(text, 1);
     auto* task = new FocusParts::ElidedLabel;
-    task->setFont(Theme::font(12.5, QFont::DemiBold));
-    QPalette palette = task->palette();
-    palette.setColor(QPalette::WindowText, Theme::Ink::primary());
-    task->setPalette(palette);
+    styleLabel(task, 12.5, QFont::DemiBold, Theme::Ink::primary());
     task_ = task;
     lines->addWidget(task_);
     left_ = focusLabel(QString(), 11.5, QFont::Normal, Theme::Ink::tertiary());

@@ -45,15 +45,19 @@ class CloseButton final : public QToolButton {
 
 }  // namespace
 
-QLabel* focusLabel(const QString& text, double points, QFont::Weight weight, const QColor& ink,
-                   bool wraps) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
+void styleLabel(QLabel* label, double points, QFont::Weight weight, const QColor& ink) {
     label->setFont(Theme::font(points, weight));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, ink);
     label->setPalette(palette);
     label->setAttribute(Qt::WA_TranslucentBackground);
+}
+
+QLabel* focusLabel(const QString& text, double points, QFont::Weight weight, const QColor& ink,
+                   bool wraps) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    styleLabel(label, points, weight, ink);
     label->setWordWrap(wraps);
     return label;
 }
@@ -86,8 +90,7 @@ void RambelFace::setMood(const QString& mood) {
     auto* fade = new QVariantAnimation(this);
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
-    fade->setDuration(300);
-    fade->setEasingCurve(QEasingCurve::OutCubic);
+    Theme::Motion::snappy().apply(*fade);
     connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         entering_ = value.toDouble();
         update();
@@ -152,10 +155,7 @@ RambelHeader::RambelHeader(const QString& mood, const QString& subtitle,
     column->addWidget(
         focusLabel(QStringLiteral("Rambel"), 14, QFont::DemiBold, Theme::Ink::primary()));
     subtitle_ = new FocusParts::ElidedLabel;
-    subtitle_->setFont(Theme::font(11.5));
-    QPalette palette = subtitle_->palette();
-    palette.setColor(QPalette::WindowText, Theme::Ink::tertiary());
-    subtitle_->setPalette(palette);
+    styleLabel(subtitle_, 11.5, QFont::Normal, Theme::Ink::tertiary());
     subtitle_->setFullText(subtitle);
     column->addWidget(subtitle_);
     column->addStretch();
@@ -184,12 +184,7 @@ QString RambelHeader::subtitle() const {
 RambelSays::RambelSays(const QString& text, QWidget* parent) : QLabel(text, parent) {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
-    QFont font = Theme::font(14.5, QFont::Medium);
-    setFont(font);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, Theme::Ink::primary());
-    setPalette(palette);
-    setAttribute(Qt::WA_TranslucentBackground);
+    styleLabel(this, 14.5, QFont::Medium, Theme::Ink::primary());
 }
 
 }  // namespace ordivo

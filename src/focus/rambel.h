@@ -69,7 +69,10 @@ class RambelSays : public QLabel {
     explicit RambelSays(const QString& text, QWidget* parent = nullptr);
 };
 
-// A label in the coach's type: the system font at `points`, in `ink`.
+// Sets a label in the coach's type: the system font at `points`, in `ink`,
+// on no background of its own.
+void styleLabel(QLabel* label, double points, QFont::Weight weight, const QColor& ink);
+// A plain-text label so styled.
 QLabel* focusLabel(const QString& text, double points, QFont::Weight weight, const QColor& ink,
                    bool wraps = false);
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <memory>
 
 #include "app/app_state.h"
@@ -142,6 +143,9 @@ class Coach {
         host.resize(int(width + 2 * FocusPanels::kSide), 600);
         host.show();
         QCoreApplication::processEvents();
+        // The card's entrance, run to its end.
+        for (QVariantAnimation* entrance : host.findChildren<QVariantAnimation*>())
+            entrance->setCurrentTime(entrance->totalDuration());
         host.resize(host.width(),
                     int(card->naturalHeight() + FocusPanels::kTop + FocusPanels::kBelow));
         QCoreApplication::processEvents();
