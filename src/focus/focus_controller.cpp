@@ -134,11 +134,15 @@ void FocusController::toggle() {
 
 QStringList FocusController::openApps() const {
     Applications& apps = Platform::current().apps();
-    const QString own = apps.currentProcess().bundleIdentifier;
+    const RunningApplication own = apps.currentProcess();
     QStringList names;
     for (const RunningApplication& app : apps.running()) {
         if (!app.isRegular() || app.localizedName.isEmpty()) continue;
-        if (!own.isEmpty() && app.bundleIdentifier == own) continue;
+        // This process may have no id of its own (a program run from a
+        // build folder has no desktop entry): its pid tells it apart.
+        if (app.pid == own.pid) continue;
+        if (!own.bundleIdentifier.isEmpty() && app.bundleIdentifier == own.bundleIdentifier)
+            continue;
         names.append(app.localizedName);
     }
     std::sort(names.begin(), names.end());

@@ -26,6 +26,10 @@ QString fixture(const char* name) {
 // --- Planning.
 
 TEST_F(FocusControllerTest, PlanningPromptReadsAsWritten) {
+    // Ordivo itself is no open application, even as a regular application
+    // without an id of its own (run from a build folder on X11).
+    desk.appSetup(desk.ownPid())->bundleIdentifier.clear();
+    desk.appSetup(desk.ownPid())->policy = ActivationPolicy::Regular;
     app(QStringLiteral("Notas"), QStringLiteral("org.example.notes"), QStringLiteral("Notas"));
     app(QStringLiteral("Planilla"), QStringLiteral("org.example.sheet"),
         QStringLiteral("Presupuesto 2027.ods"));
