@@ -35,9 +35,7 @@ FocusStatusView::FocusStatusView(FocusController& coach, QWidget* parent)
     auto* layout = FocusParts::column(this, 14);
     layout->addWidget(new RambelHeader(QStringLiteral("working"), tr("Foco en curso"),
                                        [this] { coach_.closeMain(); }));
-    auto* body = new QWidget;
-    body_ = FocusParts::column(body, 14);
-    layout->addWidget(body);
+    body_ = FocusParts::section(layout, 14);
     connect(&coach_, &FocusController::sessionChanged, this, &FocusStatusView::sync);
     connect(&coach_, &FocusController::nowChanged, this, &FocusStatusView::sync);
     sync();
@@ -67,7 +65,7 @@ void FocusStatusView::build() {
     connect(keepOn, &QAbstractButton::clicked, this, [this] { coach_.closeMain(); });
     GlassButton* end = button(tr("Terminar ahora"), false);
     connect(end, &QAbstractButton::clicked, this, [this] { coach_.finish(); });
-    body_->addWidget(FocusParts::buttonRow({keepOn, end}));
+    body_->addLayout(FocusParts::buttonRow({keepOn, end}));
     built_ = true;
 }
 
@@ -76,7 +74,6 @@ void FocusStatusView::sync() {
     if (!block) {
         FocusParts::clear(body_);
         built_ = false;
-        body_->parentWidget()->hide();
         return;
     }
     if (!built_) build();
@@ -91,9 +88,7 @@ FocusNudgeView::FocusNudgeView(FocusController& coach, QWidget* parent)
     auto* layout = FocusParts::column(this, 12);
     header_ = new RambelHeader(QStringLiteral("suspicious"), QString(), {});
     layout->addWidget(header_);
-    auto* body = new QWidget;
-    body_ = FocusParts::column(body, 12);
-    layout->addWidget(body);
+    body_ = FocusParts::section(layout, 12);
     // The block changes every second; the nudge's controls are rebuilt only
     // when the nudge itself changes, so that a pointer over them stays there.
     connect(&coach_, &FocusController::nudgeChanged, this, &FocusNudgeView::sync);
@@ -131,7 +126,7 @@ void FocusNudgeView::sync() {
     connect(hide, &QAbstractButton::clicked, this, &FocusNudgeView::hideStray);
     GlassButton* allow = button(tr("Es de la tarea"), false);
     connect(allow, &QAbstractButton::clicked, this, [this] { coach_.allowDistraction(); });
-    body_->addWidget(FocusParts::buttonRow({hide, allow}));
+    body_->addLayout(FocusParts::buttonRow({hide, allow}));
 }
 
 // --- Check-in.
@@ -141,9 +136,7 @@ FocusCheckInView::FocusCheckInView(FocusController& coach, QWidget* parent)
     auto* layout = FocusParts::column(this, 14);
     layout->addWidget(new RambelHeader(QStringLiteral("celebrating"), tr("Se acabó el bloque"),
                                        [this] { coach_.closeMain(); }));
-    auto* body = new QWidget;
-    body_ = FocusParts::column(body, 14);
-    layout->addWidget(body);
+    body_ = FocusParts::section(layout, 14);
     connect(&coach_, &FocusController::checkInChanged, this, &FocusCheckInView::sync);
     sync();
 }
@@ -185,7 +178,6 @@ void FocusCheckInView::sync() {
     FocusParts::clear(body_);
     why_ = nullptr;
     const std::optional<FocusController::Session>& block = coach_.checkIn();
-    body_->parentWidget()->setVisible(bool(block));
     if (!block) return;
     body_->addWidget(new RambelSays(question(block->plan.task, block->detours)));
     const int today =
@@ -202,7 +194,7 @@ void FocusCheckInView::sync() {
                 [this] { coach_.record(FocusRecord::Result::progress); });
         GlassButton* stuck = button(tr("No avancé"), false);
         connect(stuck, &QAbstractButton::clicked, this, &FocusCheckInView::askWhy);
-        body_->addWidget(FocusParts::buttonRow({done, progress, stuck}));
+        body_->addLayout(FocusParts::buttonRow({done, progress, stuck}));
         auto* same = new FocusParts::LinkButton(QStringLiteral("arrow.clockwise"),
                                                 tr("Otro bloque igual"), 12);
         connect(same, &QAbstractButton::clicked, this, &FocusCheckInView::again);
@@ -220,7 +212,7 @@ void FocusCheckInView::sync() {
     GlassButton* skip = button(tr("Mejor no"), false);
     connect(skip, &QAbstractButton::clicked, this,
             [this] { coach_.record(FocusRecord::Result::stuck); });
-    body_->addWidget(FocusParts::buttonRow({save, skip}));
+    body_->addLayout(FocusParts::buttonRow({save, skip}));
     why_->setFocus();
 }
 

@@ -20,9 +20,12 @@ FocusCard::FocusCard(double width, std::function<void(double)> resize, QWidget* 
                      QWidget* parent)
     : QWidget(parent), resize_(std::move(resize)), content_(content) {
     setFixedWidth(int(std::lround(width)));
+    // The margin lies inside the content, so that what spills past its
+    // controls (the glow of a button) has the card to spill into.
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    content_->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     column->addWidget(content_);
 }
 

@@ -31,6 +31,13 @@ QBoxLayout* row(QWidget* widget, int spacing) {
     return layout;
 }
 
+QBoxLayout* section(QBoxLayout* parent, int spacing) {
+    auto* layout = new QVBoxLayout;
+    layout->setSpacing(spacing);
+    parent->addLayout(layout);
+    return layout;
+}
+
 void clear(QBoxLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
@@ -198,14 +205,14 @@ QWidget* symbolLabel(const QString& symbol, double points) {
     return new SymbolLabel(symbol, points);
 }
 
-QWidget* buttonRow(const QList<QAbstractButton*>& buttons, int spacing) {
-    auto* holder = new QWidget;
-    auto* layout = row(holder, spacing);
+QBoxLayout* buttonRow(const QList<QAbstractButton*>& buttons, int spacing) {
+    auto* layout = new QHBoxLayout;
+    layout->setSpacing(spacing);
     for (QAbstractButton* button : buttons) {
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         layout->addWidget(button, 1);
     }
-    return holder;
+    return layout;
 }
 
 }  // namespace ordivo::FocusParts

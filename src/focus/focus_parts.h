@@ -17,6 +17,10 @@ namespace ordivo::FocusParts {
 // Gives a layout-less container a column or row with no margins.
 QBoxLayout* column(QWidget* widget, int spacing);
 QBoxLayout* row(QWidget* widget, int spacing);
+// A column of its own inside `parent`: the part of a view that is rebuilt.
+// Being a layout and no widget, it leaves the glow of a button in it
+// unclipped.
+QBoxLayout* section(QBoxLayout* parent, int spacing);
 // Removes every item of a layout; its widgets go once the current event is
 // over (a button may be clearing the view that holds it).
 void clear(QBoxLayout* layout);
@@ -114,6 +118,6 @@ class Spinner : public QWidget {
 QWidget* symbolLabel(const QString& symbol, double points);
 
 // A row of buttons sharing the width equally.
-QWidget* buttonRow(const QList<QAbstractButton*>& buttons, int spacing = 8);
+QBoxLayout* buttonRow(const QList<QAbstractButton*>& buttons, int spacing = 8);
 
 }  // namespace ordivo::FocusParts

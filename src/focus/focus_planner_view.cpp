@@ -93,9 +93,7 @@ FocusPlannerView::FocusPlannerView(FocusController& coach, QWidget* parent)
     header_ = new RambelHeader(mood(coach_.planning()), tr("Foco · un bloque, una tarea"),
                                [this] { coach_.closeMain(); });
     layout->addWidget(header_);
-    auto* body = new QWidget;
-    body_ = FocusParts::column(body, 14);
-    layout->addWidget(body);
+    body_ = FocusParts::section(layout, 14);
     auto* well = new FocusParts::Field(QString());
     fieldWell_ = well;
     field_ = well->edit();
@@ -197,7 +195,6 @@ void FocusPlannerView::sync() {
             break;
         }
     }
-    body_->parentWidget()->setVisible(body_->count() > 0);
     field_->setPlaceholderText(placeholder(planning));
     fieldWell_->setEnabled(planning.kind != Kind::thinking);
     if (hint_) {
