@@ -14,6 +14,7 @@
 #include "finding/drawer_controller.h"
 #include "finding/palette_controller.h"
 #include "finding/switcher_controller.h"
+#include "focus/focus_controller.h"
 #include "menu/key_sounds.h"
 #include "platform/platform.h"
 
@@ -230,6 +231,10 @@ ConvertRingController& AppState::convertRing() {
 
 SwitcherController& AppState::switcher() {
     return madeOnce(switcher_, *this);
+}
+
+FocusController& AppState::focus() {
+    return madeOnce(focus_, *this);
 }
 
 void AppState::setLaunchAtLogin(bool on) {

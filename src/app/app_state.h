@@ -27,6 +27,7 @@ class NotesStore;
 class TasksStore;
 class KeySounds;
 class ClipHistory;
+class FocusController;
 
 // What start-up takes from the process: `main` fills it from the environment
 // and the arguments; tests fill it directly.
@@ -128,6 +129,8 @@ class AppState final : public QObject {
     ClipHistory& clipHistory();
     ConvertRingController& convertRing();
     SwitcherController& switcher();
+    // The focus coach.
+    FocusController& focus();
     // The lock that keeps the Dock on the chosen monitor.
     DockLock& dockLock();
     // The notes and the tasks of the sync folder, made by the first view
@@ -233,6 +236,7 @@ class AppState final : public QObject {
     std::unique_ptr<ClipHistory> clipHistory_;
     std::unique_ptr<ConvertRingController> convertRing_;
     std::unique_ptr<SwitcherController> switcher_;
+    std::unique_ptr<FocusController> focus_;
     std::unique_ptr<DockLock> dockLock_;
     std::unique_ptr<KeySounds> keySounds_;
 

@@ -36,17 +36,4 @@ class PointerController {
     void start() {}
 };
 
-// The focus coach; the menu-bar label shows the remaining time of a block.
-class FocusController {
-  public:
-    static FocusController& shared() {
-        static FocusController instance;
-        return instance;
-    }
-    // TODO(subsystem 10): the running work block; none while none runs.
-    std::optional<double> remaining() const { return std::nullopt; }
-    // TODO(subsystem 10): open or close the coach's panel.
-    void toggle() {}
-};
-
 }  // namespace ordivo

@@ -129,3 +129,5 @@ ordivo_x11_test_beside(x11_menu_panel_tests xfwm4)
 # that never gives a client's input shape to its frame.
 ordivo_x11_test_beside(x11_panels_tests openbox COMPOSITOR picom)
 ordivo_x11_test_beside(x11_panels_tests fluxbox)
+ordivo_add_x11_test(x11_focus_tests x11 x11/focus_coach_test.cpp)
+target_link_libraries(x11_focus_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)

@@ -19,6 +19,7 @@
 #include "editor_views.h"
 #include "entry_views.h"
 #include "finding_views.h"
+#include "focus_views.h"
 #include "menu_views.h"
 #include "notes_views.h"
 #include "onboarding_views.h"
@@ -206,6 +207,7 @@ std::vector<gallery::View> catalogue() {
     for (gallery::View& view : gallery::findingViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::menuViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::updateViews()) all.push_back(std::move(view));
+    for (gallery::View& view : gallery::focusViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::stripViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::onboardingViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::barViews()) all.push_back(std::move(view));
