@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -83,6 +84,11 @@ void PinView::setWords(std::vector<CaptureTools::Word> words) {
     update();
 }
 
+void PinView::select(int from, int to) {
+    text_.select(from, to);
+    update();
+}
+
 void PinView::copySelection() const {
     const QString text = text_.text();
     if (text.isEmpty()) return;
@@ -114,8 +120,31 @@ void PinView::paintEvent(QPaintEvent*) {
     p.drawImage(bounds, picture_);
     // The words stay invisible; only a selection shows.
     const QColor highlight(64, 140, 255, 90);
-    for (size_t i = 0; i < text_.words().size(); ++i)
-        if (text_.isSelected(int(i))) p.fillRect(toView(text_.words()[i].box), highlight);
+    const auto& words = text_.words();
+    // Each line's band runs from its highest word's top to its lowest
+    // word's bottom, so that short words do not leave steps in it.
+    QHash<int, QPair<int, int>> band;
+    for (const CaptureTools::Word& word : words) {
+        auto it = band.find(word.line);
+        if (it == band.end()) it = band.insert(word.line, {word.box.top(), word.box.bottom()});
+        it->first = std::min(it->first, word.box.top());
+        it->second = std::max(it->second, word.box.bottom());
+    }
+    // One fill for all, so that where the bands meet nothing shows twice.
+    QPainterPath selection;
+    selection.setFillRule(Qt::WindingFill);
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (!text_.isSelected(int(i))) continue;
+        QRect box = words[i].box;
+        box.setTop(band[words[i].line].first);
+        box.setBottom(band[words[i].line].second);
+        // One band along a line, over the spaces between its words too.
+        if (i + 1 < words.size() && text_.isSelected(int(i) + 1) &&
+            words[i + 1].line == words[i].line)
+            box.setRight(std::max(box.right(), words[i + 1].box.left() - 1));
+        selection.addRect(toView(box));
+    }
+    p.fillPath(selection, highlight);
     p.setClipping(false);
     p.setPen(QPen(QColor(255, 255, 255, 46), 1));
     p.setBrush(Qt::NoBrush);

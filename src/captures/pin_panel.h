@@ -44,6 +44,8 @@ class PinView : public QWidget {
     explicit PinView(QImage picture, QWidget* parent = nullptr);
     void setWords(std::vector<CaptureTools::Word> words);
     const LiveText& liveText() const { return text_; }
+    // Selects words as a drag from one to the other does.
+    void select(int from, int to);
     // Puts the selected words on the clipboard; nothing without a selection.
     void copySelection() const;
     QWidget* closeButton() const { return close_; }
