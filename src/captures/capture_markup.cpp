@@ -148,8 +148,11 @@ void MarkupEdits::check(Edit& edit) {
 
 void MarkupEdits::ended(Edit* edit, int code, bool crashed) {
     check(*edit);
-    // The process object is inside its own signal: let the loop free it.
-    edit->process.release()->deleteLater();
+    // The process object is inside its own signal: let the loop free it,
+    // or this object when the loop does not turn again.
+    QProcess* process = edit->process.release();
+    process->setParent(this);
+    process->deleteLater();
     if (edit->wrote) {
         // The editor itself did the work and is done.
         drop(edit);

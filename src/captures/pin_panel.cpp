@@ -218,7 +218,8 @@ PinnedPanels& PinnedPanels::shared() {
 PinnedPanels::PinnedPanels(QObject* parent) : QObject(parent) {}
 
 PinnedPanels::~PinnedPanels() {
-    for (const QPointer<PinPanel>& panel : open_) delete panel.data();
+    // Panels closed since the loop last turned are still waiting to go.
+    for (const QPointer<PinPanel>& panel : open_ + closing_) delete panel.data();
 }
 
 QList<PinPanel*> PinnedPanels::open() const {
@@ -249,6 +250,7 @@ PinPanel* PinnedPanels::show(const QString& path) {
     open_.append(panel);
     connect(panel, &PinPanel::closed, this, [this, panel] {
         open_.removeAll(panel);
+        closing_.append(panel);
         panel->deleteLater();
     });
     QPointer<PinView> view = panel->view();

@@ -98,6 +98,7 @@ class PinnedPanels final : public QObject {
 
   private:
     QList<QPointer<PinPanel>> open_;
+    QList<QPointer<PinPanel>> closing_;
 };
 
 }  // namespace ordivo
