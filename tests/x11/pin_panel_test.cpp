@@ -93,7 +93,12 @@ TEST_F(PinPanelTest, TheCloseButtonClosesOnlyItsPanel) {
     ASSERT_TRUE(first && second);
     ASSERT_TRUE(waitUntil([&] { return first->isVisible() && second->isVisible(); }));
     // Side by side, so that the first one's button is not under the second.
-    second->move(second->pos() + QPoint(0, second->height() + 20));
+    const QPoint moved = second->pos() + QPoint(0, second->height() + 20);
+    second->move(moved);
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<Rect> at = x.clientRect(std::uint32_t(second->winId()));
+        return at && int(at->x()) == moved.x() && int(at->y()) == moved.y();
+    }));
     QWidget* button = first->view()->closeButton();
     ASSERT_TRUE(waitUntil([&] { return button->isVisible(); }));
     fake(XCB_MOTION_NOTIFY, 0, button->mapToGlobal(button->rect().center()));
