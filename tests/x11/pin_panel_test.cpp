@@ -1,9 +1,11 @@
-// A pinned capture on a real X server: its words are selected with the
-// pointer and copied with Ctrl+C to the clipboard that other programs read.
+// Capture tools on a real X server, read back by another program: a pinned
+// capture's words selected with the pointer and copied with Ctrl+C, and a
+// capture copied whole.
 #include <xcb/xtest.h>
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include "captures/capture_actions.h"
 #include "captures/capture_files.h"
@@ -37,14 +39,15 @@ class PinPanelTest : public X11Test {
         const QPointF centre = QRectF(word.box).center();
         return view->mapToGlobal(QPoint(int(centre.x() * sx), int(centre.y() * sy)));
     }
-    // The clipboard as another program reads it.
-    static QString clipboard() {
+    // The clipboard as another program reads it, in one of its types.
+    static QByteArray clipboard(const QString& type = QStringLiteral("UTF8_STRING")) {
         QProcess xclip;
-        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
-                                              QStringLiteral("clipboard")});
+        xclip.start(QStringLiteral("xclip"),
+                    {QStringLiteral("-o"), QStringLiteral("-selection"),
+                     QStringLiteral("clipboard"), QStringLiteral("-t"), type});
         // Our own process serves the selection: keep its loop turning.
-        if (!waitUntil([&] { return xclip.state() == QProcess::NotRunning; })) return QString();
-        return QString::fromUtf8(xclip.readAllStandardOutput());
+        if (!waitUntil([&] { return xclip.state() == QProcess::NotRunning; })) return {};
+        return xclip.readAllStandardOutput();
     }
 };
 
@@ -78,7 +81,7 @@ TEST_F(PinPanelTest, SelectedWordsAreCopiedAndEscCloses) {
     ASSERT_TRUE(waitUntil([&] {
         return Platform::current().pasteboard().string() == QStringLiteral("mundo\nSecond");
     }));
-    EXPECT_EQ(clipboard(), QStringLiteral("mundo\nSecond"));
+    EXPECT_EQ(QString::fromUtf8(clipboard()), QStringLiteral("mundo\nSecond"));
 
     key(53, true);  // Escape
     key(53, false);
@@ -106,6 +109,18 @@ TEST_F(PinPanelTest, TheCloseButtonClosesOnlyItsPanel) {
     fake(XCB_BUTTON_RELEASE, 1);
     ASSERT_TRUE(waitUntil([&] { return PinnedPanels::shared().open().size() == 1; }));
     EXPECT_EQ(PinnedPanels::shared().open().first(), second);
+}
+
+TEST_F(PinPanelTest, ACopiedCaptureOffersItsFileAndItsPicture) {
+    const QString path = dir.filePath(QStringLiteral("Captura copiada.png"));
+    ASSERT_TRUE(test::textPicture({QStringLiteral("Uno")}, QSize(120, 80)).save(path));
+    CaptureTools::copy(path);
+    const QByteArray targets = clipboard(QStringLiteral("TARGETS"));
+    EXPECT_TRUE(targets.contains("text/uri-list")) << targets.toStdString();
+    EXPECT_TRUE(targets.contains("image/png")) << targets.toStdString();
+    EXPECT_EQ(clipboard(QStringLiteral("text/uri-list")).trimmed(),
+              QUrl::fromLocalFile(path).toEncoded());
+    EXPECT_EQ(QImage::fromData(clipboard(QStringLiteral("image/png"))).size(), QSize(120, 80));
 }
 
 }  // namespace
