@@ -243,8 +243,9 @@ PinPanel* PinnedPanels::show(const QString& path) {
     const Rect& visible = main.visibleFrame;
     const QSize size = PinnedCapture::panelSize(picture.size(), main.scale,
                                                 QSizeF(visible.width(), visible.height()));
-    const Rect frame(visible.midX() - size.width() / 2.0, visible.midY() - size.height() / 2.0,
-                     size.width(), size.height());
+    // Centred to the whole point: a window's position has no fractions.
+    const Rect frame(std::round(visible.midX() - size.width() / 2.0),
+                     std::round(visible.midY() - size.height() / 2.0), size.width(), size.height());
     const QString name = QFileInfo(path).fileName();
     auto* panel = new PinPanel(frame, name, picture);
     open_.append(panel);

@@ -249,3 +249,28 @@ TEST_F(MarkupTest, AnEditorThatFailsOrIsMissingLeavesTheCaptureAlone) {
     EXPECT_TRUE(MarkupEdits::shared().editing().isEmpty());
     EXPECT_EQ(bytes(a), before);
 }
+
+TEST_F(CaptureActionsTest, PinnedPanelIsCentredOnTheMainScreenAndLeavesWhenClosed) {
+    sim::ScreenSetup screen;
+    screen.frame = Rect(0, 0, 1440, 900);
+    screen.visibleFrame = Rect(0, 0, 1440, 875);
+    screen.scale = 2;
+    platform.desktop().addScreen(screen);
+    PinnedPanels& pins = PinnedPanels::shared();
+    EXPECT_EQ(pins.show(dir.filePath(QStringLiteral("falta.png"))), nullptr);
+
+    const QString path = picture(QStringLiteral("Captura 9.png"), {3000, 2000}, Qt::gray);
+    PinPanel* panel = pins.show(path);
+    ASSERT_TRUE(panel);
+    const Rect frame = panel->frame();
+    EXPECT_EQ(QRectF(frame.x(), frame.y(), frame.width(), frame.height()),
+              QRectF(458, 263, 525, 350));
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("Captura 9.png"));
+    EXPECT_EQ(panel->level(), FloatingPanel::floatingLevel);
+    EXPECT_TRUE(panel->joinsAllDesktops());
+    EXPECT_EQ(test::logCount(QStringLiteral("capturas: fijé Captura 9.png")), 1);
+
+    EXPECT_EQ(pins.open(), QList<PinPanel*>{panel});
+    panel->close();
+    EXPECT_TRUE(pins.open().isEmpty());
+}

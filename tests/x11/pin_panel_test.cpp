@@ -111,6 +111,30 @@ TEST_F(PinPanelTest, TheCloseButtonClosesOnlyItsPanel) {
     EXPECT_EQ(PinnedPanels::shared().open().first(), second);
 }
 
+TEST_F(PinPanelTest, ADragOffTheWordsMovesThePanel) {
+    const QString path = dir.filePath(QStringLiteral("m.png"));
+    ASSERT_TRUE(test::textPicture({QStringLiteral("Uno dos")}).save(path));
+    PinPanel* panel = PinnedPanels::shared().show(path);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(waitUntil([&] { return !panel->view()->liveText().words().empty(); }, 60000));
+    const auto server = [&] { return x.clientRect(std::uint32_t(panel->winId())); };
+    ASSERT_TRUE(waitUntil([&] { return panel->isVisible() && server(); }));
+    const Rect before = *server();
+
+    // Below the line of text the picture is blank.
+    const QPoint start = panel->view()->mapToGlobal(QPoint(20, panel->height() - 12));
+    fake(XCB_MOTION_NOTIFY, 0, start);
+    fake(XCB_BUTTON_PRESS, 1);
+    for (int step = 1; step <= 4; ++step)
+        fake(XCB_MOTION_NOTIFY, 0, start + QPoint(20 * step, 15 * step));
+    fake(XCB_BUTTON_RELEASE, 1);
+    EXPECT_TRUE(waitUntil([&] {
+        const std::optional<Rect> now = server();
+        return now && int(now->x() - before.x()) == 80 && int(now->y() - before.y()) == 60;
+    })) << describe(server());
+    EXPECT_TRUE(panel->view()->liveText().text().isEmpty());
+}
+
 TEST_F(PinPanelTest, ACopiedCaptureOffersItsFileAndItsPicture) {
     const QString path = dir.filePath(QStringLiteral("Captura copiada.png"));
     ASSERT_TRUE(test::textPicture({QStringLiteral("Uno")}, QSize(120, 80)).save(path));
