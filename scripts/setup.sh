@@ -30,8 +30,9 @@ packages+=(qt6-multimedia-dev)
 # The session notices' test runs a private message bus.
 packages+=(dbus-daemon)
 # The X11 tests: a virtual X server, the window manager they run beside,
-# xprop to see it start, and real clients (xterm, xlogo).
-packages+=(xvfb openbox x11-utils x11-xserver-utils xterm x11-apps)
+# xprop to see it start, and real clients (xterm, xlogo); xclip reads the
+# clipboard as another program does.
+packages+=(xvfb openbox x11-utils x11-xserver-utils xterm x11-apps xclip)
 # The terminal companion: tmux, and the terminal that shows it where Ghostty
 # is not installed.
 packages+=(tmux alacritty)
