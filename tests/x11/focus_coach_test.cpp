@@ -54,12 +54,16 @@ class FocusCoachX11Test : public X11StateTest {
         return window.isEmpty() ? 0 : window.first();
     }
     // A click as a user makes it: the pointer comes, is seen, presses, lets go.
+    // The pointer is moved again while it waits: the panel may still be
+    // settling where the manager puts it when the first move arrives.
     void click(QWidget* target) {
-        const QPoint at = target->mapToGlobal(target->rect().center());
-        xcb_test_fake_input(x.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, x.root(),
-                            std::int16_t(at.x()), std::int16_t(at.y()), 0);
-        x.sync();
-        ASSERT_TRUE(waitUntil([&] { return target->underMouse(); }));
+        ASSERT_TRUE(waitUntil([&] {
+            const QPoint at = target->mapToGlobal(target->rect().center());
+            xcb_test_fake_input(x.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, x.root(),
+                                std::int16_t(at.x()), std::int16_t(at.y()), 0);
+            x.sync();
+            return target->underMouse();
+        }));
         for (std::uint8_t type : {XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE}) {
             xcb_test_fake_input(x.raw(), type, 1, XCB_CURRENT_TIME, x.root(), 0, 0, 0);
             x.sync();
