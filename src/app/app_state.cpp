@@ -4,6 +4,7 @@
 #include "app/log.h"
 #include "app/model/workspace_store.h"
 #include "app/panels/focus_border.h"
+#include "clipboard/clip_history.h"
 #include "companions/companion_controller.h"
 #include "companions/notes/notes_store.h"
 #include "companions/notes/sync_folder.h"
@@ -13,6 +14,7 @@
 #include "finding/drawer_controller.h"
 #include "finding/palette_controller.h"
 #include "finding/switcher_controller.h"
+#include "menu/key_sounds.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -194,6 +196,10 @@ TasksStore& AppState::tasksStore() {
     return *tasksStore_;
 }
 
+KeySounds& AppState::keySounds() {
+    return madeOnce(keySounds_);
+}
+
 PaletteController& AppState::palette() {
     return madeOnce(palette_, *this);
 }
@@ -212,6 +218,10 @@ ClipDeckController& AppState::clipDeck() {
 
 LumbraDropController& AppState::lumbraDrop() {
     return madeOnce(lumbraDrop_);
+}
+
+ClipHistory& AppState::clipHistory() {
+    return madeOnce(clipHistory_);
 }
 
 ConvertRingController& AppState::convertRing() {

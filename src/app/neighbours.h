@@ -14,32 +14,6 @@
 // the feature lands, its calls do nothing.
 namespace ordivo {
 
-namespace DevSnapshot {
-// TODO(subsystem 4): with ORDIVO_SNAPSHOT set, schedule the demo state and
-// the pictures of the titled windows.
-inline void scheduleIfRequested() {}
-}  // namespace DevSnapshot
-
-class KeySounds {
-  public:
-    static KeySounds& shared() {
-        static KeySounds instance;
-        return instance;
-    }
-    // TODO(subsystem 4): re-read the key-sound settings and (un)install the monitors.
-    void refresh() {}
-};
-
-class ClipHistory {
-  public:
-    static ClipHistory& shared() {
-        static ClipHistory instance;
-        return instance;
-    }
-    // TODO(subsystem 8): start or stop the pasteboard polling per "clipHistory".
-    void refresh() {}
-};
-
 // The Command-Option-click pointer.
 class PointerController {
   public:

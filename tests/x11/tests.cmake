@@ -46,7 +46,7 @@ function(ordivo_x11_test_beside name wm)
 endfunction()
 
 ordivo_add_x11_test(x11_placement_tests x11 x11/placement_test.cpp)
-ordivo_add_x11_test(x11_notification_tests x11 x11/notifications_test.cpp
+ordivo_add_x11_test(x11_notification_tests x11 x11/notifications_test.cpp x11/clipboard_test.cpp
                     x11/process_index_test.cpp)
 # Processes told apart by _NET_WM_PID alone, on a server that cannot name
 # a client's process.
