@@ -14,6 +14,7 @@
 #include "captures/capture_actions.h"
 #include "captures/capture_index.h"
 #include "captures/captures.h"
+#include "clipboard/clip_history.h"
 #include "engine/window_manager.h"
 #include "platform/defaults.h"
 #include "platform/json.h"
@@ -185,6 +186,7 @@ Context Context::fromAppState() {
     };
     c.captures = []() -> Captures& { return Captures::shared(); };
     c.index = []() -> CaptureIndex& { return CaptureIndex::shared(); };
+    c.clips = []() -> ClipHistory& { return ClipHistory::shared(); };
     c.framed = [](const QString& path) { return CaptureTools::framed(path); };
     // The pointer keeps no records yet: nothing has been pointed at.
     c.takePointed = [] { return QPair<QList<Pointed>, bool>{}; };
@@ -227,6 +229,9 @@ void call(const Context& context, const QString& name, const QJsonObject& argume
         return captureWindow(context, arguments, std::move(done));
     if (name == QStringLiteral("read_text")) return readText(context, arguments, std::move(done));
     if (name == QStringLiteral("get_pointed")) return getPointed(context, std::move(done));
+    if (name == QStringLiteral("search_clips"))
+        return searchClips(context, arguments, std::move(done));
+    if (name == QStringLiteral("get_clip")) return getClip(context, arguments, std::move(done));
     if (name == QStringLiteral("list_captures"))
         return listCaptures(context, arguments, std::move(done));
     if (name == QStringLiteral("search_captures"))

@@ -17,6 +17,7 @@ namespace ordivo {
 
 class Captures;
 class CaptureIndex;
+class ClipHistory;
 
 // Everything an agent can call through "tools/call": the tool table, the
 // dispatcher, the result shapes and the tools on windows, captures, the
@@ -31,6 +32,7 @@ struct Context {
     std::function<QSet<std::uint32_t>()> slotWindows;
     std::function<Captures&()> captures;
     std::function<CaptureIndex&()> index;
+    std::function<ClipHistory&()> clips;
     // A framed copy of a capture (its path), or none.
     std::function<std::optional<QString>(const QString&)> framed;
     // The unread pointed records (oldest first) and whether they are new.

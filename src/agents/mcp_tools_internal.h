@@ -39,6 +39,8 @@ void readText(const Context& context, const QJsonObject& arguments, Done done);
 void listCaptures(const Context& context, const QJsonObject& arguments, Done done);
 void searchCaptures(const Context& context, const QJsonObject& arguments, Done done);
 void frameCapture(const Context& context, const QJsonObject& arguments, Done done);
+void searchClips(const Context& context, const QJsonObject& arguments, Done done);
+void getClip(const Context& context, const QJsonObject& arguments, Done done);
 
 }  // namespace ordivo::MCPTools::detail
 

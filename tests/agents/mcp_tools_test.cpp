@@ -20,6 +20,8 @@
 #include "captures/capture_index.h"
 #include "captures/captures.h"
 #include "captures/screenshot_location.h"
+#include "clipboard/clip.h"
+#include "clipboard/clip_history.h"
 #include "platform/file_dates.h"
 #include "platform/json.h"
 #include "platform/sim/sim_platform.h"
@@ -41,6 +43,7 @@ struct McpToolsTest : ::testing::Test {
     QStringList framedAsked;
     std::optional<QString> framedAnswer;
     QPair<QList<Pointed>, bool> pointed;
+    std::unique_ptr<ClipHistory> clips;
     MCPTools::Context context;
 
     void SetUp() override {
@@ -67,6 +70,16 @@ struct McpToolsTest : ::testing::Test {
             return framedAnswer;
         };
         context.takePointed = [this] { return pointed; };
+        context.clips = [this]() -> ClipHistory& { return *clips; };
+    }
+
+    // A history read from an "index.json" holding `items`, newest first.
+    void storeClips(const QList<Clip>& items) {
+        QJsonArray records;
+        for (const Clip& clip : items) records.append(clip.toJson());
+        writeFile(platform.paths().appFolder() + QStringLiteral("/clipboard/index.json"), 0,
+                  QJsonDocument(records).toJson());
+        clips = std::make_unique<ClipHistory>();
     }
 
     std::int32_t launch(const QString& name, const QString& bundle) {
@@ -427,6 +440,90 @@ TEST(PointedSummary, WritesAppWindowAndPairsInOrder) {
     EXPECT_EQ(
         p.summary(),
         QStringLiteral("App: Editor\nWindow:   \nRole: AXTextArea\nValue: one\ntwo\nHelp: h"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(McpToolsTest, SearchesAndReadsTheClipboardHistory) {
+    Clip longText;
+    longText.id = QUuid::createUuid();
+    longText.text = QString(300, QLatin1Char('a')) + QStringLiteral("b");
+    longText.source = QStringLiteral("org.example.Editor");
+    longText.date = 800000000;
+    longText.hash = QString(64, QLatin1Char('1'));
+    Clip picture;
+    picture.id = QUuid::createUuid();
+    picture.kind = Clip::Kind::image;
+    picture.image = QStringLiteral("pic.png");
+    picture.ocr = QStringLiteral("Recibo");
+    picture.date = 800000001;
+    picture.pinned = true;
+    picture.hash = QString(64, QLatin1Char('2'));
+    Clip files;
+    files.id = QUuid::createUuid();
+    files.kind = Clip::Kind::files;
+    files.files = QStringList{QStringLiteral("/tmp/a.pdf")};
+    files.date = 799999999;
+    files.hash = QString(64, QLatin1Char('3'));
+    storeClips({picture, longText, files});
+    ASSERT_EQ(clips->items().size(), 3);
+    const QString picturePath = clips->dir() + QStringLiteral("/pic.png");
+    writeFile(picturePath, 0, "PNGBYTES");
+
+    const QJsonArray all = jsonOf(run(QStringLiteral("search_clips")));
+    ASSERT_EQ(all.size(), 3);
+    const QJsonObject shortText = all[1].toObject();
+    EXPECT_EQ(shortText.value(QStringLiteral("text")).toString(),
+              QString(300, QLatin1Char('a')) + QStringLiteral("…"));
+    EXPECT_EQ(shortText.value(QStringLiteral("id")).toString(), Json::uuidString(longText.id));
+    EXPECT_EQ(shortText.value(QStringLiteral("kind")).toString(), QStringLiteral("text"));
+    EXPECT_EQ(shortText.value(QStringLiteral("source_app")).toString(),
+              QStringLiteral("org.example.Editor"));
+    EXPECT_EQ(shortText.value(QStringLiteral("date")).toString(),
+              MCPTools::detail::isoDate(800000000));
+    EXPECT_FALSE(shortText.value(QStringLiteral("pinned")).toBool());
+    EXPECT_EQ(all[0][QStringLiteral("image")].toString(), picturePath);
+    EXPECT_TRUE(all[0][QStringLiteral("pinned")].toBool());
+    EXPECT_EQ(all[2][QStringLiteral("files")].toArray(), QJsonArray{QStringLiteral("/tmp/a.pdf")});
+
+    struct Case {
+        QJsonObject arguments;
+        qsizetype count;
+    } cases[] = {
+        {{{QStringLiteral("limit"), 0}}, 0},
+        {{{QStringLiteral("limit"), 2}}, 2},
+        {{{QStringLiteral("query"), QStringLiteral(" RECIBO\t")}}, 1},
+        {{{QStringLiteral("query"), QStringLiteral("nothing")}}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(jsonOf(run(QStringLiteral("search_clips"), c.arguments)).size(), c.count);
+    EXPECT_EQ(textOf(run(QStringLiteral("search_clips"), {{QStringLiteral("limit"), 0}})),
+              QStringLiteral("[\n]"));
+
+    const QJsonObject whole =
+        run(QStringLiteral("get_clip"), {{QStringLiteral("id"), Json::uuidString(longText.id)}});
+    EXPECT_EQ(QJsonDocument::fromJson(textOf(whole).toUtf8())
+                  .object()
+                  .value(QStringLiteral("text"))
+                  .toString(),
+              *longText.text);
+    EXPECT_EQ(types(whole), QStringList{QStringLiteral("text")});
+    const QJsonObject image =
+        run(QStringLiteral("get_clip"), {{QStringLiteral("id"), Json::uuidString(picture.id)}});
+    EXPECT_EQ(types(image), (QStringList{QStringLiteral("text"), QStringLiteral("image")}));
+    EXPECT_EQ(image[QStringLiteral("content")][1][QStringLiteral("data")].toString(),
+              QStringLiteral("UE5HQllURVM="));
+    QFile::remove(picturePath);
+    EXPECT_EQ(types(run(QStringLiteral("get_clip"),
+                        {{QStringLiteral("id"), Json::uuidString(picture.id)}})),
+              QStringList{QStringLiteral("text")});
+    const QString lower = Json::uuidString(longText.id).toLower();
+    EXPECT_EQ(run(QStringLiteral("get_clip"), {{QStringLiteral("id"), lower}}),
+              MCPTools::failure(QStringLiteral("No item with id ") + lower + QLatin1Char('.')));
+    EXPECT_EQ(run(QStringLiteral("get_clip")),
+              MCPTools::failure(QStringLiteral("No item with id .")));
 }
 
 }  // namespace
