@@ -3,6 +3,8 @@
 // the captures folder tools, the block list, previews and pointed records.
 #include "agents/mcp_tools.h"
 
+#include "../../tools/bench_desktop.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -47,12 +49,7 @@ struct McpToolsTest : ::testing::Test {
     MCPTools::Context context;
 
     void SetUp() override {
-        sim::ScreenSetup screen;
-        screen.name = QStringLiteral("Monitor");
-        screen.uuid = QStringLiteral("SCREEN-A");
-        screen.frame = Rect(0, 0, 1920, 1080);
-        const std::uint32_t display = desk.addScreen(screen);
-        desk.addDesktop(display, sim::DesktopSetup{1, QStringLiteral("DESK-1"), 0, false});
+        bench::populate(desk, 0);
         clock.runPending();
         QDir().mkpath(folder);
         captures = std::make_unique<Captures>(platform, ScreenshotLocation::forThisSystem(), index,

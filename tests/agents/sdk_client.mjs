@@ -30,7 +30,7 @@ const result = await client.callTool({ name: "list_windows", arguments: {} });
 check(!result.isError, "list_windows succeeded");
 const windows = JSON.parse(result.content[0].text);
 check(windows.length === Number(expectedWindows), `${expectedWindows} windows, got ${windows.length}`);
-check(windows.every((w) => typeof w.window_id === "number" && w.app.startsWith("App ")), "window fields");
+check(windows.every((w) => typeof w.window_id === "number" && w.app.startsWith("App ") && w.title.startsWith("Documento ")), "window fields");
 
 const unknown = await client.callTool({ name: "nope", arguments: {} });
 check(unknown.isError && unknown.content[0].text === "Unknown tool nope.", "unknown tool");

@@ -4,6 +4,7 @@
 #include <QString>
 #include <memory>
 
+#include "../../tools/bench_desktop.h"
 #include "agents/ordivo_mcp.h"
 #include "app/defaults_keys.h"
 #include "app/screens.h"
@@ -16,25 +17,7 @@ namespace ordivo::test {
 
 struct SimDesktopServer {
     explicit SimDesktopServer(int windows) : platform(options()) {
-        sim::Desktop& desk = platform.desktop();
-        sim::ScreenSetup screen;
-        screen.name = QStringLiteral("Monitor");
-        screen.uuid = QStringLiteral("SCREEN-A");
-        screen.frame = Rect(0, 0, 1920, 1080);
-        desk.addDesktop(desk.addScreen(screen),
-                        sim::DesktopSetup{1, QStringLiteral("DESK-1"), 0, false});
-        for (int a = 0; a < 5; ++a) {
-            sim::AppSetup app;
-            app.name = QStringLiteral("App %1").arg(a);
-            app.bundleIdentifier = QStringLiteral("org.example.app%1").arg(a);
-            const std::int32_t pid = desk.launch(app);
-            for (int w = a; w < windows; w += 5) {
-                sim::WindowSetup setup;
-                setup.title = QStringLiteral("Window %1").arg(w);
-                setup.frame = Rect(40.0 + w, 40.0 + w, 800, 600);
-                desk.addWindow(pid, setup);
-            }
-        }
+        bench::populate(platform.desktop(), windows);
         MCPTools::Context context;
         context.monitors = [] {
             QList<WindowIndex::Monitor> out;
