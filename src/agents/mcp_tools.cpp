@@ -44,8 +44,8 @@ const QString kInteger = QStringLiteral("integer");
 const QString kString = QStringLiteral("string");
 const QString kLimit = QStringLiteral("How many, 10 by default");
 
-QJsonArray buildList() {
-    const QString q = QStringLiteral("\"");
+// The tools on windows and on the captures folder.
+QJsonArray windowAndCaptureTools() {
     return QJsonArray{
         tool(
             QStringLiteral("list_windows"),
@@ -90,6 +90,13 @@ QJsonArray buildList() {
         tool(QStringLiteral("frame_capture"),
              QStringLiteral("Makes a framed copy of a capture and returns its path."),
              {{QStringLiteral("path"), property(kString)}}, {QStringLiteral("path")}),
+    };
+}
+
+// The tools on the clipboard history and on what was pointed at.
+QJsonArray clipAndPointerTools() {
+    const QString q = QStringLiteral("\"");
+    return QJsonArray{
         tool(QStringLiteral("search_clips"),
              QStringLiteral("Searches the Ordivo clipboard history (what was last copied on this "
                             "Mac), newest first. Without query it returns the latest. Passwords, "
@@ -188,13 +195,18 @@ Context Context::fromAppState() {
     c.index = []() -> CaptureIndex& { return CaptureIndex::shared(); };
     c.clips = []() -> ClipHistory& { return ClipHistory::shared(); };
     c.framed = [](const QString& path) { return CaptureTools::framed(path); };
-    // The pointer keeps no records yet: nothing has been pointed at.
+    // TODO(subsystem 9): PointerController::take() once the pointer keeps records;
+    // until then nothing has been pointed at.
     c.takePointed = [] { return QPair<QList<Pointed>, bool>{}; };
     return c;
 }
 
 const QJsonArray& list() {
-    static const QJsonArray table = buildList();
+    static const QJsonArray table = [] {
+        QJsonArray all = windowAndCaptureTools();
+        for (const QJsonValue& tool : clipAndPointerTools()) all.append(tool);
+        return all;
+    }();
     return table;
 }
 
