@@ -46,6 +46,8 @@ if [ "${1:-}" = "--tests" ]; then
   packages+=(pulseaudio pulseaudio-utils)
   # A real client that copies to the clipboard.
   packages+=(xclip)
+  # The agent server's test runs the protocol's own client library from npm.
+  packages+=(nodejs npm)
 fi
 
 missing=()

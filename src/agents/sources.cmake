@@ -2,3 +2,10 @@
 target_sources(ordivo PRIVATE
   agents/ask_bubble.cpp agents/ask_bubble.h
 )
+target_sources(ordivo PRIVATE
+  agents/mcp_capture_tools.cpp agents/mcp_clip_tools.cpp
+  agents/mcp_tools.cpp agents/mcp_tools.h agents/mcp_tools_internal.h
+  agents/mcp_window_tools.cpp
+  agents/ordivo_mcp.cpp agents/ordivo_mcp.h agents/ordivo_mcp_rpc.cpp
+  agents/pointed.cpp agents/pointed.h
+)

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include "agents/ordivo_mcp.h"
 #include "app/app_state.h"
 #include "app/defaults_keys.h"
 #include "app/hotkey.h"

@@ -42,6 +42,11 @@ inline const QString capturesPreviousLocations = QStringLiteral("capturesPreviou
 inline const DefaultsKey<QString> capturesPreviousLocation{"capturesPreviousLocation", {}};
 // Names suggested for fresh screenshots by the language model.
 inline const DefaultsKey<bool> suggestNames{"suggestNames", true};
+// The local agent server, and the words of windows it never captures.
+inline const DefaultsKey<bool> mcpServer{"mcpServer", false};
+inline const DefaultsKey<QString> mcpBlocked{
+    "mcpBlocked", QStringLiteral("1Password, Bitwarden, Infisical, Contraseñas, Passwords, "
+                                 "Llaveros, Keychain, API keys")};
 // Applications whose copies the clipboard history never records: password
 // managers, by their identifiers on other systems and their desktop-entry
 // ids here.

@@ -14,17 +14,6 @@
 // the feature lands, its calls do nothing.
 namespace ordivo {
 
-// The local agent server.
-class OrdivoMCP {
-  public:
-    static OrdivoMCP& shared() {
-        static OrdivoMCP instance;
-        return instance;
-    }
-    // TODO(subsystem 9): start or stop the listener per "mcpServer".
-    void refresh() {}
-};
-
 // The Command-Option-click pointer.
 class PointerController {
   public:
