@@ -2,11 +2,10 @@
 // leaves out.
 #include <gtest/gtest.h>
 
-#include <QFont>
 #include <QImage>
 #include <QJsonArray>
-#include <QPainter>
 
+#include "captures/capture_files.h"
 #include "clipboard/clip_history.h"
 #include "platform/sim/sim_platform.h"
 #include "support/log_lines.h"
@@ -24,19 +23,7 @@ Reps text(const QString& t) {
 
 // Dark lines of text on a light background, as a screenshot shows them.
 QImage picture(const QStringList& lines) {
-    QImage image(QSize(700, 80 + 60 * int(lines.size())), QImage::Format_RGB32);
-    image.fill(QColor(250, 250, 247));
-    QPainter p(&image);
-    QFont font(QStringLiteral("Noto Sans"));
-    font.setPixelSize(30);
-    p.setFont(font);
-    p.setPen(QColor(30, 30, 30));
-    int y = 60;
-    for (const QString& line : lines) {
-        p.drawText(40, y, line);
-        y += 60;
-    }
-    return image;
+    return test::textPicture(lines, QSize(700, 80 + 60 * int(lines.size())));
 }
 
 struct ClipWatchTest : ::testing::Test {
