@@ -44,10 +44,11 @@ if [ "${1:-}" = "--tests" ]; then
              picom xcompmgr)
   # The audio output's test plays into a PulseAudio null sink and records it back.
   packages+=(pulseaudio pulseaudio-utils)
-  # A real client that copies to the clipboard.
-  packages+=(xclip)
-  # The agent server's test runs the protocol's own client library from npm.
-  packages+=(nodejs npm)
+  # The agent server's test runs the protocol's own client library from npm;
+  # a Node.js of another origin already in place serves as well.
+  if ! command -v npm >/dev/null 2>&1; then
+    packages+=(nodejs npm)
+  fi
 fi
 
 missing=()
