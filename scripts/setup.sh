@@ -23,6 +23,8 @@ packages+=(libssl-dev)
 packages+=(libtesseract-dev tesseract-ocr-spa tesseract-ocr-eng)
 # It lists release archives through zlib before tar unpacks them.
 packages+=(zlib1g-dev)
+# The shelf's tiles: first pages of PDF files, frames of videos.
+packages+=(libpoppler-qt6-dev ffmpegthumbnailer)
 # The session notices' test runs a private message bus.
 packages+=(dbus-daemon)
 # The X11 tests: a virtual X server, the window manager they run beside,

@@ -38,5 +38,7 @@ inline const QString capturesPreviousLocations = QStringLiteral("capturesPreviou
 inline const DefaultsKey<QString> capturesPreviousLocation{"capturesPreviousLocation", {}};
 // Names suggested for fresh screenshots by the language model.
 inline const DefaultsKey<bool> suggestNames{"suggestNames", true};
+// The shelf's tab, shared by every captures panel: "captures" or "downloads".
+inline const DefaultsKey<QString> dryingTab{"dryingTab", QStringLiteral("captures")};
 
 }  // namespace ordivo::Keys

@@ -5,7 +5,7 @@ class QWidget;
 
 namespace ordivo {
 
-// The ink of the notes' and tasks' text fields: primary text, tertiary
+// The ink of text fields on glass: primary text, tertiary
 // placeholder, the accent behind a selection, on no background of its own.
 void applyFieldInk(QWidget* field);
 

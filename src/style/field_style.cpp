@@ -1,4 +1,4 @@
-#include "companions/notes/field_style.h"
+#include "style/field_style.h"
 
 #include <QScrollArea>
 

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+#include "captures/shelf/capture_card.h"
+#include "captures/shelf/thumbnails.h"
+#include "style/hover_button.h"
+#include "style/tween.h"
+
+class QVariantAnimation;
+
+namespace ordivo {
+
+class GlassMenu;
+
+// The picture area of the shelf's tiles: a faint fill, the thumbnail (or the
+// file type's icon, or a spinner while it is made) clipped to the rounded
+// shape, and the stroke that turns into the accent gradient under the pointer.
+class ThumbPicture {
+  public:
+    static constexpr qreal radius = 12;
+
+    ThumbPicture(QWidget* owner, bool fill);
+    const std::optional<Thumbnails::Picture>& picture() const { return picture_; }
+    void setPicture(std::optional<Thumbnails::Picture> picture);
+    // Asks for the picture of `path` made for `key`; a picture already shown
+    // stays until the new one comes.
+    void load(const QString& path, const QString& key);
+    const QString& key() const { return key_; }
+    void paint(QPainter& painter, const QRectF& area, double hover) const;
+
+  private:
+    QWidget* owner_;
+    bool fill_;  // scaled to fill the area, else to fit inside a margin
+    QString key_;
+    std::optional<Thumbnails::Picture> picture_;
+    QVariantAnimation* spin_;
+};
+
+// A toolbar button of a capture tile: a symbol in a 24 × 22 frame that turns
+// into a check or a cross while its result mark shows.
+class ThumbButton final : public HoverButton {
+    Q_OBJECT
+  public:
+    ThumbButton(const QString& symbol, const QString& help, std::function<void()> action,
+                QWidget* parent = nullptr);
+    const QString& symbol() const { return symbol_; }
+    // The symbol drawn now, after the mark.
+    QString shown() const;
+    void setFlash(const std::optional<CaptureCard::Flash>& flash);
+    QSize sizeHint() const override { return QSize(24, 22); }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QString symbol_;
+    std::optional<CaptureCard::Flash> flash_;
+};
+
+// One capture of the shelf: its picture, the suggested-name chip, and under
+// the pointer a glass toolbar with the capture tools. A double click opens
+// the file, a drag offers it, a secondary click opens the context menu.
+class CaptureThumb final : public QWidget {
+    Q_OBJECT
+  public:
+    static constexpr int pictureHeight = 96;
+
+    CaptureThumb(const QString& path, QWidget* parent = nullptr);
+
+    CaptureCard& card() { return card_; }
+    const ThumbPicture& picture() const { return picture_; }
+    bool hovered() const { return hovered_; }
+    void setHovered(bool hovered);
+    QWidget* toolbar() const { return toolbar_; }
+    QList<ThumbButton*> buttons() const;
+    // The chip's button; null while no name is suggested or asked for.
+    HoverButton* chip() const { return chip_; }
+    // A menu of the given entries, as the context menu and "Más" show them.
+    GlassMenu* makeMenu(const std::vector<CaptureCard::Entry>& entries);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    void buildToolbar();
+    void updateChip();
+    void place();
+    void reload();
+
+    CaptureCard card_;
+    ThumbPicture picture_;
+    bool hovered_ = false;
+    Tween<double> hover_;
+    QWidget* toolbar_ = nullptr;
+    HoverButton* chip_ = nullptr;
+    QPoint pressAt_;
+};
+
+// Drags a file out of a tile: the file itself, for any application.
+void dragFile(QWidget* source, const QString& path);
+
+}  // namespace ordivo
