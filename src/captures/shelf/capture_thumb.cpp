@@ -195,16 +195,18 @@ void ThumbButton::paintEvent(QPaintEvent*) {
 }
 
 CaptureThumb::CaptureThumb(const QString& path, QWidget* parent)
+    : CaptureThumb(path, Captures::shared(), CaptureIndex::shared(), parent) {}
+
+CaptureThumb::CaptureThumb(const QString& path, Captures& captures, CaptureIndex& index,
+                           QWidget* parent)
     : QWidget(parent),
-      card_(path, Platform::current(), Captures::shared(), CaptureIndex::shared()),
+      card_(path, Platform::current(), captures, index),
       picture_(this, true),
       hover_(this, 0.0, [this] { update(); }) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_Hover);
     setToolTip(card_.fileName());
     Look::shared().watch(this);
-    Captures& captures = Captures::shared();
-    CaptureIndex& index = CaptureIndex::shared();
     connect(&captures, &Captures::editsChanged, this, [this] { reload(); });
     connect(&index, &CaptureIndex::entriesChanged, this, [this] { updateChip(); });
     connect(&index, &CaptureIndex::namingChanged, this, [this] { updateChip(); });

@@ -68,7 +68,9 @@ class CaptureThumb final : public QWidget {
   public:
     static constexpr int pictureHeight = 96;
 
-    CaptureThumb(const QString& path, QWidget* parent = nullptr);
+    explicit CaptureThumb(const QString& path, QWidget* parent = nullptr);
+    CaptureThumb(const QString& path, Captures& captures, CaptureIndex& index,
+                 QWidget* parent = nullptr);
 
     CaptureCard& card() { return card_; }
     const ThumbPicture& picture() const { return picture_; }

@@ -69,7 +69,10 @@ void ShelfNotice::paintEvent(QPaintEvent*) {
 }
 
 DryingView::DryingView(QWidget* parent)
-    : QWidget(parent), captures_(Captures::shared()), index_(CaptureIndex::shared()) {
+    : DryingView(Captures::shared(), CaptureIndex::shared(), parent) {}
+
+DryingView::DryingView(Captures& captures, CaptureIndex& index, QWidget* parent)
+    : QWidget(parent), captures_(captures), index_(index) {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -88,18 +91,18 @@ DryingView::DryingView(QWidget* parent)
     auto* tab = new QVBoxLayout(capturesTab_);
     tab->setContentsMargins(0, 0, 0, 0);
     tab->setSpacing(10);
-    Captures* captures = &captures_;
+    Captures* shelf = &captures_;
+    CaptureIndex* texts = &index_;
     pendalmar_ = new ShelfNotice(
         QStringLiteral("La app Pendalmar está abierta y se lleva tus capturas a su carpeta: por "
                        "eso no llegan aquí."),
         QStringLiteral("Cerrar Pendalmar"), QStringLiteral("xmark.circle"),
-        [] { return Theme::warning(); }, [captures] { captures->quitPendalmar(); }, capturesTab_);
+        [] { return Theme::warning(); }, [shelf] { shelf->quitPendalmar(); }, capturesTab_);
     takeover_ = new ShelfNotice(
         QStringLiteral(
             "Apagaste Capturas en Ajustes: las capturas están yendo a donde iban antes."),
         QStringLiteral("Volver a traerlas aquí"), QStringLiteral("camera.viewfinder"),
-        [] { return Look::shared().palette().accent; }, [captures] { captures->enable(); },
-        capturesTab_);
+        [] { return Look::shared().palette().accent; }, [shelf] { shelf->enable(); }, capturesTab_);
     tab->addWidget(pendalmar_);
     tab->addWidget(takeover_);
     search_ = new SearchField(QStringLiteral("Buscar por el texto de las capturas"), capturesTab_);
@@ -108,9 +111,10 @@ DryingView::DryingView(QWidget* parent)
     tab->addWidget(reading_);
     auto* body = new QWidget(capturesTab_);
     stack_ = new QStackedLayout(body);
-    grid_ = new TileGrid(CaptureThumb::pictureHeight, [](const QString& path, QWidget* parent) {
-        return new CaptureThumb(path, parent);
-    });
+    grid_ = new TileGrid(CaptureThumb::pictureHeight,
+                         [shelf, texts](const QString& path, QWidget* parent) {
+                             return new CaptureThumb(path, *shelf, *texts, parent);
+                         });
     stack_->addWidget(grid_);
     noMatch_ = makeShelfLabel(QStringLiteral("Ninguna captura dice eso"), 12, body);
     noMatch_->setAlignment(Qt::AlignCenter);

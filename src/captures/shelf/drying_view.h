@@ -44,6 +44,8 @@ class DryingView final : public QWidget {
     Q_OBJECT
   public:
     explicit DryingView(QWidget* parent = nullptr);
+    // Over other controllers than the current context's (a gallery sample).
+    DryingView(Captures& captures, CaptureIndex& index, QWidget* parent = nullptr);
 
     GlassSegmented* tabs() const { return tabs_; }
     bool showsDownloads() const;
