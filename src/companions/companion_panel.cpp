@@ -12,6 +12,7 @@
 #include "companions/header_button.h"
 #include "finding/window_grid.h"
 #include "style/backgrounds.h"
+#include "style/field_style.h"
 #include "style/glow_symbol.h"
 #include "style/look.h"
 #include "style/theme.h"
@@ -23,17 +24,6 @@ namespace {
 constexpr qreal kSymbolPoints = 12;
 constexpr qreal kTitlePoints = 13;
 constexpr int kHeaderSpacing = 8;
-
-QLabel* label(const QString& text, qreal points, QFont::Weight weight, const QColor& color,
-              QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(Theme::font(points, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    return label;
-}
 
 }  // namespace
 
@@ -48,8 +38,8 @@ CompanionPanel::CompanionPanel(AppState& state, Companion kind, const QUuid& par
     row->setSpacing(kHeaderSpacing);
     row->addWidget(new GlowSymbol(symbol(kind), kSymbolPoints, header_), 0, Qt::AlignVCenter);
     row->addWidget(
-        label(kind.title(), kTitlePoints, QFont::DemiBold, Theme::Ink::primary(), header_), 0,
-        Qt::AlignVCenter);
+        makeInkLabel(kind.title(), kTitlePoints, QFont::DemiBold, Theme::Ink::primary(), header_),
+        0, Qt::AlignVCenter);
     row->addStretch(1);
     if (kind == Companion::drying) row->addWidget(new DryingActions(header_), 0, Qt::AlignVCenter);
     AppState* app = &state;

@@ -16,6 +16,7 @@
 #include "captures/shelf/tile_grid.h"
 #include "platform/applications.h"
 #include "platform/platform.h"
+#include "style/field_style.h"
 #include "style/glass_menu.h"
 #include "style/look.h"
 #include "style/symbols.h"
@@ -27,21 +28,10 @@ namespace {
 
 constexpr qreal kHoverScale = 1.03;
 
-QLabel* inkLabel(const QString& text, qreal points, QFont::Weight weight, const QColor& color,
-                 QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(Theme::font(points, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    return label;
-}
-
 }  // namespace
 
 QLabel* makeShelfLabel(const QString& text, qreal points, QWidget* parent) {
-    return inkLabel(text, points, QFont::Normal, Theme::Ink::tertiary(), parent);
+    return makeInkLabel(text, points, QFont::Normal, Theme::Ink::tertiary(), parent);
 }
 
 QWidget* makeShelfEmptyState(const QString& symbol, const QString& text, QWidget* parent) {
@@ -69,10 +59,10 @@ ArrivalThumb::ArrivalThumb(const QString& path, const QString& root, QWidget* pa
     setAttribute(Qt::WA_TranslucentBackground);
     setToolTip(QFileInfo(path).fileName());
     Look::shared().watch(this);
-    name_ = inkLabel(QString(), 11, QFont::Medium, Theme::Ink::primary(), this);
+    name_ = makeInkLabel(QString(), 11, QFont::Medium, Theme::Ink::primary(), this);
     const QString folder = subFolder();
     if (!folder.isEmpty()) {
-        folder_ = inkLabel(folder, 10, QFont::Normal, Theme::Ink::tertiary(), this);
+        folder_ = makeInkLabel(folder, 10, QFont::Normal, Theme::Ink::tertiary(), this);
     }
     picture_.load(path_, path_);
 }
