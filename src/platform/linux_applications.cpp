@@ -1,8 +1,6 @@
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -13,6 +11,7 @@
 #include <csignal>
 
 #include "platform/desktop_entry.h"
+#include "platform/file_manager.h"
 #include "platform/json.h"
 #include "platform/qt_services.h"
 
@@ -138,21 +137,10 @@ bool LinuxApplications::openUrl(const QUrl& url) {
 }
 
 bool LinuxApplications::revealFile(const QString& path) {
-    // The file managers' common interface; a bus without one (or a manager
-    // that does not answer) leaves the folder view as the next best thing.
-    static const QString service = QStringLiteral("org.freedesktop.FileManager1");
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    QDBusConnectionInterface* names = bus.isConnected() ? bus.interface() : nullptr;
-    const bool offered = names && (names->isServiceRegistered(service).value() ||
-                                   names->activatableServiceNames().value().contains(service));
-    if (offered) {
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
-                                           service, QStringLiteral("ShowItems"));
-        call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-        if (bus.call(call, QDBus::Block, 3000).type() == QDBusMessage::ReplyMessage) return true;
-    }
-    return openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+    FileManager::showItem(QDBusConnection::sessionBus(), path,
+                          [folder] { QDesktopServices::openUrl(folder); });
+    return true;
 }
 
 QIcon LinuxApplications::iconForFile(const QString& path) const {
