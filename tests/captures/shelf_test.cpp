@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPdfWriter>
+#include <QScrollBar>
 #include <QStackedLayout>
 
 #include "app/defaults_keys.h"
@@ -373,6 +374,37 @@ TEST_F(ShelfTest, DownloadTilesAndTheirTab) {
     EXPECT_EQ(names(view.filtered()), test::strings({"informe.pdf"}));
     view.search()->setQuery(QStringLiteral("fotos"));
     EXPECT_EQ(view.shown()->property("text"), QStringLiteral("Ningún archivo se llama así"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TileGridTest, OnlyTheRowsInViewHaveTiles) {
+    int made = 0;
+    TileGrid grid(96, [&](const QString&, QWidget* parent) {
+        ++made;
+        return new QWidget(parent);
+    });
+    grid.resize(2 + 3 * 120 + 2 * 10 + 2, 400);
+    grid.show();
+    QStringList keys;
+    for (int i = 0; i < 500; ++i) keys.append(QString::number(i));
+    grid.setKeys(keys);
+    EXPECT_EQ(grid.columns(), 3);
+    // Four rows in view and one below: fifteen tiles of five hundred.
+    EXPECT_EQ(grid.tiles().size(), 15);
+    EXPECT_EQ(grid.tiles().value(QStringLiteral("4"))->geometry(), QRect(132, 108, 120, 96));
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+    EXPECT_TRUE(grid.tiles().contains(QStringLiteral("499")));
+    EXPECT_FALSE(grid.tiles().contains(QStringLiteral("0")));
+    EXPECT_LE(grid.tiles().size(), 18);
+    // A tile whose key stays keeps its widget.
+    const int before = made;
+    QStringList fewer = keys;
+    fewer.removeFirst();
+    grid.setKeys(fewer);
+    EXPECT_LT(made - before, 5);
 }
 
 }  // namespace
