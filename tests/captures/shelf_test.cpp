@@ -12,6 +12,7 @@
 #include <QPdfWriter>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QVariantAnimation>
 
 #include "app/defaults_keys.h"
 #include "captures/arrivals.h"
@@ -405,6 +406,30 @@ TEST(TileGridTest, OnlyTheRowsInViewHaveTiles) {
     fewer.removeFirst();
     grid.setKeys(fewer);
     EXPECT_LT(made - before, 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShelfTest, NoticesFoldShutAndOpenOnTheMotion) {
+    ShelfNotice notice(
+        QStringLiteral("Aviso"), QStringLiteral("Botón"), QStringLiteral("xmark"),
+        [] { return QColor(Qt::red); }, [] {});
+    notice.setShown(true, false);
+    auto finish = [&] {
+        QVariantAnimation& a = notice.reveal().animation();
+        a.setCurrentTime(a.totalDuration());
+    };
+    notice.setShown(false, true);
+    EXPECT_FALSE(notice.isHidden());  // still folding shut
+    finish();
+    EXPECT_TRUE(notice.isHidden());
+    notice.setShown(true, true);
+    EXPECT_FALSE(notice.isHidden());
+    EXPECT_EQ(notice.maximumHeight(), 0);
+    finish();
+    EXPECT_EQ(notice.maximumHeight(), QWIDGETSIZE_MAX);
 }
 
 }  // namespace

@@ -37,7 +37,11 @@ const QString kCaptures = QStringLiteral("captures");
 ShelfNotice::ShelfNotice(const QString& text, const QString& button, const QString& symbol,
                          std::function<QColor()> tint, std::function<void()> action,
                          QWidget* parent)
-    : QWidget(parent), tint_(std::move(tint)) {
+    : QWidget(parent), tint_(std::move(tint)), reveal_(this, 1.0, [this] {
+          const double shown = reveal_.value();
+          setMaximumHeight(shown >= 1 ? QWIDGETSIZE_MAX : int(sizeHint().height() * shown));
+          if (shown <= 0 && reveal_.target() <= 0) hide();
+      }) {
     setAttribute(Qt::WA_TranslucentBackground);
     Look::shared().watch(this);
     auto* column = new QVBoxLayout(this);
@@ -60,6 +64,22 @@ ShelfNotice::ShelfNotice(const QString& text, const QString& button, const QStri
 
 QString ShelfNotice::text() const {
     return label_->text();
+}
+
+void ShelfNotice::setShown(bool shown, bool animated) {
+    const double target = shown ? 1.0 : 0.0;
+    if (!animated || (isHidden() && !shown)) {
+        reveal_.jumpTo(target);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+        setVisible(shown);
+        return;
+    }
+    if (shown && isHidden()) {
+        reveal_.jumpTo(0);
+        setMaximumHeight(0);
+        show();
+    }
+    reveal_.animateTo(target, Theme::Motion::snappy());
 }
 
 void ShelfNotice::paintEvent(QPaintEvent*) {
@@ -163,13 +183,13 @@ QWidget* DryingView::shown() const {
 QList<ShelfNotice*> DryingView::visibleNotices() const {
     QList<ShelfNotice*> out;
     for (ShelfNotice* notice : {pendalmar_, takeover_})
-        if (!notice->isHidden()) out.append(notice);
+        if (!notice->isHidden() && notice->reveal().target() > 0) out.append(notice);
     return out;
 }
 
-void DryingView::refresh() {
-    pendalmar_->setVisible(captures_.pendalmarRunning());
-    takeover_->setVisible(!captures_.capturing());
+void DryingView::refresh(bool takeoverChanged) {
+    pendalmar_->setShown(captures_.pendalmarRunning(), false);
+    takeover_->setShown(!captures_.capturing(), takeoverChanged);
     const bool any = !captures_.files().isEmpty();
     search_->setVisible(any);
     // The untrimmed query: a query of spaces still says some captures cannot match yet.

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
+
+#include "style/tween.h"
 
 class QLabel;
 class QStackedLayout;
@@ -26,6 +29,10 @@ class ShelfNotice final : public QWidget {
                 QWidget* parent = nullptr);
     GlassButton* button() const { return button_; }
     QString text() const;
+    // Shows or hides the card, folding it open or shut on the snappy motion
+    // when `animated`.
+    void setShown(bool shown, bool animated);
+    const Tween<double>& reveal() const { return reveal_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -34,6 +41,7 @@ class ShelfNotice final : public QWidget {
     QLabel* label_;
     GlassButton* button_;
     std::function<QColor()> tint_;
+    Tween<double> reveal_;
 };
 
 // The captures companion's body: the tab control over the captures tab (the
@@ -63,7 +71,9 @@ class DryingView final : public QWidget {
 
   private:
     void applyTab();
-    void refresh();
+    // `takeoverChanged`: the system location was taken over or given back
+    // just now, which the takeover notice shows with a motion.
+    void refresh(bool takeoverChanged = false);
 
     Captures& captures_;
     CaptureIndex& index_;
