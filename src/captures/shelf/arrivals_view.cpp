@@ -53,26 +53,21 @@ QWidget* makeShelfEmptyState(const QString& symbol, const QString& text, QWidget
 }
 
 ArrivalThumb::ArrivalThumb(const QString& path, const QString& root, QWidget* parent)
-    : QWidget(parent), path_(path), root_(root), picture_(this, false), hover_(this, 0.0, [this] {
-          update();
-      }) {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setToolTip(QFileInfo(path).fileName());
-    Look::shared().watch(this);
+    : FileTile(path, parent), root_(root), picture_(this, false) {
     name_ = makeInkLabel(QString(), 11, QFont::Medium, Theme::Ink::primary(), this);
     const QString folder = subFolder();
     if (!folder.isEmpty()) {
         folder_ = makeInkLabel(folder, 10, QFont::Normal, Theme::Ink::tertiary(), this);
     }
-    picture_.load(path_, path_);
+    picture_.load(filePath(), filePath());
 }
 
 QString ArrivalThumb::subFolder() const {
-    return ShelfFilter::subFolder(path_, root_);
+    return ShelfFilter::subFolder(filePath(), root_);
 }
 
 void ArrivalThumb::resizeEvent(QResizeEvent*) {
-    const QString name = QFileInfo(path_).fileName();
+    const QString name = QFileInfo(filePath()).fileName();
     name_->setGeometry(0, pictureHeight + 4, width(), 16);
     name_->setText(name_->fontMetrics().elidedText(name, Qt::ElideMiddle, width()));
     if (folder_) {
@@ -87,40 +82,14 @@ void ArrivalThumb::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF whole(rect());
-    const qreal scale = 1 + (kHoverScale - 1) * hover_.value();
+    const qreal scale = 1 + (kHoverScale - 1) * hover().value();
     p.translate(whole.center());
     p.scale(scale, scale);
     p.translate(-whole.center());
-    picture_.paint(p, QRectF(0, 0, width(), pictureHeight), hover_.value());
+    picture_.paint(p, QRectF(0, 0, width(), pictureHeight), hover().value());
     if (folder_)
         Symbols::paint(p, QRectF(0, pictureHeight + 24, 14, 14), QStringLiteral("folder"), 10,
                        Theme::Ink::tertiary());
-}
-
-void ArrivalThumb::enterEvent(QEnterEvent*) {
-    hover_.animateTo(1.0, Theme::Motion::snappy());
-}
-
-void ArrivalThumb::leaveEvent(QEvent*) {
-    hover_.animateTo(0.0, Theme::Motion::snappy());
-}
-
-void ArrivalThumb::open() {
-    Platform::current().apps().openUrl(QUrl::fromLocalFile(path_));
-}
-
-void ArrivalThumb::mouseDoubleClickEvent(QMouseEvent*) {
-    open();
-}
-
-void ArrivalThumb::mousePressEvent(QMouseEvent* event) {
-    pressAt_ = event->pos();
-}
-
-void ArrivalThumb::mouseMoveEvent(QMouseEvent* event) {
-    if (!(event->buttons() & Qt::LeftButton)) return;
-    if ((event->pos() - pressAt_).manhattanLength() < QApplication::startDragDistance()) return;
-    dragFile(this, path_);
 }
 
 QStringList ArrivalThumb::menuTitles() const {
@@ -129,8 +98,9 @@ QStringList ArrivalThumb::menuTitles() const {
 
 void ArrivalThumb::runMenuEntry(const QString& title) {
     if (title == QLatin1String("Abrir")) open();
-    if (title == QLatin1String("Copiar")) CaptureTools::copy(path_);
-    if (title == QLatin1String("Mostrar en Finder")) Platform::current().apps().revealFile(path_);
+    if (title == QLatin1String("Copiar")) CaptureTools::copy(filePath());
+    if (title == QLatin1String("Mostrar en Finder"))
+        Platform::current().apps().revealFile(filePath());
 }
 
 void ArrivalThumb::contextMenuEvent(QContextMenuEvent* event) {

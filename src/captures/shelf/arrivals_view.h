@@ -17,7 +17,7 @@ class TileGrid;
 // One download of the shelf: its picture fitted in the tile, its name cut in
 // the middle so the extension shows, and the sub-folder it sits in below the
 // downloads folder, if any.
-class ArrivalThumb final : public QWidget {
+class ArrivalThumb final : public FileTile {
     Q_OBJECT
   public:
     static constexpr int pictureHeight = 80;
@@ -25,7 +25,6 @@ class ArrivalThumb final : public QWidget {
 
     ArrivalThumb(const QString& path, const QString& root, QWidget* parent = nullptr);
 
-    const QString& path() const { return path_; }
     QString subFolder() const;
     QLabel* nameLabel() const { return name_; }
     // The folder label; null for a file directly in the downloads folder.
@@ -37,24 +36,14 @@ class ArrivalThumb final : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
-    void open();
-
-    QString path_;
     QString root_;
     ThumbPicture picture_;
-    Tween<double> hover_;
     QLabel* name_;
     QLabel* folder_ = nullptr;
-    QPoint pressAt_;
 };
 
 // The downloads tab of the shelf: a search box over the recent downloads'

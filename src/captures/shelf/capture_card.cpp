@@ -146,10 +146,6 @@ void CaptureCard::suggestName() {
     index_.suggestName(path_);
 }
 
-void CaptureCard::open() {
-    platform_.apps().openUrl(QUrl::fromLocalFile(path_));
-}
-
 void CaptureCard::reveal() {
     platform_.apps().revealFile(path_);
 }

@@ -68,7 +68,6 @@ class CaptureCard final : public QObject {
     void rename(const QString& name);
     void dismissName();
     void suggestName();
-    void open();
     void reveal();
     void trash();
 

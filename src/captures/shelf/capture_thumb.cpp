@@ -194,19 +194,57 @@ void ThumbButton::paintEvent(QPaintEvent*) {
     Symbols::paint(p, QRectF(rect()), shown(), 11, color);
 }
 
+FileTile::FileTile(const QString& path, QWidget* parent)
+    : QWidget(parent), path_(path), hover_(this, 0.0, [this] { update(); }) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setToolTip(QFileInfo(path).fileName());
+    Look::shared().watch(this);
+}
+
+void FileTile::setHovered(bool hovered) {
+    if (hovered == hovered_) return;
+    hovered_ = hovered;
+    hover_.animateTo(hovered ? 1.0 : 0.0, Theme::Motion::snappy());
+}
+
+void FileTile::open() const {
+    Platform::current().apps().openUrl(QUrl::fromLocalFile(path_));
+}
+
+void FileTile::enterEvent(QEnterEvent*) {
+    setHovered(true);
+}
+
+void FileTile::leaveEvent(QEvent*) {
+    setHovered(false);
+}
+
+void FileTile::mouseDoubleClickEvent(QMouseEvent*) {
+    open();
+}
+
+void FileTile::mousePressEvent(QMouseEvent* event) {
+    pressAt_ = event->pos();
+}
+
+void FileTile::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton)) return;
+    if ((event->pos() - pressAt_).manhattanLength() < QApplication::startDragDistance()) return;
+    auto* drag = new QDrag(this);
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(path_)});
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction);
+}
+
 CaptureThumb::CaptureThumb(const QString& path, QWidget* parent)
     : CaptureThumb(path, Captures::shared(), CaptureIndex::shared(), parent) {}
 
 CaptureThumb::CaptureThumb(const QString& path, Captures& captures, CaptureIndex& index,
                            QWidget* parent)
-    : QWidget(parent),
+    : FileTile(path, parent),
       card_(path, Platform::current(), captures, index),
-      picture_(this, true),
-      hover_(this, 0.0, [this] { update(); }) {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_Hover);
-    setToolTip(card_.fileName());
-    Look::shared().watch(this);
+      picture_(this, true) {
     connect(&captures, &Captures::editsChanged, this, [this] { reload(); });
     connect(&index, &CaptureIndex::entriesChanged, this, [this] { updateChip(); });
     connect(&index, &CaptureIndex::namingChanged, this, [this] { updateChip(); });
@@ -226,9 +264,8 @@ QList<ThumbButton*> CaptureThumb::buttons() const {
 }
 
 void CaptureThumb::setHovered(bool hovered) {
-    if (hovered == hovered_) return;
-    hovered_ = hovered;
-    hover_.animateTo(hovered ? 1.0 : 0.0, Theme::Motion::snappy());
+    if (hovered == this->hovered()) return;
+    FileTile::setHovered(hovered);
     if (hovered) {
         buildToolbar();
     } else {
@@ -303,7 +340,7 @@ GlassMenu* CaptureThumb::makeMenu(const std::vector<CaptureCard::Entry>& entries
 void CaptureThumb::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const double hover = hover_.value();
+    const double hover = this->hover().value();
     const QRectF area(0, 0, width(), pictureHeight);
     const qreal scale = 1 + (kHoverScale - 1) * hover;
     p.translate(area.center());
@@ -317,42 +354,12 @@ void CaptureThumb::paintEvent(QPaintEvent*) {
     picture_.paint(p, area, hover);
 }
 
-void CaptureThumb::enterEvent(QEnterEvent*) {
-    setHovered(true);
-}
-
-void CaptureThumb::leaveEvent(QEvent*) {
-    setHovered(false);
-}
-
 void CaptureThumb::resizeEvent(QResizeEvent*) {
     place();
 }
 
-void CaptureThumb::mouseDoubleClickEvent(QMouseEvent*) {
-    card_.open();
-}
-
-void CaptureThumb::mousePressEvent(QMouseEvent* event) {
-    pressAt_ = event->pos();
-}
-
-void CaptureThumb::mouseMoveEvent(QMouseEvent* event) {
-    if (!(event->buttons() & Qt::LeftButton)) return;
-    if ((event->pos() - pressAt_).manhattanLength() < QApplication::startDragDistance()) return;
-    dragFile(this, card_.path());
-}
-
 void CaptureThumb::contextMenuEvent(QContextMenuEvent* event) {
     makeMenu(card_.contextMenu())->popup(event->globalPos());
-}
-
-void dragFile(QWidget* source, const QString& path) {
-    auto* drag = new QDrag(source);
-    auto* data = new QMimeData;
-    data->setUrls({QUrl::fromLocalFile(path)});
-    drag->setMimeData(data);
-    drag->exec(Qt::CopyAction);
 }
 
 }  // namespace ordivo

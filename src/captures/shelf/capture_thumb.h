@@ -60,10 +60,39 @@ class ThumbButton final : public HoverButton {
     std::optional<CaptureCard::Flash> flash_;
 };
 
+// What the shelf's tiles share: a hover amount that runs on the snappy
+// motion while the pointer is over the tile, a double click that opens the
+// file with its application, and a drag that offers the file itself.
+class FileTile : public QWidget {
+    Q_OBJECT
+  public:
+    FileTile(const QString& path, QWidget* parent);
+
+    const QString& filePath() const { return path_; }
+    bool hovered() const { return hovered_; }
+    virtual void setHovered(bool hovered);
+    // 0 → 1 as the hover look comes in.
+    const Tween<double>& hover() const { return hover_; }
+    void open() const;
+
+  protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+  private:
+    QString path_;
+    bool hovered_ = false;
+    Tween<double> hover_;
+    QPoint pressAt_;
+};
+
 // One capture of the shelf: its picture, the suggested-name chip, and under
-// the pointer a glass toolbar with the capture tools. A double click opens
-// the file, a drag offers it, a secondary click opens the context menu.
-class CaptureThumb final : public QWidget {
+// the pointer a glass toolbar with the capture tools. A secondary click
+// opens the context menu.
+class CaptureThumb final : public FileTile {
     Q_OBJECT
   public:
     static constexpr int pictureHeight = 96;
@@ -74,8 +103,7 @@ class CaptureThumb final : public QWidget {
 
     CaptureCard& card() { return card_; }
     const ThumbPicture& picture() const { return picture_; }
-    bool hovered() const { return hovered_; }
-    void setHovered(bool hovered);
+    void setHovered(bool hovered) override;
     QWidget* toolbar() const { return toolbar_; }
     QList<ThumbButton*> buttons() const;
     // The chip's button; null while no name is suggested or asked for.
@@ -85,12 +113,7 @@ class CaptureThumb final : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
@@ -101,14 +124,8 @@ class CaptureThumb final : public QWidget {
 
     CaptureCard card_;
     ThumbPicture picture_;
-    bool hovered_ = false;
-    Tween<double> hover_;
     QWidget* toolbar_ = nullptr;
     HoverButton* chip_ = nullptr;
-    QPoint pressAt_;
 };
-
-// Drags a file out of a tile: the file itself, for any application.
-void dragFile(QWidget* source, const QString& path);
 
 }  // namespace ordivo
