@@ -27,6 +27,8 @@ packages+=(libphonenumber-dev)
 packages+=(zlib1g-dev)
 # Key sounds play through Qt Multimedia's audio sink.
 packages+=(qt6-multimedia-dev)
+# The shelf's tiles: first pages of PDF files, frames of videos.
+packages+=(libpoppler-qt6-dev ffmpegthumbnailer)
 # The session notices' test runs a private message bus.
 packages+=(dbus-daemon)
 # The X11 tests: a virtual X server, the window manager they run beside,

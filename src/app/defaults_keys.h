@@ -60,5 +60,7 @@ inline const DefaultsKey<QStringList> clipIgnoredApps{
      QStringLiteral("org.kde.kwalletmanager5")}};
 // A double copy sends the newest clip to Lumbra.
 inline const DefaultsKey<bool> clipDoubleCopyLumbra{"clipDoubleCopyLumbra", true};
+// The shelf's tab, shared by every captures panel: "captures" or "downloads".
+inline const DefaultsKey<QString> dryingTab{"dryingTab", QStringLiteral("captures")};
 
 }  // namespace ordivo::Keys

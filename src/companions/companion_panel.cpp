@@ -7,10 +7,12 @@
 
 #include "app/app_state.h"
 #include "app/editor/companion_menu_model.h"
+#include "captures/shelf/drying_view.h"
 #include "companions/companion_bodies.h"
 #include "companions/header_button.h"
 #include "finding/window_grid.h"
 #include "style/backgrounds.h"
+#include "style/field_style.h"
 #include "style/glow_symbol.h"
 #include "style/look.h"
 #include "style/theme.h"
@@ -22,17 +24,6 @@ namespace {
 constexpr qreal kSymbolPoints = 12;
 constexpr qreal kTitlePoints = 13;
 constexpr int kHeaderSpacing = 8;
-
-QLabel* label(const QString& text, qreal points, QFont::Weight weight, const QColor& color,
-              QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(Theme::font(points, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    return label;
-}
 
 }  // namespace
 
@@ -47,11 +38,10 @@ CompanionPanel::CompanionPanel(AppState& state, Companion kind, const QUuid& par
     row->setSpacing(kHeaderSpacing);
     row->addWidget(new GlowSymbol(symbol(kind), kSymbolPoints, header_), 0, Qt::AlignVCenter);
     row->addWidget(
-        label(kind.title(), kTitlePoints, QFont::DemiBold, Theme::Ink::primary(), header_), 0,
-        Qt::AlignVCenter);
+        makeInkLabel(kind.title(), kTitlePoints, QFont::DemiBold, Theme::Ink::primary(), header_),
+        0, Qt::AlignVCenter);
     row->addStretch(1);
-    // TODO(subsystem 7): the captures shelf's header actions (DryingActions)
-    // go here, before the close button, for the drying kind only.
+    if (kind == Companion::drying) row->addWidget(new DryingActions(header_), 0, Qt::AlignVCenter);
     AppState* app = &state;
     const QUuid owner = parentSlot_;
     close_ = new HeaderButton(
@@ -71,10 +61,6 @@ QString CompanionPanel::symbol(Companion kind) {
     return CompanionMenuModel::symbol(kind);
 }
 
-QString CompanionPanel::dryingPlaceholder() {
-    return QStringLiteral("Las capturas aparecerán aquí");
-}
-
 QWidget* CompanionPanel::makeBody(AppState& state) {
     switch (kind_.value()) {
         case Companion::notes:
@@ -86,13 +72,8 @@ QWidget* CompanionPanel::makeBody(AppState& state) {
             grid->follow(state.catalog());
             return grid;
         }
-        case Companion::drying: {
-            QLabel* quiet =
-                label(dryingPlaceholder(), 12, QFont::Normal, Theme::Ink::tertiary(), this);
-            quiet->setAlignment(Qt::AlignCenter);
-            quiet->setWordWrap(true);
-            return quiet;
-        }
+        case Companion::drying:
+            return new DryingView(this);
         case Companion::terminal:
             break;
     }

@@ -33,8 +33,6 @@ class CompanionPanel : public QWidget {
 
     // The symbol the header shows for a kind.
     static QString symbol(Companion kind);
-    // The quiet line of the captures body until the shelf fills it.
-    static QString dryingPlaceholder();
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -16,7 +16,6 @@ target_sources(ordivo PRIVATE
 # The notes and tasks companions: the sync folder, the two stores and their views.
 target_sources(ordivo PRIVATE
   companions/companion_bodies.h
-  companions/notes/field_style.cpp companions/notes/field_style.h
   companions/notes/note_editor.cpp companions/notes/note_editor.h
   companions/notes/note_session.cpp companions/notes/note_session.h
   companions/notes/notes_bodies.cpp

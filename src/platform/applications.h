@@ -68,6 +68,9 @@ class Applications {
                                  OpenCompletion completion) = 0;
     // Opens a URL (a web address, a file, a settings pane) with its handler.
     virtual bool openUrl(const QUrl& url) = 0;
+    // Shows a file selected in the file manager where one offers that,
+    // else opens the folder that holds it.
+    virtual bool revealFile(const QString& path) = 0;
     // The icon the desktop shows for a file or an application; a null icon
     // when there is none.
     virtual QIcon iconForFile(const QString& path) const = 0;

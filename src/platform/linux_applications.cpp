@@ -1,5 +1,6 @@
 #include <unistd.h>
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <csignal>
 
 #include "platform/desktop_entry.h"
+#include "platform/file_manager.h"
 #include "platform/json.h"
 #include "platform/qt_services.h"
 
@@ -132,6 +134,13 @@ void LinuxApplications::openApplication(const QString& location, bool, OpenCompl
 
 bool LinuxApplications::openUrl(const QUrl& url) {
     return QDesktopServices::openUrl(url);
+}
+
+bool LinuxApplications::revealFile(const QString& path) {
+    const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+    FileManager::showItem(QDBusConnection::sessionBus(), path,
+                          [folder] { QDesktopServices::openUrl(folder); });
+    return true;
 }
 
 QIcon LinuxApplications::iconForFile(const QString& path) const {

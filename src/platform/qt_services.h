@@ -71,6 +71,7 @@ class LinuxApplications final : public Applications {
     void openApplication(const QString& location, bool activates,
                          OpenCompletion completion) override;
     bool openUrl(const QUrl& url) override;
+    bool revealFile(const QString& path) override;
     QIcon iconForFile(const QString& path) const override;
 
   private:

@@ -40,6 +40,7 @@ target_sources(ordivo_platform PRIVATE
   platform/qt_main_loop.cpp platform/qt_main_loop.h
   platform/text_fold.cpp platform/text_fold.h
   platform/tools.cpp platform/tools.h
+  platform/file_manager.cpp platform/file_manager.h
   platform/folder_watch.cpp platform/folder_watch.h
   platform/trash.cpp platform/trash.h
 )

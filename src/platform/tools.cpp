@@ -39,6 +39,8 @@ const QHash<QString, QStringList>& Tools::candidates() {
         {QStringLiteral("gsettings-write"), {QStringLiteral("/usr/bin/gsettings")}},
         // Xfce's settings store, where xfwm4 keeps its key bindings.
         {QStringLiteral("xfconf-query"), {QStringLiteral("/usr/bin/xfconf-query")}},
+        // Pictures of video files for the shelf's tiles.
+        {QStringLiteral("ffmpegthumbnailer"), {QStringLiteral("/usr/bin/ffmpegthumbnailer")}},
     };
     return table;
 }

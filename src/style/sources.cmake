@@ -2,6 +2,7 @@
 target_sources(ordivo PRIVATE
   style/app_icon_row.cpp style/app_icon_row.h
   style/backgrounds.cpp style/backgrounds.h
+  style/field_style.cpp style/field_style.h
   style/glass_button.cpp style/glass_button.h
   style/glass_menu.cpp style/glass_menu.h
   style/glass_segmented.cpp style/glass_segmented.h

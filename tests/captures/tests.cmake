@@ -16,6 +16,7 @@ ordivo_add_test(captures_tests
   captures/capture_files.h
   captures/capture_index_test.cpp
   captures/captures_test.cpp
+  captures/shelf_test.cpp
 )
 
 # Main-thread time, total time and memory while 200 screenshots are indexed

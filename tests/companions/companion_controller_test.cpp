@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "app/panels/floating_panel.h"
+#include "captures/shelf/drying_view.h"
 #include "companions/companion_controller.h"
 #include "companions/companion_panel.h"
 #include "companions/header_button.h"
@@ -117,9 +118,9 @@ TEST_F(Companions, EachKindButTheTerminalGetsItsHeaderAndBody) {
     }
     auto* grid = qobject_cast<WindowGrid*>(companions().content(windows.id)->body());
     ASSERT_TRUE(grid);
-    auto* quiet = qobject_cast<QLabel*>(companions().content(drying.id)->body());
-    ASSERT_TRUE(quiet);
-    EXPECT_EQ(quiet->text(), CompanionPanel::dryingPlaceholder());
+    EXPECT_TRUE(qobject_cast<DryingView*>(companions().content(drying.id)->body()));
+    EXPECT_TRUE(companions().content(drying.id)->header()->findChild<DryingActions*>());
+    EXPECT_FALSE(companions().content(notes.id)->header()->findChild<DryingActions*>());
     // The windows companion keeps the catalog's pictures coming; a terminal
     // alone has neither a panel nor the watch.
     EXPECT_EQ(tira(), 5.0);

@@ -6,11 +6,13 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "platform/file_manager.h"
 #include "platform/session_notices.h"
 #include "platform/sim/virtual_main_loop.h"
 
@@ -147,6 +149,65 @@ TEST_F(PrivateBus, ABusWithoutTheLoginManagerIsOneLine) {
     Centres centres;
     EXPECT_FALSE(centres.notices.listen(connect(QStringLiteral("ordivo-us"))));
     EXPECT_EQ(centres.lines, QStringList{kAbsent});
+}
+
+// The test plays the file manager: it notes what it is asked to show and
+// answers, or fails every call.
+class FakeFileManager final : public QDBusVirtualObject {
+  public:
+    bool fail = false;
+    QList<QVariantList> calls;
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.member() != QLatin1String("ShowItems")) return false;
+        calls.append(message.arguments());
+        connection.send(fail ? message.createErrorReply(QDBusError::Failed, QStringLiteral("no"))
+                             : message.createReply());
+        return true;
+    }
+};
+
+TEST_F(PrivateBus, TheFileManagerShowsTheFileElseTheFolderOpens) {
+    QDBusConnection files = connect(QStringLiteral("ordivo-logind"));
+    const QDBusConnection us = connect(QStringLiteral("ordivo-us"));
+    FakeFileManager manager;
+    ASSERT_TRUE(
+        files.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager));
+    auto settle = [](const std::function<bool()>& done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    };
+    const QString path = QStringLiteral("/tmp/mis capturas/Captura.png");
+    int fallbacks = 0;
+
+    // Nobody offers the interface: the folder opens at once.
+    FileManager::showItem(us, path, [&] { ++fallbacks; });
+    EXPECT_EQ(fallbacks, 1);
+
+    ASSERT_TRUE(files.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    FileManager::showItem(us, path, [&] { ++fallbacks; });
+    ASSERT_TRUE(settle([&] { return !manager.calls.isEmpty(); }));
+    ASSERT_EQ(manager.calls[0].size(), 2);
+    EXPECT_EQ(manager.calls[0][0].toStringList(),
+              QStringList{QStringLiteral("file:///tmp/mis%20capturas/Captura.png")});
+    EXPECT_EQ(manager.calls[0][1].toString(), QString());
+    // The bus keeps order: once a later call is answered, so is ShowItems,
+    // and a fallback would be queued by now.
+    us.call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(fallbacks, 1);
+
+    // A file manager that fails the call: the folder opens after all.
+    manager.fail = true;
+    FileManager::showItem(us, path, [&] { ++fallbacks; });
+    EXPECT_TRUE(settle([&] { return fallbacks == 2; }));
+    files.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
 }
 
 }  // namespace

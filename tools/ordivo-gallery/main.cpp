@@ -26,6 +26,7 @@
 #include "onboarding_views.h"
 #include "panel_sample.h"
 #include "platform/sim/sim_platform.h"
+#include "shelf_views.h"
 #include "strip_views.h"
 #include "style/look.h"
 #include "style/theme.h"
@@ -215,6 +216,7 @@ std::vector<gallery::View> catalogue() {
     for (gallery::View& view : gallery::notesViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::companionViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::captureToolViews()) all.push_back(std::move(view));
+    for (gallery::View& view : gallery::shelfViews()) all.push_back(std::move(view));
     all.push_back(
         {QStringLiteral("floating-panel"),
          QStringLiteral("FloatingPanel hosting a bar of shared controls"),

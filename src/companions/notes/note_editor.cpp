@@ -6,9 +6,9 @@
 #include <QVBoxLayout>
 
 #include "companions/header_button.h"
-#include "companions/notes/field_style.h"
 #include "companions/notes/sync_badge.h"
 #include "style/backgrounds.h"
+#include "style/field_style.h"
 #include "style/look.h"
 #include "style/theme.h"
 

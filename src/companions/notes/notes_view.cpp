@@ -7,13 +7,13 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-#include "companions/notes/field_style.h"
 #include "companions/notes/note_editor.h"
 #include "companions/notes/relative_date.h"
 #include "companions/notes/sync_badge.h"
 #include "platform/json.h"
 #include "platform/platform.h"
 #include "style/backgrounds.h"
+#include "style/field_style.h"
 #include "style/glass_button.h"
 #include "style/glass_menu.h"
 #include "style/symbols.h"

@@ -9,9 +9,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "companions/notes/field_style.h"
 #include "companions/notes/sync_badge.h"
 #include "style/backgrounds.h"
+#include "style/field_style.h"
 #include "style/glass_button.h"
 #include "style/hover_button.h"
 #include "style/look.h"

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <cstdint>
 #include <functional>
@@ -207,6 +208,7 @@ class Desktop {
     // host's own processes are never consulted.
     std::optional<ProcessInfo> process(std::int32_t pid) const;
     QList<QUrl> openedUrls;
+    QStringList revealedFiles;
 
     // --- Windows. Returns the window's element identity.
     AXElement addWindow(std::int32_t pid, const WindowSetup& setup);

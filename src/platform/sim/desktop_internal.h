@@ -192,6 +192,10 @@ class SimApplications final : public Applications {
         d_.open(location, activates, std::move(completion));
     }
     bool openUrl(const QUrl& url) override;
+    bool revealFile(const QString& path) override {
+        d_.revealedFiles.append(path);
+        return true;
+    }
     QIcon iconForFile(const QString& path) const override { return d_.iconFor(path); }
     std::optional<ProcessInfo> process(std::int32_t pid) const override { return d_.process(pid); }
 

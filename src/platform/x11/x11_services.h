@@ -91,6 +91,7 @@ class X11Applications final : public Applications {
         linux_.openApplication(location, activates, std::move(completion));
     }
     bool openUrl(const QUrl& url) override { return linux_.openUrl(url); }
+    bool revealFile(const QString& path) override { return linux_.revealFile(path); }
     QIcon iconForFile(const QString& path) const override { return linux_.iconForFile(path); }
 
   private:

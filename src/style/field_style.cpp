@@ -1,5 +1,6 @@
-#include "companions/notes/field_style.h"
+#include "style/field_style.h"
 
+#include <QLabel>
 #include <QScrollArea>
 
 #include "style/look.h"
@@ -27,6 +28,17 @@ QScrollArea* makeQuietScrollArea(QWidget* content, QWidget* parent) {
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(content);
     return scroll;
+}
+
+QLabel* makeInkLabel(const QString& text, qreal points, QFont::Weight weight, const QColor& color,
+                     QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(Theme::font(points, weight));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    return label;
 }
 
 }  // namespace ordivo
