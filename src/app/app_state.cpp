@@ -4,8 +4,15 @@
 #include "app/log.h"
 #include "app/model/workspace_store.h"
 #include "app/panels/focus_border.h"
+#include "companions/companion_controller.h"
+#include "companions/notes/notes_store.h"
+#include "companions/notes/sync_folder.h"
+#include "companions/notes/tasks_store.h"
 #include "engine/dock_lock.h"
 #include "engine/window_manager.h"
+#include "finding/drawer_controller.h"
+#include "finding/palette_controller.h"
+#include "finding/switcher_controller.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -175,6 +182,16 @@ FocusBorderController& AppState::focusBorder() {
 
 DockLock& AppState::dockLock() {
     return madeOnce(dockLock_);
+}
+
+NotesStore& AppState::notesStore() {
+    if (!notesStore_) notesStore_ = std::make_unique<NotesStore>(SyncFolder::root());
+    return *notesStore_;
+}
+
+TasksStore& AppState::tasksStore() {
+    if (!tasksStore_) tasksStore_ = std::make_unique<TasksStore>(SyncFolder::root());
+    return *tasksStore_;
 }
 
 PaletteController& AppState::palette() {

@@ -23,6 +23,8 @@ namespace ordivo {
 
 class WindowManager;
 class DockLock;
+class NotesStore;
+class TasksStore;
 
 // What start-up takes from the process: `main` fills it from the environment
 // and the arguments; tests fill it directly.
@@ -125,6 +127,10 @@ class AppState final : public QObject {
     SwitcherController& switcher();
     // The lock that keeps the Dock on the chosen monitor.
     DockLock& dockLock();
+    // The notes and the tasks of the sync folder, made by the first view
+    // that shows them and kept for the whole run.
+    NotesStore& notesStore();
+    TasksStore& tasksStore();
 
     // Lists the monitors again, keeping a desktop id that became unreadable,
     // and makes sure the active workspace has a layout for each of them.
@@ -205,6 +211,10 @@ class AppState final : public QObject {
     QStringList excludedApps_;
     QString windowManagerNotice_;
 
+    // Before the controllers, so that they outlive the panels whose views
+    // write to them when they close.
+    std::unique_ptr<NotesStore> notesStore_;
+    std::unique_ptr<TasksStore> tasksStore_;
     std::unique_ptr<WindowManager> windows_;
     std::unique_ptr<OverlayController> overlays_;
     std::unique_ptr<TabBarController> tabBars_;

@@ -5,6 +5,7 @@
 #include "app/defaults_keys.h"
 #include "app/log.h"
 #include "app/model/workspace_store.h"
+#include "companions/companion_controller.h"
 #include "engine/terminal.h"
 #include "engine/window_manager.h"
 #include "platform/platform.h"

@@ -9,8 +9,11 @@
 #include "app/hotkey.h"
 #include "app/log.h"
 #include "app/model/workspace_store.h"
+#include "captures/captures.h"
+#include "companions/companion_controller.h"
 #include "engine/dock_lock.h"
 #include "engine/window_manager.h"
+#include "finding/drawer_controller.h"
 #include "platform/platform.h"
 
 namespace ordivo {

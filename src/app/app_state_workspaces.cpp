@@ -8,6 +8,7 @@
 #include "app/model/workspace_store.h"
 #include "app/spaces.h"
 #include "app/workspace_actions.h"
+#include "companions/companion_controller.h"
 #include "engine/terminal.h"
 #include "engine/window_manager.h"
 #include "platform/platform.h"

@@ -9,7 +9,6 @@
 #include "app/screens.h"
 #include "companions/tab_bar_controller.h"
 #include "engine/strip_controller.h"
-#include "finding/palette_action.h"
 #include "finding/window_catalog.h"
 #include "platform/accessibility.h"
 #include "platform/geometry.h"
@@ -22,47 +21,14 @@ namespace ordivo {
 
 class AppState;
 
-// The companion panels docked beside slots.
-class CompanionController {
-  public:
-    explicit CompanionController(AppState& state) : state_(state) {}
-    // TODO(subsystem 6): place the companion panels of the shown layouts.
-    void refresh() {}
+// The companion panels docked beside slots: companions/companion_controller.h.
+class CompanionController;
 
-  private:
-    [[maybe_unused]] AppState& state_;
-};
+// The palette lives in finding/palette_controller.h.
+class PaletteController;
 
-// The command palette (window finding).
-class PaletteController {
-  public:
-    // One entry of the palette.
-    using Action = PaletteAction;
-
-    explicit PaletteController(AppState& state) : state_(state) {}
-    // TODO(subsystem 5): build and show the palette panel.
-    void open() {}
-    // TODO(subsystem 5): whether the palette's panel exists and is shown.
-    bool isOpen() const { return false; }
-    // TODO(subsystem 5): order the panel out and drop it.
-    void close() {}
-
-  private:
-    [[maybe_unused]] AppState& state_;
-};
-
-// The window drawer that opens at a screen edge.
-class DrawerController {
-  public:
-    explicit DrawerController(AppState& state) : state_(state) {}
-    // TODO(subsystem 5): install the mouse-moved monitor (first call only).
-    void start() {}
-    // TODO(subsystem 5): open or close the drawer on the mouse's screen.
-    void toggle() {}
-
-  private:
-    [[maybe_unused]] AppState& state_;
-};
+// The window drawer that opens at a screen edge: finding/drawer_controller.h.
+class DrawerController;
 
 // The clip fan opened by shaking the pointer.
 class ClipDeckController {
@@ -95,33 +61,7 @@ class ConvertRingController {
     void mouse(const InputEvent& event) { (void)event; }
 };
 
-// The window switcher of the Option-Tab keys.
-class SwitcherController {
-  public:
-    explicit SwitcherController(AppState& state) : state_(state) {}
-    // True while the switcher is open.
-    bool active() const { return active_; }
-    // TODO(subsystem 5): move the selection, or list the windows and begin.
-    void step(bool backwards) { (void)backwards; }
-    // Opens the switcher; Option-Escape cancels it while it is open.
-    void begin() {
-        active_ = true;
-        Hotkey::registerCancel();
-        // TODO(subsystem 5): the modifier-change monitors, then the panel.
-    }
-    // Closes the switcher, focusing the selection on commit.
-    void finish(bool commit) {
-        if (!active_) return;
-        active_ = false;
-        Hotkey::unregisterCancel();
-        // TODO(subsystem 5): remove the monitors, order the panel out, stop
-        // the catalog's "alt-tab" watch and, on commit, focus the selection.
-        (void)commit;
-    }
-
-  private:
-    [[maybe_unused]] AppState& state_;
-    bool active_ = false;
-};
+// The window switcher of the Alt+Tab keys: finding/switcher_controller.h.
+class SwitcherController;
 
 }  // namespace ordivo

@@ -22,6 +22,8 @@ inline const DefaultsKey<QStringList> excludedApps{"excludedApps", {}};
 // The screen the Dock is pinned to; empty for none.
 inline const DefaultsKey<QString> dockScreen{"dockScreen", {}};
 inline const DefaultsKey<bool> altTab{"altTab", true};
+// Resting the pointer on an outer screen edge opens the window drawer.
+inline const DefaultsKey<bool> drawerEdge{"drawerEdge", true};
 // The border around the focused window; on unless set to false.
 inline const DefaultsKey<bool> focusBorder{"focusBorder", true};
 // Moving to the neighbouring desktop without the system's animation.
@@ -29,5 +31,12 @@ inline const DefaultsKey<bool> instantSpaces{"instantSpaces", false};
 // Written by the menu panel's footer toggles.
 inline const DefaultsKey<bool> keySounds{"keySounds", false};
 inline const DefaultsKey<bool> clipHistory{"clipHistory", true};
+// The screenshot-location takeover: turned off by the user; what the location
+// settings held before it (a dictionary of strings); an earlier single value.
+inline const DefaultsKey<bool> capturesDisabledByUser{"capturesDisabledByUser", false};
+inline const QString capturesPreviousLocations = QStringLiteral("capturesPreviousLocations");
+inline const DefaultsKey<QString> capturesPreviousLocation{"capturesPreviousLocation", {}};
+// Names suggested for fresh screenshots by the language model.
+inline const DefaultsKey<bool> suggestNames{"suggestNames", true};
 
 }  // namespace ordivo::Keys

@@ -9,6 +9,9 @@
 #include "app/log.h"
 #include "app/voice.h"
 #include "engine/window_manager.h"
+#include "finding/drawer_controller.h"
+#include "finding/palette_controller.h"
+#include "finding/switcher_controller.h"
 #include "platform/platform.h"
 
 namespace ordivo::Hotkey {

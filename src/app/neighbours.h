@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-#include <cmath>
 #include <optional>
 
 #include "app/screens.h"
@@ -29,17 +28,6 @@ class KeySounds {
     }
     // TODO(subsystem 4): re-read the key-sound settings and (un)install the monitors.
     void refresh() {}
-};
-
-// The captures folder controller; its first access takes over the system
-// screenshot location unless the user turned that off.
-class Captures {
-  public:
-    static Captures& shared() {
-        // TODO(subsystem 7): take over the screenshot location and watch the folders.
-        static Captures instance;
-        return instance;
-    }
 };
 
 class ClipHistory {
@@ -86,13 +74,5 @@ class FocusController {
     // TODO(subsystem 10): open or close the coach's panel.
     void toggle() {}
 };
-
-namespace FocusFormat {
-// Whole minutes and seconds of the next whole second: "%d:%02d".
-inline QString clock(double seconds) {
-    const int whole = static_cast<int>(std::ceil(seconds));
-    return QString::asprintf("%d:%02d", whole / 60, whole % 60);
-}
-}  // namespace FocusFormat
 
 }  // namespace ordivo

@@ -2,41 +2,14 @@
 
 #include <algorithm>
 
+#include "platform/text_fold.h"
+
 namespace ordivo::PaletteSearch {
 
 namespace {
 
-bool isDiacritic(char32_t c) {
-    const QChar::Category category = QChar::category(c);
-    return category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing;
-}
-
-// Decomposed, an accented letter is its base letter followed by combining
-// marks, which are the diacritics to drop; what is left is case-folded.
-// Marks are judged by code point, since many lie beyond the 16-bit range
-// and reach a QString as surrogate pairs.
-QString foldFully(QStringView text) {
-    const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
-    QString folded;
-    folded.reserve(decomposed.size());
-    const qsizetype size = decomposed.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = decomposed[i];
-        if (c.isHighSurrogate() && i + 1 < size && decomposed[i + 1].isLowSurrogate()) {
-            const QChar low = decomposed[++i];
-            if (!isDiacritic(QChar::surrogateToUcs4(c, low))) {
-                folded.append(c);
-                folded.append(low);
-            }
-        } else if (!isDiacritic(c.unicode())) {
-            folded.append(c);
-        }
-    }
-    return folded.toCaseFolded();
-}
-
 // The fold of every character of the Latin blocks that folds to one
-// character, taken once from the full fold above: most titles are made of
+// character, taken once from the full fold: most titles are made of
 // these alone, and a lookup per character keeps typing quick in long lists.
 class LatinFolds {
   public:
@@ -44,7 +17,7 @@ class LatinFolds {
 
     LatinFolds() {
         for (char16_t c = 1; c < end; ++c) {
-            const QString folded = foldFully(QStringView(&c, 1));
+            const QString folded = TextFold::fold(QStringView(&c, 1));
             to_[c] = folded.size() == 1 ? folded.front().unicode() : 0;
         }
     }
@@ -71,7 +44,7 @@ void foldJoined(std::initializer_list<QStringView> parts, QString& out) {
             if (folded == 0) {
                 QStringList joined;
                 for (const QStringView p : parts) joined.append(p.toString());
-                out = foldFully(joined.join(QLatin1Char(' ')));
+                out = TextFold::fold(joined.join(QLatin1Char(' ')));
                 return;
             }
             *to++ = QChar(folded);
@@ -81,10 +54,14 @@ void foldJoined(std::initializer_list<QStringView> parts, QString& out) {
 
 }  // namespace
 
-QString fold(const QString& text) {
+QString foldParts(std::initializer_list<QStringView> parts) {
     QString folded;
-    foldJoined({text}, folded);
+    foldJoined(parts, folded);
     return folded;
+}
+
+QString fold(const QString& text) {
+    return foldParts({text});
 }
 
 QStringList words(const QString& query) {
@@ -108,10 +85,12 @@ bool matches(const QStringList& foldedWords, std::initializer_list<QStringView> 
     // One buffer per thread, reused from entry to entry.
     thread_local QString folded;
     foldJoined(parts, folded);
-    for (const QString& word : foldedWords) {
-        if (!folded.contains(word)) return false;
-    }
-    return true;
+    return containsAll(foldedWords, folded);
+}
+
+bool containsAll(const QStringList& foldedWords, QStringView foldedText) {
+    return std::all_of(foldedWords.begin(), foldedWords.end(),
+                       [foldedText](const QString& word) { return foldedText.contains(word); });
 }
 
 bool narrows(const QStringList& narrowerWords, const QStringList& widerWords) {

@@ -13,6 +13,10 @@ namespace ordivo::PaletteSearch {
 // "Guía" and "GUIA" both read "guia". No locale is involved.
 QString fold(const QString& text);
 
+// The parts joined by single spaces, folded as `fold` folds: what a long
+// list keeps of each entry, so that typing never folds the entries again.
+QString foldParts(std::initializer_list<QStringView> parts);
+
 // The folded words of a query, split at whitespace; empty pieces are left out.
 QStringList words(const QString& query);
 
@@ -22,6 +26,9 @@ bool matches(const QString& query, const QString& text);
 // The same with the query's words folded once, against the parts joined by
 // single spaces, for filtering long lists as the user types.
 bool matches(const QStringList& foldedWords, std::initializer_list<QStringView> parts);
+
+// Every folded word occurs in a text that is folded already.
+bool containsAll(const QStringList& foldedWords, QStringView foldedText);
 
 // Every text the narrower query matches, the wider one matches too: each
 // folded word of the wider query lies inside some word of the narrower.

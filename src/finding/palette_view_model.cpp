@@ -17,14 +17,31 @@ bool blank(const QString& query) {
 }  // namespace
 
 PaletteViewModel::PaletteViewModel(Input input) : input_(std::move(input)) {
+    candidates_ = {candidates(input_.windows), candidates(input_.apps), candidates(input_.actions)};
     refilter();
+}
+
+std::vector<PaletteViewModel::Candidate> PaletteViewModel::candidates(
+    const QList<PaletteAction>& list) {
+    std::vector<Candidate> out;
+    out.reserve(size_t(list.size()));
+    for (const PaletteAction& action : list) {
+        // The title and the subtitle (nothing after the space without one).
+        const QStringView subtitle =
+            action.subtitle ? QStringView(*action.subtitle) : QStringView();
+        out.push_back({&action, PaletteSearch::foldParts({action.title, subtitle})});
+    }
+    return out;
 }
 
 void PaletteViewModel::refilter() {
     filtered_.clear();
+    // Read only: the entries are pointed into and must never be copied away.
+    const Input& input = input_;
     if (blank(query_)) {
-        for (const PaletteAction& action : input_.actions) filtered_.append(&action);
-        for (const PaletteAction& window : input_.windows) filtered_.append(&window);
+        filtered_.reserve(input.actions.size() + input.windows.size());
+        for (const PaletteAction& action : input.actions) filtered_.append(&action);
+        for (const PaletteAction& window : input.windows) filtered_.append(&window);
         return;
     }
     QStringList words = PaletteSearch::words(query_);
@@ -34,29 +51,28 @@ void PaletteViewModel::refilter() {
     if (narrowings_.empty() || narrowings_.back().words != words) {
         narrowings_.push_back(narrowed(std::move(words)));
     }
-    filtered_ = narrowings_.back().matches;
+    const QList<const Candidate*>& matches = narrowings_.back().matches;
+    filtered_.reserve(matches.size());
+    for (const Candidate* match : matches) filtered_.append(match->action);
 }
 
 PaletteViewModel::Narrowing PaletteViewModel::narrowed(QStringList words) const {
     Narrowing result{std::move(words), {}};
-    // The title and the subtitle (nothing after the space without one).
-    const auto add = [&result](const PaletteAction* action) {
-        const QStringView subtitle =
-            action->subtitle ? QStringView(*action->subtitle) : QStringView();
-        if (PaletteSearch::matches(result.words, {action->title, subtitle})) {
-            result.matches.append(action);
+    const auto add = [&result](const Candidate* candidate) {
+        if (PaletteSearch::containsAll(result.words, candidate->folded)) {
+            result.matches.append(candidate);
         }
     };
     if (!narrowings_.empty()) {
-        const QList<const PaletteAction*>& wider = narrowings_.back().matches;
-        for (const PaletteAction* action : wider) add(action);
+        const QList<const Candidate*>& wider = narrowings_.back().matches;
+        for (const Candidate* candidate : wider) add(candidate);
         // Nothing dropped: share the wider list rather than keep a copy of
         // it for every character typed.
         if (result.matches.size() == wider.size()) result.matches = wider;
         return result;
     }
-    for (const QList<PaletteAction>* list : {&input_.windows, &input_.apps, &input_.actions}) {
-        for (const PaletteAction& action : *list) add(&action);
+    for (const std::vector<Candidate>& list : candidates_) {
+        for (const Candidate& candidate : list) add(&candidate);
     }
     return result;
 }
@@ -70,6 +86,7 @@ void PaletteViewModel::setQuery(const QString& query) {
 
 void PaletteViewModel::setWindows(QList<PaletteAction> windows) {
     input_.windows = std::move(windows);
+    candidates_[0] = candidates(input_.windows);
     narrowings_.clear();
     refilter();
 }

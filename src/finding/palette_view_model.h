@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -56,14 +57,21 @@ class PaletteViewModel {
     void escape();
 
   private:
+    // An entry with its title and subtitle folded once, when the entries
+    // are set: typing then only looks for the words.
+    struct Candidate {
+        const PaletteAction* action;
+        QString folded;
+    };
     // What one query let through. Typing on usually narrows a query, so its
     // matches are found among the previous ones; erasing goes back to an
     // earlier query whose matches are still kept.
     struct Narrowing {
         QStringList words;
-        QList<const PaletteAction*> matches;
+        QList<const Candidate*> matches;
     };
 
+    static std::vector<Candidate> candidates(const QList<PaletteAction>& list);
     void refilter();
     Narrowing narrowed(QStringList words) const;
 
@@ -71,6 +79,9 @@ class PaletteViewModel {
     QString query_;
     int selected_ = 0;
     QList<const PaletteAction*> filtered_;
+    // The windows, the applications and the commands, in the order a query
+    // lists them; they point into the entries.
+    std::array<std::vector<Candidate>, 3> candidates_;
     // Each narrows the one before it; they all point into the entries and
     // are dropped when the entries change.
     std::vector<Narrowing> narrowings_;

@@ -6,37 +6,11 @@
 #include <QPainter>
 
 #include "style/backgrounds.h"
+#include "style/glow_symbol.h"
 #include "style/look.h"
-#include "style/symbols.h"
 #include "style/theme.h"
 
 namespace ordivo {
-
-namespace {
-
-// The symbol at the start of the row, in the current palette's glow.
-class SearchSymbol : public QWidget {
-  public:
-    SearchSymbol(QString name, qreal points, QWidget* parent)
-        : QWidget(parent), name_(std::move(name)), points_(points) {
-        const int side = int(std::ceil(Symbols::side(points)));
-        setFixedSize(side, side);
-        Look::shared().watch(this);
-    }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        Symbols::paint(p, QRectF(rect()), name_, points_, Look::shared().palette().glow);
-    }
-
-  private:
-    QString name_;
-    qreal points_;
-};
-
-}  // namespace
 
 SearchRow::SearchRow(const Metrics& metrics, const QString& placeholder, QWidget* parent)
     : QWidget(parent), metrics_(metrics), field_(new QLineEdit(this)) {
@@ -45,7 +19,7 @@ SearchRow::SearchRow(const Metrics& metrics, const QString& placeholder, QWidget
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(metrics.padding, 0, metrics.padding, 0);
     layout->setSpacing(metrics.spacing);
-    layout->addWidget(new SearchSymbol(metrics.symbol, metrics.symbolPoints, this));
+    layout->addWidget(new GlowSymbol(metrics.symbol, metrics.symbolPoints, this));
 
     field_->setFrame(false);
     field_->setPlaceholderText(placeholder);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "engine/window_index.h"
 #include "finding/window_shots.h"
@@ -50,6 +51,11 @@ class WindowCatalog : public QObject {
     // Ends the named watch; the last one stops the timer. Pictures stay
     // until their windows leave the list.
     void stopWatching(const QString& key);
+    // The interval the named watch asked for; none when it does not run.
+    std::optional<double> watching(const QString& key) const {
+        const auto found = watchers_.constFind(key);
+        return found == watchers_.cend() ? std::nullopt : std::optional<double>(*found);
+    }
     // `items` in the window server's present stacking order, front first,
     // without listing the windows again.
     QList<WindowIndex::Item> frontToBack() const;

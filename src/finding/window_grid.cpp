@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "finding/card_scroll.h"
 #include "finding/search_row.h"
 #include "finding/window_card.h"
 #include "finding/window_catalog.h"
@@ -47,14 +48,7 @@ WindowGrid::WindowGrid(Options options, QWidget* parent)
     layout->addWidget(permission_, 0, Qt::AlignHCenter);
     layout->addWidget(scroll_, 1);
 
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setWidget(area_);
-    scroll_->setWidgetResizable(false);
-    scroll_->viewport()->setAutoFillBackground(false);
-    area_->setAutoFillBackground(false);
-    scroll_->viewport()->installEventFilter(this);
+    setUpCardScroll(*scroll_, area_, this);
     scroll_->verticalScrollBar()->setSingleStep(24);
 
     empty_->setFont(Theme::font(12));

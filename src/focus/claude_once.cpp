@@ -1,23 +1,17 @@
 #include "focus/claude_once.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QThreadPool>
 
 #include "agents/ask_bubble.h"
+#include "focus/timed_child.h"
 #include "platform/platform.h"
 
 namespace ordivo::ClaudeOnce {
 
 namespace {
-
-// How long a child that was asked to end may take before it is killed.
-constexpr int kGraceMs = 2000;
 
 QProcessEnvironment environment(const QString& home) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -27,12 +21,6 @@ QProcessEnvironment environment(const QString& home) {
     env.insert(QStringLiteral("CLAUDE_CODE_DISABLE_AUTO_MEMORY"), QStringLiteral("1"));
     env.insert(QStringLiteral("MAX_THINKING_TOKENS"), QStringLiteral("0"));
     return env;
-}
-
-// Ends the child's whole process group: whatever it started goes with it.
-void endGroup(QProcess& child, int signal) {
-    const qint64 pid = child.processId();
-    if (pid > 0) ::kill(-pid_t(pid), signal);
 }
 
 }  // namespace
@@ -77,18 +65,9 @@ Answer runBlocking(const QString& program, const QString& home, const QString& s
     child.setProcessEnvironment(environment(home));
     child.setStandardInputFile(QProcess::nullDevice());
     child.setStandardErrorFile(QProcess::nullDevice());
-    // A group of its own, so that the time-out reaches the programs it starts.
-    child.setChildProcessModifier([] { ::setpgid(0, 0); });
-    child.start(QIODevice::ReadOnly);
-    if (!child.waitForStarted()) return std::nullopt;
-    if (!child.waitForFinished(int(std::max(0.0, timeout) * 1000))) {
-        endGroup(child, SIGTERM);
-        if (!child.waitForFinished(kGraceMs)) {
-            endGroup(child, SIGKILL);
-            child.waitForFinished(-1);
-        }
-    }
-    return parseReply(child.readAllStandardOutput());
+    const std::optional<QByteArray> output = runTimed(child, timeout);
+    if (!output) return std::nullopt;
+    return parseReply(*output);
 }
 
 void run(const QString& system, const QString& prompt, const QString& model, double timeout,
@@ -102,12 +81,8 @@ void run(const QString& system, const QString& prompt, const QString& model, dou
     platform.executor().run<Answer>(
         platform.loop(),
         [program = *program, home = platform.paths().home(), system, prompt, model, timeout] {
-            // The thread waits for the child's whole life: the pool may start
-            // another thread for other work meanwhile.
-            QThreadPool::globalInstance()->releaseThread();
-            Answer answer = runBlocking(program, home, system, prompt, model, timeout);
-            QThreadPool::globalInstance()->reserveThread();
-            return answer;
+            return whileBlocked(
+                [&] { return runBlocking(program, home, system, prompt, model, timeout); });
         },
         std::move(done));
 }

@@ -55,6 +55,10 @@ QString Paths::downloads() const {
     return userDir(QStringLiteral("XDG_DOWNLOAD_DIR"), QStringLiteral("Downloads"));
 }
 
+QString Paths::desktop() const {
+    return userDir(QStringLiteral("XDG_DESKTOP_DIR"), QStringLiteral("Desktop"));
+}
+
 QString Paths::userDir(const QString& key, const QString& fallbackName) const {
     // user-dirs.dirs holds lines such as XDG_PICTURES_DIR="$HOME/Imágenes".
     QFile file(configHome() + QStringLiteral("/user-dirs.dirs"));

@@ -9,7 +9,7 @@ namespace ordivo {
 //   appFolder     $XDG_DATA_HOME/Ordivo   (default ~/.local/share/Ordivo)
 //   logFolder     $XDG_STATE_HOME/Ordivo  (default ~/.local/state/Ordivo)
 //   configFolder  $XDG_CONFIG_HOME/Ordivo (default ~/.config/Ordivo)
-//   pictures, downloads: the XDG user directories, read from user-dirs.dirs
+//   pictures, downloads, desktop: the XDG user directories, read from user-dirs.dirs
 class Paths {
   public:
     struct Roots {
@@ -35,6 +35,7 @@ class Paths {
     QString configFolder() const;
     QString pictures() const;
     QString downloads() const;
+    QString desktop() const;
 
   private:
     QString userDir(const QString& key, const QString& fallbackName) const;

@@ -28,14 +28,20 @@ target_sources(ordivo_platform PRIVATE
   platform/window_server.h
   platform/defaults.cpp platform/defaults.h
   platform/executor.cpp platform/executor.h
+  platform/file_dates.cpp platform/file_dates.h
+  platform/folder_watch.h
   platform/geometry.cpp platform/geometry.h
   platform/json.cpp platform/json.h
   platform/main_loop.cpp platform/main_loop.h
   platform/paths.cpp platform/paths.h
   platform/platform.cpp platform/platform.h
   platform/qt_main_loop.cpp platform/qt_main_loop.h
+  platform/text_fold.cpp platform/text_fold.h
   platform/tools.cpp platform/tools.h
+  platform/folder_watch.cpp platform/folder_watch.h
+  platform/trash.cpp platform/trash.h
 )
+# Until the folder watcher lands: watches nothing.
 
 # Sleep, wake and power-off from the login manager on the system bus.
 target_link_libraries(ordivo_platform PRIVATE Qt6::DBus)

@@ -29,6 +29,10 @@ const QHash<QString, QStringList>& Tools::candidates() {
         {QStringLiteral("/usr/bin/ditto"), {}},
         // The desktop's settings, for the preferences that mean the same.
         {QStringLiteral("gsettings"), {QStringLiteral("/usr/bin/gsettings")}},
+        // The same program where it writes: the screenshot tool's folder.
+        // An entry of its own, so that a simulated desktop reads the host's
+        // settings but never writes them.
+        {QStringLiteral("gsettings-write"), {QStringLiteral("/usr/bin/gsettings")}},
         // Xfce's settings store, where xfwm4 keeps its key bindings.
         {QStringLiteral("xfconf-query"), {QStringLiteral("/usr/bin/xfconf-query")}},
     };

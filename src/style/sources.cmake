@@ -5,6 +5,7 @@ target_sources(ordivo PRIVATE
   style/glass_button.cpp style/glass_button.h
   style/glass_menu.cpp style/glass_menu.h
   style/glass_segmented.cpp style/glass_segmented.h
+  style/glow_symbol.cpp style/glow_symbol.h
   style/hover_button.cpp style/hover_button.h
   style/look.cpp style/look.h
   style/mini_grid.cpp style/mini_grid.h

@@ -3,13 +3,15 @@
 #include "app/defaults_keys.h"
 #include "app/voice.h"
 #include "app_state_fixture.h"
+#include "finding/switcher_controller.h"
 
 namespace ordivo::test {
 namespace {
 
 constexpr std::uint64_t kControlOption = ModifierFlag::control | ModifierFlag::option;
 
-constexpr int kG = 5, kR = 15, kEscape = 53, kLeft = 123, kRight = 124, kDown = 125;
+constexpr int kG = 5, kR = 15, kTab = 48, kEscape = 53, kOptionKey = 58, kLeft = 123, kRight = 124,
+              kDown = 125;
 
 class HotkeyTest : public AppStateTest {
   protected:
@@ -320,14 +322,19 @@ TEST_F(HotkeyTest, AltTabSettingAddsAndRemovesTheSwitcherKeysOnce) {
 }
 
 TEST_F(HotkeyTest, OptionEscapeCancelsOnlyAnOpenSwitcher) {
+    launch(QStringLiteral("org.example.Editor"), QStringLiteral("main.c"));
     launchState();
     SwitcherController& switcher = state->switcher();
     Hotkey::dispatch(Hotkey::cancelId, false);
     EXPECT_FALSE(switcher.active());
     EXPECT_EQ(registered(Hotkey::cancelId), 0);
 
-    switcher.begin();
-    switcher.begin();  // drops the earlier key
+    // Alt held: the switcher opens and stays.
+    desk.injectKey(kOptionKey, true, ModifierFlag::option);
+    tap(kTab, ModifierFlag::option);
+    ASSERT_TRUE(switcher.active());
+    EXPECT_EQ(registered(Hotkey::cancelId), 1);
+    Hotkey::registerCancel();  // drops the earlier key
     EXPECT_EQ(registered(Hotkey::cancelId), 1);
     tap(kEscape, ModifierFlag::option);
     EXPECT_FALSE(switcher.active());

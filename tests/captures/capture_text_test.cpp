@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QFont>
 #include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 
+#include "captures/capture_files.h"
 #include "captures/capture_tools.h"
 #include "platform/sim/sim_platform.h"
 
@@ -15,22 +14,7 @@ using namespace ordivo;
 
 namespace {
 
-// A screenshot-like picture: dark text on a light background, one line each.
-QImage picture(const QStringList& lines, QSize size = QSize(640, 200)) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(QColor(250, 250, 247));
-    QPainter p(&image);
-    QFont font(QStringLiteral("Noto Sans"));
-    font.setPixelSize(30);
-    p.setFont(font);
-    p.setPen(QColor(30, 30, 30));
-    int y = 60;
-    for (const QString& line : lines) {
-        p.drawText(40, y, line);
-        y += 60;
-    }
-    return image;
-}
+using test::textPicture;
 
 struct CaptureTextTest : ::testing::Test {
     sim::SimPlatform platform;
@@ -49,7 +33,8 @@ struct CaptureTextTest : ::testing::Test {
 
 TEST_F(CaptureTextTest, TwoLinesComeBackInReadingOrder) {
     const QString path = dir.filePath(QStringLiteral("captura.png"));
-    ASSERT_TRUE(picture({QStringLiteral("Hola mundo"), QStringLiteral("Second line")}).save(path));
+    ASSERT_TRUE(
+        textPicture({QStringLiteral("Hola mundo"), QStringLiteral("Second line")}).save(path));
 
     std::optional<QString> got;
     CaptureTools::text(path, [&](QString text) { got = text; });
@@ -70,6 +55,6 @@ TEST_F(CaptureTextTest, WhatIsNoPictureReadsAsNothing) {
         EXPECT_EQ(CaptureTools::textNow(path), QString()) << path.toStdString();
     // A blank picture has no lines.
     const QString blank = dir.filePath(QStringLiteral("blanca.png"));
-    ASSERT_TRUE(picture({}).save(blank));
+    ASSERT_TRUE(textPicture({}).save(blank));
     EXPECT_EQ(CaptureTools::textNow(blank), QString());
 }

@@ -2,7 +2,27 @@
 # coach share: text recognition, the sensitive-text rules, and finding and
 # calling the Claude Code program.
 ordivo_add_test(shared_text_tests
+  captures/capture_files.h
   captures/capture_text_test.cpp
   clipboard/sensitive_text_test.cpp
   focus/claude_once_test.cpp
 )
+
+# The captures folder, its text index and the downloads list, on a temporary
+# home with the simulated desktop.
+ordivo_add_test(captures_tests
+  captures/arrivals_test.cpp
+  captures/capture_files.h
+  captures/capture_index_test.cpp
+  captures/captures_test.cpp
+)
+
+# Main-thread time, total time and memory while 200 screenshots are indexed
+# (CTest label bench: not in the ordinary run; ctest -L bench -R captures).
+add_executable(captures-bench captures/capture_index_bench.cpp captures/capture_files.h)
+ordivo_target_settings(captures-bench)
+target_link_libraries(captures-bench PRIVATE ordivo ordivo_platform_sim ordivo_platform)
+target_include_directories(captures-bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+add_test(NAME captures.bench COMMAND captures-bench)
+set_tests_properties(captures.bench PROPERTIES TIMEOUT 900 LABELS bench
+                     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

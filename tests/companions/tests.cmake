@@ -1,7 +1,14 @@
 # Test binaries of tests/companions.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
 ordivo_add_test(companions_tests
+  companions/companion_controller_test.cpp
   companions/header_button_test.cpp
+  companions/folder_watch_test.cpp
+  companions/notes_fixture.h
+  companions/notes_store_test.cpp
+  companions/notes_view_test.cpp
+  companions/tasks_store_test.cpp
+  companions/tasks_view_test.cpp
 )
 target_link_libraries(companions_tests PRIVATE Qt6::Test)
 

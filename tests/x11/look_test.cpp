@@ -30,16 +30,6 @@ class LookTest : public X11Test {
     }
 };
 
-// A picture of the screen to look at, where ORDIVO_X11_SHOT names a file:
-// NAME.png becomes NAME-WHAT.png.
-void shoot(const char* what) {
-    QString shot = qEnvironmentVariable("ORDIVO_X11_SHOT");
-    if (shot.isEmpty()) return;
-    waitUntil([] { return false; }, 800);  // lets the manager frame and paint
-    shot.replace(QStringLiteral(".png"), QStringLiteral("-%1.png").arg(QLatin1String(what)));
-    QGuiApplication::primaryScreen()->grabWindow(0).save(shot);
-}
-
 // The top of the work area the window manager publishes.
 int workAreaTop(XConnection& x) {
     const QList<std::uint32_t> area = x.cardinals(x.root(), "_NET_WORKAREA");

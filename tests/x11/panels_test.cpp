@@ -2,8 +2,16 @@
 #include <xcb/xtest.h>
 
 #include <QPainter>
+#include <QProcess>
 
+#include "app/app_state.h"
+#include "app/ax.h"
 #include "app/panels/floating_panel.h"
+#include "app/panels/screen_space.h"
+#include "companions/companion_controller.h"
+#include "companions/companion_panel.h"
+#include "companions/header_button.h"
+#include "engine/window_manager.h"
 #include "x11_support.h"
 
 namespace ordivo::x11test {
@@ -198,6 +206,107 @@ TEST_F(PanelsTest, APanelTakingClicksEverywhereTakesThemOnItsFaintParts) {
     // Click-through, it lets the click go below after all.
     grid.setIgnoresMouseEvents(true);
     EXPECT_TRUE(waitUntil([&] { return pointerIn(below->window()); }));
+}
+
+// A companion's panel beside a real window that the engine keeps in the
+// slot the companion is docked to.
+class CompanionPanelsTest : public PanelsTest {
+  protected:
+    std::unique_ptr<AppState> state;
+
+    void TearDown() override {
+        state.reset();
+        PanelsTest::TearDown();
+    }
+    bool hasState(std::uint32_t window, const char* name) {
+        return x.cardinals(window, "_NET_WM_STATE").contains(x.atom(name));
+    }
+};
+
+TEST_F(CompanionPanelsTest, ANotesPanelFillsItsSlotAtTheNormalLevelAndTakesTheFirstClick) {
+    std::unique_ptr<TestClient> editor = TestClient::start(
+        {QStringLiteral("--class"), QStringLiteral("OrdivoEditor"), QStringLiteral("--pos"),
+         QStringLiteral("40,40"), QStringLiteral("--size"), QStringLiteral("400x300"),
+         QStringLiteral("--pattern")});
+    ASSERT_TRUE(editor);
+    QString bundle;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto app = Platform::current().apps().byPid(editor->pid());
+        if (app) bundle = app->bundleIdentifier;
+        return !bundle.isEmpty();
+    }));
+    const AXElement window = windowElement(editor->pid(), editor->window());
+    ASSERT_TRUE(window.isValid());
+
+    state = std::make_unique<AppState>();
+    state->refreshScreens();
+    ASSERT_FALSE(state->screens().isEmpty());
+    Workspace ws = state->library().active();
+    ScreenLayout layout;
+    layout.screenKey = state->screens().first().layoutKey();
+    Slot main = Slot::fresh(Rect(0, 0, 1, 1));
+    main.apps = {bundle};
+    layout.slots = {main};
+    ws.screens = {layout};
+    state->save(ws);
+    state->windows().start();
+    state->openCompanion(Companion::notes, main.id);
+
+    const std::optional<Slot> notes = state->library().active().screens.first().companion(main.id);
+    ASSERT_TRUE(notes);
+    FloatingPanel* panel = state->companions().panel(notes->id);
+    ASSERT_TRUE(panel);
+    const auto p = std::uint32_t(panel->winId());
+    // The panel stands on the slot's rectangle, beside the window in the
+    // slot it is docked to.
+    const Rect expected = state->screens().first().appKitFrame(notes->rect, state->gap());
+    const QRect inRoot = ScreenSpace::toQt(expected);
+    const Rect want(inRoot.x(), inRoot.y(), inRoot.width(), inRoot.height());
+    std::optional<Rect> got;
+    EXPECT_TRUE(waitUntil([&] {
+        got = x.clientRect(p);
+        return viewable(p) && got == want;
+    })) << describe(got)
+        << " instead of " << describe(want);
+    const Rect mainFrame = state->screens().first().appKitFrame(
+        state->library().active().screens.first().slots.first().rect, state->gap());
+    std::optional<Rect> windowFrame;
+    EXPECT_TRUE(waitUntil([&] {
+        windowFrame = AX::frame(window);
+        return windowFrame && windowFrame->maxX() <= want.minX() && windowFrame->width() > 600;
+    })) << describe(windowFrame)
+        << " beside " << describe(mainFrame);
+    if (const QByteArray shot = qgetenv("ORDIVO_X11_SHOT"); !shot.isEmpty()) {
+        waitUntil([] { return false; }, 1000);
+        QProcess::execute(
+            QStringLiteral("import"),
+            {QStringLiteral("-window"), QStringLiteral("root"), QString::fromLocal8Bit(shot)});
+    }
+
+    // Normal level, this desktop only: another window goes over it.
+    EXPECT_FALSE(hasState(p, "_NET_WM_STATE_ABOVE"));
+    EXPECT_FALSE(onEveryDesktop(p));
+    std::unique_ptr<TestClient> cover = TestClient::start(
+        {QStringLiteral("--class"), QStringLiteral("OrdivoCover"), QStringLiteral("--pos"),
+         QStringLiteral("%1,%2").arg(inRoot.x() + 20).arg(inRoot.y() + 200),
+         QStringLiteral("--size"), QStringLiteral("200x200")});
+    ASSERT_TRUE(cover);
+    x.activate(cover->window());
+    EXPECT_TRUE(waitUntil([&] { return above(cover->window(), p); }))
+        << "the panel stays above other windows";
+    cover.reset();
+
+    // The editor has the focus; one click on the close button acts at once.
+    x.activate(editor->window());
+    HeaderButton* close = state->companions().content(notes->id)->closeButton();
+    const QPoint centre = close->mapToGlobal(close->rect().center());
+    fake(XCB_MOTION_NOTIFY, 0, centre.x(), centre.y());
+    fake(XCB_BUTTON_PRESS, 1);
+    fake(XCB_BUTTON_RELEASE, 1);
+    EXPECT_TRUE(waitUntil([&] {
+        return !state->library().active().screens.first().companion(main.id).has_value();
+    })) << "the first click on the panel did nothing";
+    EXPECT_TRUE(waitUntil([&] { return !viewable(p); }));
 }
 
 }  // namespace

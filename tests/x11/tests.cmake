@@ -70,7 +70,8 @@ target_compile_definitions(x11_manager_restart_tests PRIVATE
 add_test(NAME x11.x11_manager_restart_tests
          COMMAND ${ORDIVO_X11_WRAPPER} --wm none $<TARGET_FILE:x11_manager_restart_tests>)
 set_tests_properties(x11.x11_manager_restart_tests PROPERTIES TIMEOUT 180 LABELS x11)
-ordivo_add_x11_test(x11_panels_tests x11 x11/panels_test.cpp x11/editor_test.cpp)
+ordivo_add_x11_test(x11_panels_tests x11 x11/panels_test.cpp x11/editor_test.cpp
+                    x11/palette_test.cpp)
 target_link_libraries(x11_panels_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)
 ordivo_add_x11_test(x11_menu_panel_tests x11 x11/menu_panel_test.cpp)
 target_link_libraries(x11_menu_panel_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)
@@ -87,6 +88,15 @@ add_test(NAME x11.x11_capture_fallback_tests
 set_tests_properties(x11.x11_capture_fallback_tests PROPERTIES TIMEOUT 180 LABELS x11)
 ordivo_add_x11_test(x11_input_tests x11 x11/input_test.cpp)
 target_link_libraries(x11_input_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)
+# The window drawer at a screen edge and the Alt+Tab switcher.
+ordivo_add_x11_test(x11_drawer_tests x11 x11/drawer_test.cpp)
+target_link_libraries(x11_drawer_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)
+# The drawer beside a manager that keeps the keyboard focus its own way
+# (it holds Alt+Tab itself, so the switcher's tests stay with openbox).
+add_test(NAME x11.x11_drawer_tests.xfwm4
+         COMMAND ${ORDIVO_X11_WRAPPER} --wm xfwm4 $<TARGET_FILE:x11_drawer_tests>
+                 --gtest_filter=DrawerX11Test.Resting*:DrawerX11Test.TheKey*)
+set_tests_properties(x11.x11_drawer_tests.xfwm4 PROPERTIES TIMEOUT 180 LABELS x11)
 
 # Benchmarks: tests/x11/bench.sh runs them side by side (CTest label bench,
 # left out of the normal run).

@@ -71,6 +71,13 @@ chmod 700 "$work/runtime"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state"
 export XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$work/home"
+# The user folders too: the application state keeps its captures folder in
+# Pictures and sweeps the Desktop.
+cat >"$work/config/user-dirs.dirs" <<EOF
+XDG_DESKTOP_DIR="$work/home/Desktop"
+XDG_DOWNLOAD_DIR="$work/home/Downloads"
+XDG_PICTURES_DIR="$work/home/Pictures"
+EOF
 
 # A private session bus, for the managers that look for one and for the
 # command.

@@ -4,6 +4,9 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <cstdlib>
 #include <cstring>
@@ -207,6 +210,14 @@ AXElement windowElement(std::int32_t pid, std::uint32_t window, int timeoutMs) {
         },
         timeoutMs);
     return found;
+}
+
+void shoot(const char* what) {
+    QString shot = qEnvironmentVariable("ORDIVO_X11_SHOT");
+    if (shot.isEmpty()) return;
+    waitUntil([] { return false; }, 800);  // lets the manager frame and paint
+    shot.replace(QStringLiteral(".png"), QStringLiteral("-%1.png").arg(QLatin1String(what)));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(shot);
 }
 
 std::string describe(const Rect& r) {

@@ -93,6 +93,10 @@ class TestClient {
 // accessibility service lists it; an invalid element after the timeout.
 AXElement windowElement(std::int32_t pid, std::uint32_t window, int timeoutMs = 10000);
 
+// A picture of the screen to look at, where ORDIVO_X11_SHOT names a file:
+// NAME.png becomes NAME-WHAT.png. Nothing otherwise.
+void shoot(const char* what);
+
 // A rectangle as the tests print it.
 std::string describe(const Rect& r);
 std::string describe(const std::optional<Rect>& r);

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "../bench_desktop.h"
 #include "app/app_state.h"
 #include "app/screens.h"
 #include "finding/window_catalog.h"
@@ -28,29 +29,6 @@ double cpuMs(clockid_t clock) {
     timespec t{};
     clock_gettime(clock, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// Ten windows an application, spread over one large monitor.
-void populate(sim::Desktop& desk, int windows) {
-    sim::ScreenSetup screen;
-    screen.name = QStringLiteral("Monitor");
-    screen.uuid = QStringLiteral("SCREEN-A");
-    screen.frame = Rect(0, 0, 2560, 1440);
-    const std::uint32_t display = desk.addScreen(screen);
-    desk.addDesktop(display, sim::DesktopSetup{1, QStringLiteral("DESK-1"), 0, false});
-    std::int32_t pid = 0;
-    for (int i = 0; i < windows; ++i) {
-        if (i % 10 == 0) {
-            sim::AppSetup app;
-            app.name = QStringLiteral("App %1").arg(i / 10);
-            app.bundleIdentifier = QStringLiteral("org.example.app%1").arg(i / 10);
-            pid = desk.launch(app);
-        }
-        sim::WindowSetup w;
-        w.title = QStringLiteral("Documento %1").arg(i);
-        w.frame = Rect(20 + i % 40 * 30, 40 + i % 25 * 20, 800 + i % 7 * 100, 600 + i % 5 * 80);
-        desk.addWindow(pid, w);
-    }
 }
 
 // What the main thread did over a stretch of the loop: CPU time of the main
@@ -116,7 +94,7 @@ int main(int argc, char* argv[]) {
     options.realTime = true;
     sim::SimPlatform platform(options);
     sim::Desktop& desk = platform.desktop();
-    populate(desk, windows);
+    bench::populate(desk, windows);
     AppState state;
     state.setScreens(Screens::current());
     WindowCatalog& catalog = state.catalog();

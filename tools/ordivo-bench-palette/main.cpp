@@ -9,8 +9,14 @@
 #include <numeric>
 #include <vector>
 
+#include "../bench_desktop.h"
 #include "../bench_figures.h"
+#include "app/app_state.h"
+#include "app/panels/floating_panel.h"
+#include "app/screens.h"
+#include "finding/palette_controller.h"
 #include "finding/palette_view.h"
+#include "finding/window_catalog.h"
 #include "platform/sim/sim_platform.h"
 
 using namespace ordivo;
@@ -66,25 +72,10 @@ QStringList keystrokes() {
     return steps;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")) qputenv("QT_SCALE_FACTOR", "2");
-    QApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("What one keystroke costs a palette of 50,000 entries."));
-    parser.addHelpOption();
-    parser.addOption({QStringLiteral("rounds"), QStringLiteral("How often the query is typed."),
-                      QStringLiteral("n"), QStringLiteral("20")});
-    parser.addOption({QStringLiteral("entries"), QStringLiteral("How many entries it lists."),
-                      QStringLiteral("n"), QStringLiteral("50000")});
-    parser.process(app);
-    const int rounds = std::max(1, parser.value(QStringLiteral("rounds")).toInt());
-    const int entryCount = std::max(5, parser.value(QStringLiteral("entries")).toInt());
+// Each round opens the palette's model afresh, as the user does, so that no
+// round starts from what the one before had filtered.
+void keystrokes(QTextStream& out, int rounds, int entryCount) {
     sim::SimPlatform platform;
-
     PaletteViewModel::Input input;
     input.context = QStringLiteral("Casilla 1 · Pantalla");
     input.windows =
@@ -94,9 +85,7 @@ int main(int argc, char* argv[]) {
     input.dismiss = [] {};
     const QStringList steps = keystrokes();
 
-    // Each round opens the palette afresh, as the user does, so that no
-    // round starts from what the one before had filtered.
-    std::vector<double> open, filter;
+    std::vector<double> open, first, filter;
     for (int round = 0; round < rounds; ++round) {
         const double opening = threadMilliseconds();
         PaletteViewModel model(input);
@@ -105,10 +94,11 @@ int main(int argc, char* argv[]) {
             const double start = threadMilliseconds();
             model.setQuery(query);
             filter.push_back(threadMilliseconds() - start);
+            if (&query == &steps.front()) first.push_back(filter.back());
         }
     }
 
-    std::vector<double> view;
+    std::vector<double> view, firstView;
     for (int round = 0; round < rounds; ++round) {
         PaletteView palette(input);
         palette.resize(palette.sizeHint());
@@ -118,13 +108,82 @@ int main(int argc, char* argv[]) {
             palette.searchField()->setText(query);
             palette.repaint();
             view.push_back(threadMilliseconds() - start);
+            if (&query == &steps.front()) firstView.push_back(view.back());
         }
     }
 
-    QTextStream out(stdout);
     out << entryCount << " entries, " << steps.size() << " keystrokes x " << rounds << " rounds\n";
     print(out, "open", figures(open));
+    print(out, "first", figures(first));
     print(out, "filter", figures(filter));
+    print(out, "view-1", figures(firstView));
     print(out, "view", figures(view));
+    out.flush();
+}
+
+// The main thread's part of Ctrl+Alt+K on a desktop of many windows: from
+// the press to the panel's first frame, then handing in the fresh list of
+// windows (listed on the thread pool, as in the application).
+void opening(QTextStream& out, int rounds, int windows) {
+    sim::SimPlatform::Options options;
+    options.realTime = true;
+    sim::SimPlatform platform(options);
+    bench::populate(platform.desktop(), windows);
+    AppState state;
+    state.setScreens(Screens::current());
+    PaletteController& palette = state.palette();
+    // The catalog's list as start-up leaves it.
+    bool listed = false;
+    state.catalog().refresh([&listed](const QList<WindowIndex::Item>&) { listed = true; });
+    while (!listed) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+    std::vector<double> open, frame, fresh;
+    qsizetype shown = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const double start = threadMilliseconds();
+        palette.open();
+        open.push_back(threadMilliseconds() - start);
+        // Everything the first frame paints, the list's rows included.
+        palette.panel()->grab();
+        frame.push_back(threadMilliseconds() - start);
+        // The window entries come back on a later turn of the loop.
+        bool arrived = false;
+        state.catalog().refresh([&arrived](const QList<WindowIndex::Item>&) { arrived = true; });
+        const double waiting = threadMilliseconds();
+        while (!arrived) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        palette.panel()->repaint();
+        fresh.push_back(threadMilliseconds() - waiting);
+        shown = palette.view()->model().filtered().size();
+        palette.close();
+    }
+    out << windows << " windows, " << shown << " entries without a query, " << rounds
+        << " openings\n";
+    print(out, "open", figures(open));
+    print(out, "frame-1", figures(frame));
+    print(out, "windows", figures(fresh));
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")) qputenv("QT_SCALE_FACTOR", "2");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "What one keystroke costs a palette of 50,000 entries, and opening it over 500 windows."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("rounds"), QStringLiteral("How often the query is typed."),
+                      QStringLiteral("n"), QStringLiteral("20")});
+    parser.addOption({QStringLiteral("entries"), QStringLiteral("How many entries it lists."),
+                      QStringLiteral("n"), QStringLiteral("50000")});
+    parser.addOption({QStringLiteral("windows"),
+                      QStringLiteral("How many windows the desktop has when it opens."),
+                      QStringLiteral("n"), QStringLiteral("500")});
+    parser.process(app);
+    const int rounds = std::max(1, parser.value(QStringLiteral("rounds")).toInt());
+    QTextStream out(stdout);
+    keystrokes(out, rounds, std::max(5, parser.value(QStringLiteral("entries")).toInt()));
+    opening(out, rounds, std::max(1, parser.value(QStringLiteral("windows")).toInt()));
     return 0;
 }

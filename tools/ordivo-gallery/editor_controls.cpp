@@ -17,6 +17,8 @@ namespace {
 
 const QString kScreenKey = QStringLiteral("GALLERY-SCREEN");
 
+}  // namespace
+
 Screen galleryScreen() {
     Screen screen;
     screen.key = kScreenKey;
@@ -26,6 +28,8 @@ Screen galleryScreen() {
     screen.space = QStringLiteral("DESK-1");
     return screen;
 }
+
+namespace {
 
 // A box that owns an application state of its own, so each picture shows
 // its state whatever the others do. The state goes first when the box is

@@ -7,9 +7,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/app_state.h"
+#include "editor_controls.h"
 #include "editor_views.h"
+#include "finding/palette_controller.h"
 #include "finding/palette_view.h"
+#include "finding/switcher_controller.h"
+#include "finding/window_drawer_view.h"
 #include "finding/window_grid.h"
+#include "finding/window_switcher_view.h"
 #include "platform/sim/sim_platform.h"
 #include "style/backgrounds.h"
 #include "style/look.h"
@@ -26,57 +32,90 @@ void pressKey(QWidget* field, int key) {
     QCoreApplication::sendEvent(field, &press);
 }
 
-PaletteAction command(const char* title, const char* symbol) {
+PaletteAction withApp(const char* title, const char* subtitle, const char* app) {
     PaletteAction action;
     action.title = QString::fromUtf8(title);
-    action.symbol = QString::fromUtf8(symbol);
-    return action;
-}
-
-PaletteAction withApp(const char* title, const char* subtitle, const char* app,
-                      const char* symbol) {
-    PaletteAction action = command(title, symbol);
+    action.symbol = QStringLiteral("app");
     action.subtitle = QString::fromUtf8(subtitle);
     action.appPath = sampleAppLocation(QString::fromUtf8(app));
     return action;
 }
 
-PaletteViewModel::Input paletteInput() {
-    PaletteViewModel::Input input;
-    input.context = QStringLiteral("Casilla 2 · Pantalla integrada");
-    input.actions = {
-        command("Convertir este monitor en cinta", "rectangle.split.3x1"),
-        command("Abrir terminal a la derecha", "apple.terminal.fill"),
-        command("Abrir notas a la derecha", "note.text"),
-        command("Cambiar a «Diseño»  Ctrl+Alt+2", "rectangle.stack"),
-        command("Nuevo espacio desde «Principal»", "plus.rectangle.on.rectangle"),
-        command("Acomodar ventanas", "macwindow.on.rectangle"),
-        command("Diseñar el grid", "square.split.2x2"),
-        command("Ver la guía de inicio", "sparkles"),
-    };
-    input.windows = {
-        withApp("Descargas", "Navegador · Pantalla integrada", "Navegador", "macwindow"),
-        withApp("notas-de-la-reunión-del-martes.md — Ordivo", "Editor · Monitor lateral", "Editor",
-                "macwindow"),
-        withApp("~/proyectos/ordivo", "Terminal · Pantalla integrada · escritorio 2", "Terminal",
-                "macwindow"),
-    };
-    for (const char* app : {"Navegador", "Correo", "Editor", "Música", "Terminal"}) {
-        input.apps.append(withApp(app, "Abrir app", app, "app"));
+WindowIndex::Item window(std::uint32_t id, const char* title, const char* app, const char* place) {
+    WindowIndex::Item item;
+    item.id = id;
+    item.title = QString::fromUtf8(title);
+    item.appName = QString::fromUtf8(app);
+    item.place = QString::fromUtf8(place);
+    if (QString::fromUtf8(app) != QLatin1String("Visor")) {
+        item.appPath = sampleAppLocation(QString::fromUtf8(app));
     }
+    return item;
+}
+
+// Three workspaces, the second active, whose layout on the gallery's monitor
+// has a main column and two slots on the right, a notes companion docked
+// beside the second; or the same monitor as a strip.
+AppState* paletteState(bool strip) {
+    auto* state = new AppState;
+    const Screen screen = galleryScreen();
+    state->setScreens({screen});
+    WorkspaceLibrary library;
+    for (const char* name : {"Principal", "Diseño", "Correo"}) {
+        library.items.append(Workspace::fresh(QString::fromUtf8(name)));
+    }
+    ScreenLayout layout;
+    layout.screenKey = screen.layoutKey();
+    layout.slots = {Slot::fresh(Rect(0, 0, 0.6, 1)), Slot::fresh(Rect(0.6, 0, 0.4, 0.5)),
+                    Slot::fresh(Rect(0.6, 0.5, 0.4, 0.5))};
+    layout.addCompanion(Companion::notes, layout.slots[1].id);
+    if (strip) layout.makeStrip();
+    library.items[1].screens = {layout};
+    library.activeID = library.defaultID = library.items[1].id;
+    state->setLibrary(library);
+    return state;
+}
+
+// The palette as its controller fills it for the second slot (the strip on
+// a strip monitor): the commands,
+// the catalog's windows and the installed applications (the sample ones:
+// the machine's own would differ from one picture to the next).
+PaletteViewModel::Input paletteInput(AppState& state) {
+    const PaletteController& palette = state.palette();
+    const ScreenLayout layout = *state.activeWorkspace().layout(galleryScreen().layoutKey());
+    const std::optional<QUuid> slot = layout.slots.at(layout.isStrip() ? 0 : 1).id;
+    PaletteViewModel::Input input;
+    input.context = palette.context(slot);
+    input.actions = palette.actions(slot);
+    input.windows = palette.windowActions(
+        {window(11, "Descargas", "Navegador", "Monitor integrado"),
+         window(13, "notas-de-la-reunión-del-martes.md — Ordivo", "Editor", "Monitor lateral"),
+         window(12, "~/proyectos/ordivo", "Terminal", "Monitor integrado · escritorio 2"),
+         window(14, "Lista de reproducción", "Música", "")});
+    for (const char* app : {"Navegador", "Correo", "Editor", "Música", "Terminal"}) {
+        input.apps.append(withApp(app, "Abrir app", app));
+    }
+    input.dismiss = [] {};
     return input;
 }
 
 QWidget* palette(const QString& state) {
     installSampleApps();
-    auto* view = new PaletteView(paletteInput());
+    AppState* app = paletteState(state == QLatin1String("strip"));
+    auto* view = new PaletteView(paletteInput(*app));
+    // The state goes with the view, after it.
+    app->setParent(view);
     view->setFixedSize(view->sizeHint());
     if (state == QLatin1String("search")) {
         view->searchField()->setText(QStringLiteral("navegador"));
+    } else if (state == QLatin1String("everything")) {
+        view->searchField()->setText(QStringLiteral("o"));
     } else if (state == QLatin1String("no-match")) {
         view->searchField()->setText(QStringLiteral("x"));
     } else if (state == QLatin1String("moved")) {
         for (int i = 0; i < 2; ++i) pressKey(view->searchField(), Qt::Key_Down);
+    } else if (state == QLatin1String("windows")) {
+        for (int i = 0; i < 13; ++i) pressKey(view->searchField(), Qt::Key_Down);
     }
     return view;
 }
@@ -107,16 +146,18 @@ QImage windowPicture(int kind) {
     return image;
 }
 
-WindowIndex::Item window(std::uint32_t id, const char* title, const char* app, const char* place) {
-    WindowIndex::Item item;
-    item.id = id;
-    item.title = QString::fromUtf8(title);
-    item.appName = QString::fromUtf8(app);
-    item.place = QString::fromUtf8(place);
-    if (QString::fromUtf8(app) != QLatin1String("Visor")) {
-        item.appPath = sampleAppLocation(QString::fromUtf8(app));
-    }
-    return item;
+// Six windows of five applications, the first three with pictures.
+QList<WindowIndex::Item> sampleWindows() {
+    return {window(11, "Descargas", "Navegador", "Pantalla integrada"),
+            window(12, "~/proyectos/ordivo", "Terminal", "Pantalla integrada · escritorio 2"),
+            window(13, "notas-de-la-reunión-del-martes.md", "Editor", "Monitor lateral"),
+            window(14, "Lista de reproducción", "Música", ""),
+            window(15, "Documentación de Qt", "Navegador", "Monitor lateral · escritorio 2"),
+            window(16, "Informe trimestral", "Visor", "Monitor lateral")};
+}
+
+QHash<std::uint32_t, QImage> samplePictures() {
+    return {{11, windowPicture(0)}, {12, windowPicture(1)}, {13, windowPicture(2)}};
 }
 
 // The grid as the window-grid companion shows it: on its panel's glass.
@@ -158,17 +199,10 @@ QWidget* windowGrid(const QString& state) {
     auto* grid = new WindowGrid({170, {}});
     QHash<std::uint32_t, QImage> pictures;
     if (permitted) {
-        pictures = {{11, windowPicture(0)}, {12, windowPicture(1)}, {13, windowPicture(2)}};
+        pictures = samplePictures();
     }
     if (state != QLatin1String("searching")) {
-        grid->setWindows(
-            {window(11, "Descargas", "Navegador", "Pantalla integrada"),
-             window(12, "~/proyectos/ordivo", "Terminal", "Pantalla integrada · escritorio 2"),
-             window(13, "notas-de-la-reunión-del-martes.md", "Editor", "Monitor lateral"),
-             window(14, "Lista de reproducción", "Música", ""),
-             window(15, "Documentación de Qt", "Navegador", "Monitor lateral · escritorio 2"),
-             window(16, "Informe trimestral", "Visor", "Monitor lateral")},
-            pictures);
+        grid->setWindows(sampleWindows(), pictures);
     }
     auto* panel = new GridPanel(grid);
     if (state == QLatin1String("cards")) {
@@ -179,14 +213,55 @@ QWidget* windowGrid(const QString& state) {
     return panel;
 }
 
+// The edge drawer at rest on a 1440-point-wide monitor: six windows, the
+// second one selected.
+QWidget* drawer(const QString&) {
+    installSampleApps();
+    auto* view = new WindowDrawerView({});
+    view->setWindows(sampleWindows(), samplePictures());
+    view->setFixedSize(470, 859);
+    pressKey(view->grid()->searchField(), Qt::Key_Down);
+    return view;
+}
+
+// The switcher's panel on a large monitor with the state's number of
+// windows, the second one selected as after one Alt+Tab.
+QWidget* switcher(const QString& state) {
+    installSampleApps();
+    const int count = state.toInt();
+    const QList<WindowIndex::Item> six = sampleWindows();
+    QList<WindowIndex::Item> list;
+    for (int i = 0; i < count; ++i) {
+        WindowIndex::Item item = six[i % six.size()];
+        item.id = std::uint32_t(100 + i);
+        list.append(item);
+    }
+    auto* model = new SwitcherModel;
+    model->setList(list);
+    model->setSelected(1);
+    auto* view = new WindowSwitcherView(*model, nullptr, SwitcherController::columns(count), {});
+    model->setParent(view);
+    QHash<std::uint32_t, QImage> pictures;
+    for (int i = 0; i < count; ++i) {
+        if (i % 6 < 3) pictures.insert(std::uint32_t(100 + i), windowPicture(i % 3));
+    }
+    view->setPreviews(pictures);
+    const Rect frame = SwitcherController::panelFrame(count, Rect(0, 0, 2560, 1415));
+    view->setFixedSize(int(frame.width()), int(frame.height()));
+    return view;
+}
+
 }  // namespace
 
 std::vector<View> findingViews() {
     return {
         {QStringLiteral("palette"),
-         QStringLiteral("The palette: commands, windows and applications, filtered as one types"),
-         {QStringLiteral("commands"), QStringLiteral("moved"), QStringLiteral("search"),
-          QStringLiteral("no-match")},
+         QStringLiteral("The palette as its controller fills it for a slot with notes docked "
+                        "beside it: commands, windows and applications, filtered as one types; "
+                        "the four entries of a strip monitor"),
+         {QStringLiteral("commands"), QStringLiteral("moved"), QStringLiteral("windows"),
+          QStringLiteral("search"), QStringLiteral("everything"), QStringLiteral("no-match"),
+          QStringLiteral("strip")},
          palette},
         {QStringLiteral("window-grid"),
          QStringLiteral("The window grid on a companion panel: pictures, icons, one card "
@@ -194,6 +269,14 @@ std::vector<View> findingViews() {
          {QStringLiteral("cards"), QStringLiteral("no-match"), QStringLiteral("searching"),
           QStringLiteral("no-permission")},
          windowGrid},
+        {QStringLiteral("drawer"),
+         QStringLiteral("The edge drawer: the window count, its key and the window grid"),
+         {QStringLiteral("cards")},
+         drawer},
+        {QStringLiteral("switcher"),
+         QStringLiteral("The Alt+Tab switcher with 3 and with 19 windows, the second selected"),
+         {QStringLiteral("3"), QStringLiteral("19")},
+         switcher},
     };
 }
 

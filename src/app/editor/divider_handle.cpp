@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/editor/canvas_logic.h"
 #include "app/editor/slot_tile.h"
+#include "companions/companion_controller.h"
 #include "engine/window_manager.h"
 #include "style/backgrounds.h"
 #include "style/painting.h"

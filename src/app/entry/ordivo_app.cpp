@@ -17,6 +17,7 @@
 #include "app/neighbours.h"
 #include "app/panels/floating_panel.h"
 #include "app/panels/screen_space.h"
+#include "focus/focus_format.h"
 #include "menu/menu_panel.h"
 #include "platform/input.h"
 #include "platform/platform.h"

@@ -34,6 +34,8 @@ SimPlatform::SimPlatform(const Options& options) {
     // A terminal window of the host would never appear on the simulated
     // desktop; tests that need one point the entry at a fake.
     tools_->unset(QStringLiteral("ghostty"));
+    // Nor may a test change the host's screenshot folder.
+    tools_->unset(QStringLiteral("gsettings-write"));
     makeDefaults();
     makeNotificationCenters();
 

@@ -224,12 +224,34 @@ class PanelHints {
         for (xcb_window_t w : mapped) {
             if (!windows_.contains(w)) continue;
             if (windows_.value(w).clickThrough) shapeInput(w, false);
+            keepAskedPlace(w);
             // Only now does the manager stack the window: a raise asked for
             // before the map may have been dropped, and the manager puts
             // what it maps on top, maybe over a panel of a higher level.
             raise(w);
             if (pendingFocus_.remove(w)) activate(w);
         }
+    }
+
+    // Some managers (fluxbox) place a window that is transient for its
+    // application's group by their own rule, whatever position it asked for:
+    // once mapped, the window is moved back to where its size hints say it
+    // asked to stand. Managers that honour the position see no request.
+    void keepAskedPlace(xcb_window_t window) {
+        xcb_connection_t* c = conn_->raw();
+        const std::vector<std::uint32_t> hints =
+            conn_->cardinals(window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
+        constexpr std::uint32_t userPosition = 1, programPosition = 4;
+        if (hints.size() < 3 || !(hints[0] & (userPosition | programPosition))) return;
+        const auto askedX = std::int32_t(hints[1]), askedY = std::int32_t(hints[2]);
+        std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> at(
+            xcb_translate_coordinates_reply(
+                c, xcb_translate_coordinates(c, window, conn_->root(), 0, 0), nullptr),
+            &std::free);
+        if (!at || (at->dst_x == askedX && at->dst_y == askedY)) return;
+        const std::uint32_t place[] = {std::uint32_t(askedX), std::uint32_t(askedY)};
+        xcb_configure_window(c, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+        xcb_flush(c);
     }
 
     // Empties the window's input shape (or gives its manager's frames their

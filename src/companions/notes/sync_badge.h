@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <functional>
+
+#include "style/hover_button.h"
+
+namespace ordivo {
+
+// A symbol followed by one line of text, both in one colour; it runs an
+// action when clicked if it has one.
+class SymbolText : public HoverButton {
+    Q_OBJECT
+  public:
+    struct Style {
+        qreal points = 12;
+        QFont::Weight weight = QFont::Normal;
+        std::function<QColor()> color;
+        qreal spacing = 4;
+    };
+    SymbolText(const QString& symbol, const QString& text, Style style,
+               std::function<void()> action = {}, QWidget* parent = nullptr);
+
+    QString symbol() const { return symbol_; }
+    QString text() const { return text_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QString symbol_;
+    QString text_;
+    Style style_;
+};
+
+// The line at the foot of the notes and tasks lists that says where they are
+// kept: in the cloud drive folder (which a sync client keeps the same on
+// every machine), or only on this computer.
+class SyncBadge : public SymbolText {
+    Q_OBJECT
+  public:
+    explicit SyncBadge(const QString& root, QWidget* parent = nullptr);
+
+    // The symbol and the words for a root.
+    static std::pair<QString, QString> label(const QString& root);
+};
+
+}  // namespace ordivo
