@@ -21,13 +21,18 @@ packages=(
 packages+=(libssl-dev)
 # Text recognition of captures: Tesseract with its Spanish and English data.
 packages+=(libtesseract-dev tesseract-ocr-spa tesseract-ocr-eng)
+# Phone numbers in copied text.
+packages+=(libphonenumber-dev)
 # It lists release archives through zlib before tar unpacks them.
 packages+=(zlib1g-dev)
+# Key sounds play through Qt Multimedia's audio sink.
+packages+=(qt6-multimedia-dev)
 # The session notices' test runs a private message bus.
 packages+=(dbus-daemon)
 # The X11 tests: a virtual X server, the window manager they run beside,
-# xprop to see it start, and real clients (xterm, xlogo).
-packages+=(xvfb openbox x11-utils x11-xserver-utils xterm x11-apps)
+# xprop to see it start, and real clients (xterm, xlogo); xclip reads the
+# clipboard as another program does.
+packages+=(xvfb openbox x11-utils x11-xserver-utils xterm x11-apps xclip)
 # The terminal companion: tmux, and the terminal that shows it where Ghostty
 # is not installed.
 packages+=(tmux alacritty)
@@ -37,6 +42,10 @@ packages+=(tmux alacritty)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(xfwm4 fluxbox icewm marco mate-settings-daemon-common metacity i3-wm bspwm
              picom xcompmgr)
+  # The audio output's test plays into a PulseAudio null sink and records it back.
+  packages+=(pulseaudio pulseaudio-utils)
+  # A real client that copies to the clipboard.
+  packages+=(xclip)
 fi
 
 missing=()

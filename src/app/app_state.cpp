@@ -4,6 +4,7 @@
 #include "app/log.h"
 #include "app/model/workspace_store.h"
 #include "app/panels/focus_border.h"
+#include "clipboard/clip_history.h"
 #include "companions/companion_controller.h"
 #include "companions/notes/notes_store.h"
 #include "companions/notes/sync_folder.h"
@@ -13,6 +14,8 @@
 #include "finding/drawer_controller.h"
 #include "finding/palette_controller.h"
 #include "finding/switcher_controller.h"
+#include "focus/focus_controller.h"
+#include "menu/key_sounds.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -194,6 +197,10 @@ TasksStore& AppState::tasksStore() {
     return *tasksStore_;
 }
 
+KeySounds& AppState::keySounds() {
+    return madeOnce(keySounds_);
+}
+
 PaletteController& AppState::palette() {
     return madeOnce(palette_, *this);
 }
@@ -214,12 +221,20 @@ LumbraDropController& AppState::lumbraDrop() {
     return madeOnce(lumbraDrop_);
 }
 
+ClipHistory& AppState::clipHistory() {
+    return madeOnce(clipHistory_);
+}
+
 ConvertRingController& AppState::convertRing() {
     return madeOnce(convertRing_);
 }
 
 SwitcherController& AppState::switcher() {
     return madeOnce(switcher_, *this);
+}
+
+FocusController& AppState::focus() {
+    return madeOnce(focus_, *this);
 }
 
 void AppState::setLaunchAtLogin(bool on) {

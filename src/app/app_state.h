@@ -25,6 +25,9 @@ class WindowManager;
 class DockLock;
 class NotesStore;
 class TasksStore;
+class KeySounds;
+class ClipHistory;
+class FocusController;
 
 // What start-up takes from the process: `main` fills it from the environment
 // and the arguments; tests fill it directly.
@@ -123,14 +126,18 @@ class AppState final : public QObject {
     DrawerController& drawer();
     ClipDeckController& clipDeck();
     LumbraDropController& lumbraDrop();
+    ClipHistory& clipHistory();
     ConvertRingController& convertRing();
     SwitcherController& switcher();
+    // The focus coach.
+    FocusController& focus();
     // The lock that keeps the Dock on the chosen monitor.
     DockLock& dockLock();
     // The notes and the tasks of the sync folder, made by the first view
     // that shows them and kept for the whole run.
     NotesStore& notesStore();
     TasksStore& tasksStore();
+    KeySounds& keySounds();
 
     // Lists the monitors again, keeping a desktop id that became unreadable,
     // and makes sure the active workspace has a layout for each of them.
@@ -226,9 +233,12 @@ class AppState final : public QObject {
     std::unique_ptr<DrawerController> drawer_;
     std::unique_ptr<ClipDeckController> clipDeck_;
     std::unique_ptr<LumbraDropController> lumbraDrop_;
+    std::unique_ptr<ClipHistory> clipHistory_;
     std::unique_ptr<ConvertRingController> convertRing_;
     std::unique_ptr<SwitcherController> switcher_;
+    std::unique_ptr<FocusController> focus_;
     std::unique_ptr<DockLock> dockLock_;
+    std::unique_ptr<KeySounds> keySounds_;
 
     Updater updater_;
     bool launchAtLogin_ = false;

@@ -10,10 +10,13 @@
 #include "app/log.h"
 #include "app/model/workspace_store.h"
 #include "captures/captures.h"
+#include "clipboard/clip_history.h"
 #include "companions/companion_controller.h"
 #include "engine/dock_lock.h"
 #include "engine/window_manager.h"
 #include "finding/drawer_controller.h"
+#include "menu/dev_snapshot.h"
+#include "menu/key_sounds.h"
 #include "platform/platform.h"
 
 namespace ordivo {
@@ -91,13 +94,13 @@ void AppState::start(const StartupOptions& options) {
 
     companions().refresh();
     focusBorder().refresh();
-    KeySounds::shared().refresh();
+    keySounds().refresh();
     InstantSpaces::refresh();
     OrdivoMCP::shared().refresh();
     catalog().refresh();
     drawer().start();
     clipDeck().start();
-    ClipHistory::shared().refresh();
+    clipHistory().refresh();
 
     if (axTrusted_) {
         windows().start();
@@ -204,9 +207,9 @@ void AppState::desktopChanged() {
 void AppState::settingsChanged() {
     Defaults& defaults = Platform::current().defaults();
     focusBorder().refresh();
-    KeySounds::shared().refresh();
+    keySounds().refresh();
     InstantSpaces::refresh();
-    ClipHistory::shared().refresh();
+    clipHistory().refresh();
     OrdivoMCP::shared().refresh();
     Hotkey::setSwitcher(defaults.get(Keys::altTab));
 

@@ -30,6 +30,10 @@ inline const DefaultsKey<bool> focusBorder{"focusBorder", true};
 inline const DefaultsKey<bool> instantSpaces{"instantSpaces", false};
 // Written by the menu panel's footer toggles.
 inline const DefaultsKey<bool> keySounds{"keySounds", false};
+// The click kit ("lineal", "tactil", "clicky"; any other value is "tactil")
+// and the output volume of the key sounds, 0 to 1.
+inline const DefaultsKey<QString> keySoundKit{"keySoundKit", QStringLiteral("tactil")};
+inline const DefaultsKey<double> keySoundVolume{"keySoundVolume", 0.5};
 inline const DefaultsKey<bool> clipHistory{"clipHistory", true};
 // The screenshot-location takeover: turned off by the user; what the location
 // settings held before it (a dictionary of strings); an earlier single value.
@@ -38,5 +42,18 @@ inline const QString capturesPreviousLocations = QStringLiteral("capturesPreviou
 inline const DefaultsKey<QString> capturesPreviousLocation{"capturesPreviousLocation", {}};
 // Names suggested for fresh screenshots by the language model.
 inline const DefaultsKey<bool> suggestNames{"suggestNames", true};
+// Applications whose copies the clipboard history never records: password
+// managers, by their identifiers on other systems and their desktop-entry
+// ids here.
+inline const DefaultsKey<QStringList> clipIgnoredApps{
+    "clipIgnoredApps",
+    {QStringLiteral("com.1password.1password"), QStringLiteral("com.agilebits.onepassword7"),
+     QStringLiteral("com.apple.keychainaccess"), QStringLiteral("com.apple.Passwords"),
+     QStringLiteral("com.bitwarden.desktop"), QStringLiteral("org.keepassxc.KeePassXC"),
+     QStringLiteral("1password"), QStringLiteral("bitwarden"),
+     QStringLiteral("org.gnome.seahorse.Application"), QStringLiteral("org.gnome.World.Secrets"),
+     QStringLiteral("org.kde.kwalletmanager5")}};
+// A double copy sends the newest clip to Lumbra.
+inline const DefaultsKey<bool> clipDoubleCopyLumbra{"clipDoubleCopyLumbra", true};
 
 }  // namespace ordivo::Keys

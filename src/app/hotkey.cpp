@@ -12,6 +12,7 @@
 #include "finding/drawer_controller.h"
 #include "finding/palette_controller.h"
 #include "finding/switcher_controller.h"
+#include "focus/focus_controller.h"
 #include "platform/platform.h"
 
 namespace ordivo::Hotkey {
@@ -206,7 +207,7 @@ bool pressFeature(AppState& state, std::uint32_t id) {
             state.lumbraDrop().toggle();
             return true;
         case 6:
-            FocusController::shared().toggle();
+            state.focus().toggle();
             return true;
         case voiceId:
             VoiceController::shared().press();

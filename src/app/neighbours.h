@@ -14,32 +14,6 @@
 // the feature lands, its calls do nothing.
 namespace ordivo {
 
-namespace DevSnapshot {
-// TODO(subsystem 4): with ORDIVO_SNAPSHOT set, schedule the demo state and
-// the pictures of the titled windows.
-inline void scheduleIfRequested() {}
-}  // namespace DevSnapshot
-
-class KeySounds {
-  public:
-    static KeySounds& shared() {
-        static KeySounds instance;
-        return instance;
-    }
-    // TODO(subsystem 4): re-read the key-sound settings and (un)install the monitors.
-    void refresh() {}
-};
-
-class ClipHistory {
-  public:
-    static ClipHistory& shared() {
-        static ClipHistory instance;
-        return instance;
-    }
-    // TODO(subsystem 8): start or stop the pasteboard polling per "clipHistory".
-    void refresh() {}
-};
-
 // The local agent server.
 class OrdivoMCP {
   public:
@@ -60,19 +34,6 @@ class PointerController {
     }
     // TODO(subsystem 9): create the click tap once the permission is granted.
     void start() {}
-};
-
-// The focus coach; the menu-bar label shows the remaining time of a block.
-class FocusController {
-  public:
-    static FocusController& shared() {
-        static FocusController instance;
-        return instance;
-    }
-    // TODO(subsystem 10): the running work block; none while none runs.
-    std::optional<double> remaining() const { return std::nullopt; }
-    // TODO(subsystem 10): open or close the coach's panel.
-    void toggle() {}
 };
 
 }  // namespace ordivo

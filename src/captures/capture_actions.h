@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <optional>
 
@@ -17,6 +18,18 @@ std::optional<QString> framed(const QString& path);
 // Puts the file on the clipboard, and its image too when it decodes.
 void copy(const QString& path);
 
+// The measures of a framed copy of a picture of `pixels`: the margin
+// around the card, the whole canvas and the card's corner radius, in pixels.
+struct Framing {
+    int margin = 0;
+    QSize canvas;
+    double radius = 0;
+};
+Framing framing(QSize pixels);
+
+// Where framed() writes the copy of `path`.
+QString framedPath(const QString& path);
+
 }  // namespace CaptureTools
 
 namespace CaptureMarkup {
@@ -32,6 +45,11 @@ namespace PinnedCapture {
 // Pins the capture's picture on screen in a small floating panel whose text
 // can be selected.
 void show(const QString& path);
+
+// The panel's size in points for a picture of `pixels` on a main screen of
+// that scale whose visible frame is `visible` points: the natural size,
+// shrunk to fit within 40 % of the visible frame each way, never enlarged.
+QSize panelSize(QSize pixels, double scale, QSizeF visible);
 
 }  // namespace PinnedCapture
 

@@ -58,20 +58,58 @@ QStringList lines(tesseract::TessBaseAPI& api) {
     return read;
 }
 
+std::vector<Word> wordList(tesseract::TessBaseAPI& api) {
+    std::vector<Word> read;
+    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (!it) return read;
+    int line = -1;
+    do {
+        if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) ++line;
+        std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
+        int left = 0, top = 0, right = 0, bottom = 0;
+        if (!text || !it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom)) continue;
+        const QString word = QString::fromUtf8(text.get()).trimmed();
+        if (!word.isEmpty())
+            read.push_back({word, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), line});
+    } while (it->Next(tesseract::RIL_WORD));
+    return read;
+}
+
+// Runs the engine over the picture and hands it to `read`; false when the
+// file is no picture or the engine cannot run.
+template <typename Read>
+bool recognise(const QString& imagePath, Read read) {
+    const QImage image = QImage(imagePath).convertToFormat(QImage::Format_Grayscale8);
+    if (image.isNull() || image.width() < 3 || image.height() < 3) return false;
+    Engine& e = engine();
+    if (!e.ready) return false;
+    e.api.SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
+    e.api.SetSourceResolution(kResolution);
+    if (e.api.Recognize(nullptr) == 0) read(e.api);
+    // The picture is the caller's; the engine keeps nothing of it.
+    e.api.Clear();
+    return true;
+}
+
 }  // namespace
 
 QString textNow(const QString& imagePath) {
-    const QImage image = QImage(imagePath).convertToFormat(QImage::Format_Grayscale8);
-    if (image.isNull() || image.width() < 3 || image.height() < 3) return QString();
-    Engine& e = engine();
-    if (!e.ready) return QString();
-    e.api.SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
-    e.api.SetSourceResolution(kResolution);
     QString text;
-    if (e.api.Recognize(nullptr) == 0) text = lines(e.api).join(QLatin1Char('\n'));
-    // The picture is the caller's; the engine keeps nothing of it.
-    e.api.Clear();
+    recognise(imagePath,
+              [&](tesseract::TessBaseAPI& api) { text = lines(api).join(QLatin1Char('\n')); });
     return text;
+}
+
+std::vector<Word> wordsNow(const QString& imagePath) {
+    std::vector<Word> read;
+    recognise(imagePath, [&](tesseract::TessBaseAPI& api) { read = wordList(api); });
+    return read;
+}
+
+void words(const QString& imagePath, std::function<void(std::vector<Word>)> done) {
+    Platform& platform = Platform::current();
+    platform.executor().run<std::vector<Word>>(
+        platform.loop(), [imagePath] { return wordsNow(imagePath); }, std::move(done));
 }
 
 void text(const QString& imagePath, std::function<void(QString)> done) {

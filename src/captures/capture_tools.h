@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <functional>
+#include <vector>
 
 namespace ordivo {
 
@@ -17,6 +19,19 @@ void text(const QString& imagePath, std::function<void(QString)> done);
 // recognition engine, made at its first call: making one costs far more
 // than reading a screenshot.
 QString textNow(const QString& imagePath);
+
+// One recognised word and where it lies in the picture, in pixels.
+struct Word {
+    QString text;
+    QRect box;
+    int line = 0;  // the number of its line, counted in reading order
+};
+
+// The words of an image file in reading order; none when nothing is read.
+// Blocking, for any thread but the main one, with the engine of textNow.
+std::vector<Word> wordsNow(const QString& imagePath);
+// The same off the main thread; `done` gets them on the main loop.
+void words(const QString& imagePath, std::function<void(std::vector<Word>)> done);
 
 }  // namespace CaptureTools
 

@@ -169,4 +169,12 @@ std::optional<Kind> kind(const QString& text) {
     return std::nullopt;
 }
 
+QString withoutFlaggedLines(const QString& text) {
+    QStringList kept;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (!kind(line)) kept.append(line);
+    }
+    return kept.join(QLatin1Char('\n'));
+}
+
 }  // namespace ordivo::SensitiveText

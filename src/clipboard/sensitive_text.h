@@ -20,6 +20,10 @@ QString name(Kind kind);
 // The first rule that fires, in the order of `Kind`; nothing when none does.
 std::optional<Kind> kind(const QString& text);
 
+// The text without the lines that `kind` flags, the others joined by line
+// feeds as they were.
+QString withoutFlaggedLines(const QString& text);
+
 // Every match of `pattern` in `text`, in order; none when the pattern does
 // not compile.
 QStringList matches(const QString& text, const QString& pattern);

@@ -1,4 +1,16 @@
-# Files of src/clipboard: the clipboard history and what it leaves out.
+# Files of src/clipboard: the clipboard history and what it leaves out, and
+# the actions a clip offers.
 target_sources(ordivo PRIVATE
+  clipboard/clip.cpp clipboard/clip.h
+  clipboard/clip_actions.cpp clipboard/clip_actions.h
+  clipboard/clip_history.cpp clipboard/clip_history.h
+  clipboard/clip_watch.cpp
+  clipboard/data_detector.cpp clipboard/data_detector.h
+  clipboard/date_rules.cpp
+  clipboard/place_rules.cpp
   clipboard/sensitive_text.cpp clipboard/sensitive_text.h
 )
+# Phone numbers in clip text: Debian's libphonenumber ships neither a CMake
+# package nor a pkg-config file.
+find_library(ORDIVO_PHONENUMBER phonenumber REQUIRED)
+target_link_libraries(ordivo PRIVATE ${ORDIVO_PHONENUMBER})

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_state.h"
+#include "focus/focus_week_card.h"
 #include "menu/menu_panel_model.h"
 #include "menu/menu_panel_parts.h"
 #include "menu/update_card.h"
@@ -51,8 +52,11 @@ MenuPanel::MenuPanel(AppState& state, Updater& updater, std::function<void()> op
     column->addWidget(makeSection(QStringLiteral("Espacios"), chips_));
     monitors_ = new MonitorsCard(this);
     column->addWidget(makeSection(QStringLiteral("Monitores"), monitors_));
-    // TODO(subsystem 10): the focus coach's row (FocusMenuRow) goes here; it
-    // decides itself what it shows. Until the coach exists there is nothing.
+    // The focus coach's row decides itself what it shows; opening the
+    // coach is done with the menu, as arranging is.
+    auto* focus = new FocusMenuRow(state_, state_.focus(), this);
+    connect(focus->openButton(), &QAbstractButton::clicked, this, &MenuPanel::doneWithPanel);
+    column->addWidget(focus);
 
     arrange_ = new ArrangeButton(this);
     connect(arrange_, &QAbstractButton::clicked, this, [this] {

@@ -11,6 +11,13 @@
 
 namespace ordivo {
 
+// Whether the key code is one of the modifier keys (shift, control, option,
+// command, caps lock; left or right). Where the desktop reports these keys'
+// presses and releases as key events too (X11), they also give FlagsChanged.
+inline bool isModifierKey(int keyCode) {
+    return keyCode >= 54 && keyCode <= 62;
+}
+
 // Event types; the numbers are the ones the system code's event masks and
 // raw tap handling use.
 enum class EventType : std::uint32_t {
@@ -176,7 +183,10 @@ struct PointerBarrier {
 // held is the matching dragged event; buttons 4-7 are one line of scroll
 // wheel each (up, down, left, right), without precise deltas or phases;
 // keys map back to the positional key codes, and modifier keys also give
-// FlagsChanged. Local monitors are Qt event filters on our own windows.
+// FlagsChanged. Raw key events carry no repeat flag: a press of a key that
+// is already down is the server's automatic repeat. Keys typed while one of
+// our own windows has the keyboard reach only the local monitors, which are
+// Qt event filters on our own windows.
 // The pointer state comes from QueryPointer, warping is WarpPointer,
 // posting goes through XTest (scroll as buttons 4-7) and pointer barriers
 // are XFixes barriers that let the pointer through upwards only. They serve

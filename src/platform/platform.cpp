@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "platform/desktop_preferences.h"
+#include "platform/qt_audio_output.h"
 #include "platform/qt_main_loop.h"
 #include "platform/qt_services.h"
 #include "platform/session_notices.h"
@@ -82,7 +83,7 @@ RealPlatform::RealPlatform(RealPlatformOptions options) {
     if (!hotKeys_) hotKeys_ = std::make_unique<UnavailableHotKeys>();
     if (!input_) input_ = std::make_unique<QtInput>();
     if (!desktopSwitching_) desktopSwitching_ = std::make_unique<UnavailableDesktopSwitching>();
-    pasteboard_ = std::make_unique<ClipboardPasteboard>();
+    pasteboard_ = std::make_unique<ClipboardPasteboard>(x11::clipboardOwner(x11_));
     screenCapture_ = x11::makeScreenCapture(x11_, *loop_, *executor_, *displays_);
     if (!screenCapture_) screenCapture_ = std::make_unique<UnavailableScreenCapture>(*loop_);
     auto preferences = std::make_unique<DesktopPreferences>(
@@ -98,6 +99,7 @@ RealPlatform::RealPlatform(RealPlatformOptions options) {
         paths_->configHome() + QStringLiteral("/autostart"),
         QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString());
     compositor_ = makeSystemCompositor();
+    audio_ = std::make_unique<QtAudioOutput>();
     relaySystemSignals();
     Defaults* defaults = defaults_.get();
     session_ = std::make_unique<SessionNotices>(

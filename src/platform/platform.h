@@ -7,6 +7,7 @@
 
 #include "platform/accessibility.h"
 #include "platform/applications.h"
+#include "platform/audio_output.h"
 #include "platform/compositor.h"
 #include "platform/defaults.h"
 #include "platform/desktop_switching.h"
@@ -63,6 +64,8 @@ class Platform {
     LoginItem& loginItem() const { return *loginItem_; }
     Compositor& compositor() const { return *compositor_; }
     DesktopSwitching& desktopSwitching() const { return *desktopSwitching_; }
+    // The one sound output stream.
+    AudioOutput& audio() const { return *audio_; }
 
   protected:
     Platform();
@@ -92,6 +95,7 @@ class Platform {
     std::unique_ptr<LoginItem> loginItem_;
     std::unique_ptr<Compositor> compositor_;
     std::unique_ptr<DesktopSwitching> desktopSwitching_;
+    std::unique_ptr<AudioOutput> audio_;
 
     void makeDefaults();
     // The three notification centres on the loop; needs `loop_`.

@@ -11,6 +11,8 @@ namespace ordivo {
 struct ClipboardPasteboard::State {
     std::atomic<std::int64_t> changes{0};
     QMetaObject::Connection connection;
+    OwnerLookup owner;
+    std::function<void()> handler;
 };
 
 namespace {
@@ -33,10 +35,14 @@ bool addFormat(const QString& type, const QByteArray& bytes) {
 }
 }  // namespace
 
-ClipboardPasteboard::ClipboardPasteboard() : state_(std::make_unique<State>()) {
+ClipboardPasteboard::ClipboardPasteboard(OwnerLookup owner) : state_(std::make_unique<State>()) {
+    state_->owner = std::move(owner);
     if (QClipboard* c = clipboard()) {
         State* s = state_.get();
-        state_->connection = QObject::connect(c, &QClipboard::dataChanged, [s] { ++s->changes; });
+        state_->connection = QObject::connect(c, &QClipboard::dataChanged, [s] {
+            ++s->changes;
+            if (s->handler) s->handler();
+        });
     }
 }
 
@@ -51,7 +57,15 @@ std::int64_t ClipboardPasteboard::changeCount() const {
 QStringList ClipboardPasteboard::types() const {
     QClipboard* c = clipboard();
     const QMimeData* m = c ? c->mimeData() : nullptr;
-    return m ? m->formats() : QStringList();
+    if (!m) return {};
+    QStringList formats = m->formats();
+    // Password managers on Linux mark a copied secret with this hint alone.
+    if (formats.contains(PasteboardType::passwordManagerHint) &&
+        m->data(PasteboardType::passwordManagerHint).trimmed() == "secret" &&
+        !formats.contains(PasteboardType::concealed)) {
+        formats.append(PasteboardType::concealed);
+    }
+    return formats;
 }
 
 std::optional<QByteArray> ClipboardPasteboard::data(const QString& type) const {
@@ -78,6 +92,16 @@ QList<QUrl> ClipboardPasteboard::fileUrls() const {
     return out;
 }
 
+std::optional<std::int32_t> ClipboardPasteboard::ownerPid() const {
+    QClipboard* c = clipboard();
+    if (c && c->ownsClipboard()) return std::int32_t(QCoreApplication::applicationPid());
+    return state_->owner ? state_->owner() : std::nullopt;
+}
+
+void ClipboardPasteboard::setChangeHandler(std::function<void()> handler) {
+    state_->handler = std::move(handler);
+}
+
 std::int64_t ClipboardPasteboard::clearContents() {
     if (QClipboard* c = clipboard()) c->clear();
     return changeCount();
@@ -95,6 +119,17 @@ bool ClipboardPasteboard::writeFileUrls(const QList<QUrl>& urls) {
     QByteArray list;
     for (const QUrl& u : urls) list += u.toEncoded() + "\r\n";
     return addFormat(PasteboardType::fileUrl, list);
+}
+
+bool ClipboardPasteboard::setConcealedString(const QString& text) {
+    QClipboard* c = clipboard();
+    if (!c) return false;
+    auto* next = new QMimeData;
+    next->setText(text);
+    next->setData(PasteboardType::passwordManagerHint, "secret");
+    next->setData(PasteboardType::concealed, QByteArray());
+    c->setMimeData(next);
+    return true;
 }
 
 }  // namespace ordivo

@@ -27,9 +27,12 @@ class QtDisplays final : public Displays {
 };
 
 // The clipboard through QClipboard. The change count follows dataChanged.
+// `owner` names the process of the current copy where the window system
+// tells it (may be empty).
 class ClipboardPasteboard final : public Pasteboard {
   public:
-    ClipboardPasteboard();
+    using OwnerLookup = std::function<std::optional<std::int32_t>()>;
+    explicit ClipboardPasteboard(OwnerLookup owner = {});
     ~ClipboardPasteboard() override;
     std::int64_t changeCount() const override;
     PasteboardAccess access() const override { return PasteboardAccess::AlwaysAllow; }
@@ -37,10 +40,13 @@ class ClipboardPasteboard final : public Pasteboard {
     std::optional<QByteArray> data(const QString& type) const override;
     std::optional<QString> string(const QString& type) const override;
     QList<QUrl> fileUrls() const override;
+    std::optional<std::int32_t> ownerPid() const override;
+    void setChangeHandler(std::function<void()> handler) override;
     std::int64_t clearContents() override;
     bool setData(const QByteArray& data, const QString& type) override;
     bool setString(const QString& text, const QString& type) override;
     bool writeFileUrls(const QList<QUrl>& urls) override;
+    bool setConcealedString(const QString& text) override;
 
   private:
     struct State;

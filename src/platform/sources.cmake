@@ -6,6 +6,7 @@ target_link_libraries(ordivo_platform PRIVATE PkgConfig::ORDIVO_XCB_COMPOSITOR)
 target_sources(ordivo_platform PRIVATE
   platform/accessibility.cpp platform/accessibility.h
   platform/applications.h
+  platform/audio_output.h
   platform/compositor.cpp platform/compositor.h
   platform/desktop_bindings.cpp platform/desktop_bindings.h
   platform/desktop_contrast.cpp platform/desktop_contrast.h
@@ -22,6 +23,7 @@ target_sources(ordivo_platform PRIVATE
   platform/pasteboard.h
   platform/preferences.h
   platform/process_info.cpp platform/process_info.h
+  platform/qt_audio_output.cpp platform/qt_audio_output.h
   platform/qt_displays_input.cpp platform/qt_pasteboard.cpp platform/qt_services.h
   platform/screen_capture.cpp platform/screen_capture.h
   platform/session_notices.cpp platform/session_notices.h
@@ -48,3 +50,7 @@ target_link_libraries(ordivo_platform PRIVATE Qt6::DBus)
 
 # The X11 desktop backend, on xcb.
 include(${CMAKE_CURRENT_LIST_DIR}/x11/sources.cmake)
+
+# The sound output stream.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Multimedia)
+target_link_libraries(ordivo_platform PRIVATE Qt6::Multimedia)

@@ -16,6 +16,10 @@ const QHash<QString, QStringList>& Tools::candidates() {
         {QStringLiteral("/usr/bin/defaults"), {}},
         {QStringLiteral("/usr/bin/killall"), {QStringLiteral("/usr/bin/killall")}},
         {QStringLiteral("/usr/bin/open"), {QStringLiteral("/usr/bin/xdg-open")}},
+        // Where the user edits a capture: the program takes the picture's
+        // path; by default the desktop's opener hands it to the user's own
+        // image application.
+        {QStringLiteral("image-editor"), {QStringLiteral("/usr/bin/xdg-open")}},
         {QStringLiteral("tmux"),
          {QStringLiteral("/usr/bin/tmux"), QStringLiteral("/usr/local/bin/tmux")}},
         // The terminal of the terminal companions: Ghostty where installed,

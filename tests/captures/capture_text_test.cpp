@@ -58,3 +58,31 @@ TEST_F(CaptureTextTest, WhatIsNoPictureReadsAsNothing) {
     ASSERT_TRUE(textPicture({}).save(blank));
     EXPECT_EQ(CaptureTools::textNow(blank), QString());
 }
+
+TEST_F(CaptureTextTest, WordsComeWithTheirLinesAndWhereTheyLie) {
+    const QString path = dir.filePath(QStringLiteral("palabras.png"));
+    ASSERT_TRUE(
+        textPicture({QStringLiteral("Hola mundo"), QStringLiteral("Second line")}).save(path));
+
+    std::optional<std::vector<CaptureTools::Word>> got;
+    CaptureTools::words(path, [&](std::vector<CaptureTools::Word> words) { got = words; });
+    platform.clock().runPending();
+    ASSERT_TRUE(got.has_value());
+    ASSERT_EQ(got->size(), 4u);
+    const QStringList texts = {QStringLiteral("Hola"), QStringLiteral("mundo"),
+                               QStringLiteral("Second"), QStringLiteral("line")};
+    for (int i = 0; i < 4; ++i) {
+        const CaptureTools::Word& word = (*got)[size_t(i)];
+        EXPECT_EQ(word.text, texts[i]);
+        EXPECT_EQ(word.line, i / 2);
+        // Lines are drawn from x 40 with their baselines at y 60 and 120.
+        const int baseline = 60 + 60 * (i / 2);
+        EXPECT_GT(word.box.bottom(), baseline - 10) << i;
+        EXPECT_LT(word.box.top(), baseline) << i;
+        if (i % 2 == 0)
+            EXPECT_NEAR(word.box.left(), 40, 4) << i;
+        else
+            EXPECT_GT(word.box.left(), (*got)[size_t(i - 1)].box.right()) << i;
+    }
+    EXPECT_TRUE(CaptureTools::wordsNow(dir.filePath(QStringLiteral("no-existe.png"))).empty());
+}

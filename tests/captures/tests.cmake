@@ -12,6 +12,7 @@ ordivo_add_test(shared_text_tests
 # home with the simulated desktop.
 ordivo_add_test(captures_tests
   captures/arrivals_test.cpp
+  captures/capture_actions_test.cpp
   captures/capture_files.h
   captures/capture_index_test.cpp
   captures/captures_test.cpp

@@ -2,6 +2,8 @@
 find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
 ordivo_add_test(menu_tests
   menu/key_caps_test.cpp
+  menu/key_sounds_test.cpp
+  menu/dev_snapshot_test.cpp
 )
 target_link_libraries(menu_tests PRIVATE Qt6::Test)
 ordivo_add_test(menu_panel_tests

@@ -104,3 +104,23 @@ TEST(ClipboardPasteboard, CountsChangesAndKeepsRepresentations) {
     EXPECT_EQ(board.data(PasteboardType::png), QByteArray("x"));
     EXPECT_GT(board.changeCount(), before);
 }
+
+TEST(ClipboardPasteboard, SecretsCarryTheConcealedMarker) {
+    ClipboardPasteboard board;
+    int told = 0;
+    board.setChangeHandler([&] { ++told; });
+    board.clearContents();
+    board.setString(QStringLiteral("x"), PasteboardType::string);
+    board.setData("secret", PasteboardType::passwordManagerHint);
+    EXPECT_TRUE(board.types().contains(PasteboardType::concealed));
+    board.clearContents();
+    board.setData("other", PasteboardType::passwordManagerHint);
+    EXPECT_FALSE(board.types().contains(PasteboardType::concealed));
+
+    const int before = told;
+    board.setConcealedString(QStringLiteral("token"));
+    EXPECT_EQ(told, before + 1);
+    EXPECT_EQ(board.string(PasteboardType::string), QStringLiteral("token"));
+    EXPECT_TRUE(board.types().contains(PasteboardType::concealed));
+    EXPECT_EQ(board.data(PasteboardType::passwordManagerHint), QByteArray("secret"));
+}

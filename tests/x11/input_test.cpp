@@ -3,6 +3,7 @@
 // device would send it.
 #include <xcb/xtest.h>
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QStringList>
 #include <QWindow>
@@ -236,6 +237,50 @@ TEST_F(InputTest, GlobalMonitorMapsKeysBackToKeyCodesAndModifierKeysToFlags) {
         {EventType::FlagsChanged, 56, 0},
     };
     EXPECT_TRUE(got == expected);
+}
+
+// A held key: the server repeats the press without releases, and raw
+// events carry no repeat flag, so the monitor marks every press after the
+// first. Keys typed into our own focused window reach only the local
+// monitors.
+TEST_F(InputTest, HeldKeyRepeatsAreMarkedAndOurFocusedWindowsKeysStayLocal) {
+    struct Seen {
+        EventType type;
+        int keyCode;
+        bool repeat;
+        bool operator==(const Seen&) const = default;
+    };
+    QList<Seen> global;
+    QList<Seen> local;
+    const EventMask keys = eventMask({EventType::KeyDown, EventType::KeyUp});
+    input().addGlobalMonitor(keys, [&](const InputEvent& e) {
+        global.append({e.type, e.keyCode, e.isRepeat});
+    });
+    input().addLocalMonitor(keys, [&](const InputEvent& e) {
+        local.append({e.type, e.keyCode, e.isRepeat});
+        return std::optional(e);
+    });
+    for (bool down : {true, true, true, false}) key(kG, down);
+    ASSERT_TRUE(waitUntil([&] { return global.size() == 4; }));
+    EXPECT_TRUE(global == (QList<Seen>{{EventType::KeyDown, 5, false},
+                                       {EventType::KeyDown, 5, true},
+                                       {EventType::KeyDown, 5, true},
+                                       {EventType::KeyUp, 5, false}}));
+
+    QWindow window;
+    window.setGeometry(300, 300, 200, 150);
+    window.show();
+    window.requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == &window; }));
+    key(kH, true);
+    key(kH, false);
+    ASSERT_TRUE(waitUntil([&] { return local.size() == 2; }));
+    window.hide();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == nullptr; }));
+    key(kT, true);
+    ASSERT_TRUE(waitUntil([&] { return global.size() == 5; }));
+    EXPECT_EQ(global.last(), (Seen{EventType::KeyDown, 17, false}));
+    key(kT, false);
 }
 
 TEST_F(InputTest, WheelTapSwallowsOverOneRegionAndPassesOnOverTheOther) {

@@ -47,7 +47,7 @@ function(ordivo_x11_test_beside name wm)
 endfunction()
 
 ordivo_add_x11_test(x11_placement_tests x11 x11/placement_test.cpp)
-ordivo_add_x11_test(x11_notification_tests x11 x11/notifications_test.cpp
+ordivo_add_x11_test(x11_notification_tests x11 x11/notifications_test.cpp x11/clipboard_test.cpp
                     x11/process_index_test.cpp)
 # Processes told apart by _NET_WM_PID alone, on a server that cannot name
 # a client's process.
@@ -71,7 +71,7 @@ add_test(NAME x11.x11_manager_restart_tests
          COMMAND ${ORDIVO_X11_WRAPPER} --wm none $<TARGET_FILE:x11_manager_restart_tests>)
 set_tests_properties(x11.x11_manager_restart_tests PROPERTIES TIMEOUT 180 LABELS x11)
 ordivo_add_x11_test(x11_panels_tests x11 x11/panels_test.cpp x11/editor_test.cpp
-                    x11/palette_test.cpp)
+                    x11/palette_test.cpp x11/pin_panel_test.cpp)
 target_link_libraries(x11_panels_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)
 ordivo_add_x11_test(x11_menu_panel_tests x11 x11/menu_panel_test.cpp)
 target_link_libraries(x11_menu_panel_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)
@@ -130,3 +130,5 @@ ordivo_x11_test_beside(x11_menu_panel_tests xfwm4)
 # that never gives a client's input shape to its frame.
 ordivo_x11_test_beside(x11_panels_tests openbox COMPOSITOR picom)
 ordivo_x11_test_beside(x11_panels_tests fluxbox)
+ordivo_add_x11_test(x11_focus_tests x11 x11/focus_coach_test.cpp)
+target_link_libraries(x11_focus_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)

@@ -22,16 +22,9 @@
 using namespace ordivo;
 using bench::Figures;
 using bench::figures;
+using bench::threadMilliseconds;
 
 namespace {
-
-// The CPU time this thread has used, in milliseconds: unlike the wall
-// clock, it does not count the time other processes hold the cores.
-double threadMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 // Titles and subtitles like the ones a busy desktop lists, some accented.
 QList<PaletteAction> entries(int count, int offset, const QString& subtitle) {

@@ -14,11 +14,13 @@
 
 #include "app/panels/floating_panel.h"
 #include "bar_views.h"
+#include "capture_tool_views.h"
 #include "companion_views.h"
 #include "editor_controls.h"
 #include "editor_views.h"
 #include "entry_views.h"
 #include "finding_views.h"
+#include "focus_views.h"
 #include "menu_views.h"
 #include "notes_views.h"
 #include "onboarding_views.h"
@@ -206,11 +208,13 @@ std::vector<gallery::View> catalogue() {
     for (gallery::View& view : gallery::findingViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::menuViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::updateViews()) all.push_back(std::move(view));
+    for (gallery::View& view : gallery::focusViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::stripViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::onboardingViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::barViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::notesViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::companionViews()) all.push_back(std::move(view));
+    for (gallery::View& view : gallery::captureToolViews()) all.push_back(std::move(view));
     all.push_back(
         {QStringLiteral("floating-panel"),
          QStringLiteral("FloatingPanel hosting a bar of shared controls"),

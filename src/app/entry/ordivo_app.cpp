@@ -17,6 +17,7 @@
 #include "app/neighbours.h"
 #include "app/panels/floating_panel.h"
 #include "app/panels/screen_space.h"
+#include "focus/focus_controller.h"
 #include "focus/focus_format.h"
 #include "menu/menu_panel.h"
 #include "platform/input.h"
@@ -95,8 +96,9 @@ OrdivoApp::OrdivoApp(AppState& state, const QStringList& arguments) : state_(sta
     makeStatusItem();
     updateLabel();
     connect(&state_, &AppState::axTrustedChanged, this, &OrdivoApp::updateLabel);
-    // TODO(subsystem 10): recompute the label when the focus coach's block
-    // or its remaining time changes.
+    // The label counts a running block down with the coach's tick.
+    connect(&state_.focus(), &FocusController::sessionChanged, this, &OrdivoApp::updateLabel);
+    connect(&state_.focus(), &FocusController::nowChanged, this, &OrdivoApp::updateLabel);
 
     if (wantsPreview(arguments)) {
         preview_ = new MenuPanel(state_, [this] { showSettings(); });
@@ -198,7 +200,8 @@ QString OrdivoApp::labelSymbol(bool axTrusted) {
 }
 
 QString OrdivoApp::labelText() {
-    const std::optional<double> remaining = FocusController::shared().remaining();
+    if (!AppState::hasShared()) return QString();
+    const std::optional<double> remaining = AppState::shared().focus().remaining();
     return remaining ? FocusFormat::clock(*remaining) : QString();
 }
 

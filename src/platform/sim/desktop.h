@@ -290,9 +290,15 @@ class Desktop {
         QMap<QString, QByteArray> representations;
         QList<QUrl> fileUrls;
         PasteboardAccess access = PasteboardAccess::AlwaysAllow;
+        // The process that made the copy, where the system would tell it.
+        std::optional<std::int32_t> owner;
+        std::function<void()> changeHandler;
     } pasteboard;
-    // Another application copies: one change.
-    void copyFromOtherApp(const QMap<QString, QByteArray>& representations);
+    // Another application copies: one change, by `owner` when given.
+    void copyFromOtherApp(const QMap<QString, QByteArray>& representations,
+                          std::optional<std::int32_t> owner = std::nullopt);
+    // Counts one change and tells the handler on a later turn.
+    void pasteboardChanged();
 
     // --- Pictures.
     bool capturePermission = true;

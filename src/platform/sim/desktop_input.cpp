@@ -272,10 +272,20 @@ QList<std::uint32_t> Desktop::registeredHotKeys() const {
 
 // --- Pasteboard
 
-void Desktop::copyFromOtherApp(const QMap<QString, QByteArray>& representations) {
+void Desktop::copyFromOtherApp(const QMap<QString, QByteArray>& representations,
+                               std::optional<std::int32_t> owner) {
     pasteboard.representations = representations;
     pasteboard.fileUrls.clear();
+    pasteboard.owner = owner;
+    pasteboardChanged();
+}
+
+void Desktop::pasteboardChanged() {
     ++pasteboard.changeCount;
+    // Read when it runs: a handler set or removed meanwhile is the one told.
+    loop_.post([this] {
+        if (pasteboard.changeHandler) pasteboard.changeHandler();
+    });
 }
 
 QStringList SimPasteboard::types() const {
@@ -299,12 +309,14 @@ std::optional<QString> SimPasteboard::string(const QString& type) const {
 std::int64_t SimPasteboard::clearContents() {
     d_.pasteboard.representations.clear();
     d_.pasteboard.fileUrls.clear();
-    return ++d_.pasteboard.changeCount;
+    d_.pasteboard.owner = std::nullopt;
+    d_.pasteboardChanged();
+    return d_.pasteboard.changeCount;
 }
 
 bool SimPasteboard::setData(const QByteArray& data, const QString& type) {
     d_.pasteboard.representations.insert(type, data);
-    ++d_.pasteboard.changeCount;
+    d_.pasteboardChanged();
     return true;
 }
 
@@ -314,7 +326,17 @@ bool SimPasteboard::setString(const QString& text, const QString& type) {
 
 bool SimPasteboard::writeFileUrls(const QList<QUrl>& urls) {
     d_.pasteboard.fileUrls.append(urls);
-    ++d_.pasteboard.changeCount;
+    d_.pasteboardChanged();
+    return true;
+}
+
+bool SimPasteboard::setConcealedString(const QString& text) {
+    d_.pasteboard.representations = {{PasteboardType::string, text.toUtf8()},
+                                     {PasteboardType::passwordManagerHint, "secret"},
+                                     {PasteboardType::concealed, QByteArray()}};
+    d_.pasteboard.fileUrls.clear();
+    d_.pasteboard.owner = std::nullopt;
+    d_.pasteboardChanged();
     return true;
 }
 

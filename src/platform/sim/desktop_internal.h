@@ -260,10 +260,15 @@ class SimPasteboard final : public Pasteboard {
     std::optional<QByteArray> data(const QString& type) const override;
     std::optional<QString> string(const QString& type) const override;
     QList<QUrl> fileUrls() const override { return d_.pasteboard.fileUrls; }
+    std::optional<std::int32_t> ownerPid() const override { return d_.pasteboard.owner; }
+    void setChangeHandler(std::function<void()> handler) override {
+        d_.pasteboard.changeHandler = std::move(handler);
+    }
     std::int64_t clearContents() override;
     bool setData(const QByteArray& data, const QString& type) override;
     bool setString(const QString& text, const QString& type) override;
     bool writeFileUrls(const QList<QUrl>& urls) override;
+    bool setConcealedString(const QString& text) override;
 
   private:
     Desktop& d_;

@@ -55,6 +55,7 @@ SimPlatform::SimPlatform(const Options& options) {
     loginItem_ = std::make_unique<SimLoginItem>(d);
     compositor_ = std::make_unique<FixedCompositor>();
     desktopSwitching_ = std::make_unique<SimDesktopSwitching>();
+    audio_ = std::make_unique<SimAudioOutput>();
     scope_ = std::make_unique<PlatformScope>(*this);
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "platform/sim/desktop.h"
+#include "platform/sim/sim_audio_output.h"
 #include "platform/sim/sim_desktop_switching.h"
 #include "platform/sim/virtual_main_loop.h"
 
@@ -42,6 +43,9 @@ class SimPlatform final : public Platform {
     SimDesktopSwitching& switching() const {
         return static_cast<SimDesktopSwitching&>(desktopSwitching());
     }
+
+    // The sound output, for tests to fail and to pull samples from.
+    SimAudioOutput& sound() const { return static_cast<SimAudioOutput&>(audio()); }
 
   private:
     std::unique_ptr<QTemporaryDir> tempHome_;

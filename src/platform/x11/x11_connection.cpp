@@ -62,6 +62,7 @@ constexpr const char* kAtomNames[] = {
     "WM_STATE",
     "WM_PROTOCOLS",
     "_GTK_APPLICATION_ID",
+    "CLIPBOARD",
 };
 static_assert(std::size(kAtomNames) == static_cast<std::size_t>(Atom::Count));
 
@@ -322,6 +323,12 @@ std::int32_t Connection::pidOf(xcb_window_t window) const {
         if (const std::int32_t pid = resPid(reply.get())) return pid;
     }
     return pidFrom(cardinals(window, atom(Atom::NetWmPid), XCB_ATOM_CARDINAL));
+}
+
+xcb_window_t Connection::selectionOwner(Atom selection) const {
+    Reply<xcb_get_selection_owner_reply_t> reply(
+        xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom(selection)), nullptr));
+    return reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
 }
 
 xcb_window_t Connection::topLevelOf(xcb_window_t window) const {

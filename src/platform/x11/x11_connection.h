@@ -86,6 +86,7 @@ enum class Atom {
     WmState,
     WmProtocols,
     GtkApplicationId,
+    Clipboard,
     Count
 };
 
@@ -146,6 +147,8 @@ class Connection {
     // The pid of the client that made `window`: the X resource extension's
     // answer (true even for sandboxed clients), else _NET_WM_PID.
     std::int32_t pidOf(xcb_window_t window) const;
+    // The window that owns a selection; none (0) while nobody does.
+    xcb_window_t selectionOwner(Atom selection) const;
     // The top-level ancestor of a client (its window-manager frame, or the
     // client itself on a non-reparenting manager).
     xcb_window_t topLevelOf(xcb_window_t window) const;

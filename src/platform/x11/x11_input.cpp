@@ -2,6 +2,7 @@
 
 #include <xcb/xinput.h>
 #include <xcb/xtest.h>
+#include <QGuiApplication>
 
 #include "platform/x11/x11_local_monitors.h"
 
@@ -223,12 +224,18 @@ void X11Input::raw(const xcb_generic_event_t* e) {
         case XCB_INPUT_RAW_KEY_PRESS:
         case XCB_INPUT_RAW_KEY_RELEASE: {
             const auto* k = reinterpret_cast<const xcb_input_raw_key_press_event_t*>(e);
+            const bool press = ge->event_type == XCB_INPUT_RAW_KEY_PRESS;
+            const bool repeat = press && keysDown_.contains(k->detail);
+            if (press) {
+                keysDown_.insert(k->detail);
+            } else {
+                keysDown_.remove(k->detail);
+            }
             const std::optional<int> code = hub_->keyMap().keyCode(xcb_keycode_t(k->detail));
             if (!code) return;
-            event.type =
-                ge->event_type == XCB_INPUT_RAW_KEY_PRESS ? EventType::KeyDown : EventType::KeyUp;
+            event.type = press ? EventType::KeyDown : EventType::KeyUp;
             event.keyCode = *code;
-            event.isRepeat = (k->flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT) != 0;
+            event.isRepeat = repeat || (k->flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT) != 0;
             break;
         }
         default:
@@ -322,12 +329,15 @@ void X11Input::deliver(InputEvent event) {
         event.modifierFlags = flagsOfMask(p->mask, hub_->keyMap().bits());
     }
     event.timestamp = hub_->loop().now();
-    QList<std::shared_ptr<Watcher>> watchers = global_.values();
+    // Keys typed into one of our own windows are the local monitors'; global
+    // monitors see other applications' keys only.
+    const bool key = event.type == EventType::KeyDown || event.type == EventType::KeyUp;
+    QList<std::shared_ptr<Watcher>> watchers;
+    if (!key || !QGuiApplication::focusWindow()) watchers = global_.values();
     for (const std::weak_ptr<Watcher>& w : std::as_const(taps_)) {
         if (std::shared_ptr<Watcher> live = w.lock()) watchers.append(live);
     }
-    const bool flags = isModifierKey(event.keyCode) &&
-                       (event.type == EventType::KeyDown || event.type == EventType::KeyUp);
+    const bool flags = key && isModifierKey(event.keyCode);
     InputEvent changed = event;
     changed.type = EventType::FlagsChanged;
     for (const std::shared_ptr<Watcher>& w : std::as_const(watchers)) {

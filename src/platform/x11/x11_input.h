@@ -5,6 +5,7 @@
 // src/platform/x11/.
 
 #include <QList>
+#include <QSet>
 #include <memory>
 
 #include "platform/hotkeys.h"
@@ -103,6 +104,10 @@ class X11Input final : public Input {
     bool motionPending_ = false;
     // Buttons down as the raw events tell (bit 0 left, 1 right, 2 middle).
     std::uint32_t buttons_ = 0;
+    // Keys down as the raw events tell, by X key code. Raw key events carry
+    // no repeat flag, and the server's automatic repeat sends presses
+    // without releases: a press of a key already down is a repeat.
+    QSet<std::uint32_t> keysDown_;
     bool selected_ = false;
 };
 

@@ -142,10 +142,6 @@ std::optional<int> keyCodeAtPosition(std::uint8_t keycode) {
     return std::nullopt;
 }
 
-bool isModifierKey(int keyCode) {
-    return keyCode >= 54 && keyCode <= 62;
-}
-
 std::uint16_t lockMask(const ModifierBits& bits) {
     return XMod::lock | bits.numLock | bits.scrollLock;
 }

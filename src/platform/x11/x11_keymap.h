@@ -36,9 +36,6 @@ std::optional<int> keyCodeOfKeysym(std::uint32_t keysym);
 std::optional<std::uint8_t> positionalKeycode(int keyCode);
 // The reverse, for keys whose symbol the table does not know.
 std::optional<int> keyCodeAtPosition(std::uint8_t keycode);
-// Whether the key code is one of the modifier keys (shift, control, option,
-// command, caps lock; left or right).
-bool isModifierKey(int keyCode);
 
 // Where the keyboard's modifier map puts the modifiers that vary between
 // keyboards; 0 for a modifier that is not mapped.

@@ -67,6 +67,18 @@ std::optional<Services> makeServices(MainLoop& loop, NotificationCenter& workspa
     return services;
 }
 
+std::function<std::optional<std::int32_t>()> clipboardOwner(const std::shared_ptr<void>& backend) {
+    if (!backend) return {};
+    return [b = std::static_pointer_cast<Backend>(backend)]() -> std::optional<std::int32_t> {
+        std::lock_guard lock(b->mutex());
+        const xcb_window_t owner = b->request().selectionOwner(Atom::Clipboard);
+        if (owner == XCB_WINDOW_NONE) return std::nullopt;
+        const std::int32_t pid = b->request().pidOf(owner);
+        if (pid <= 0) return std::nullopt;
+        return pid;
+    };
+}
+
 namespace {
 
 // Keeps our own panels' hints: window managers drop _NET_WM_STATE and

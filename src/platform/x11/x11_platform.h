@@ -3,6 +3,8 @@
 // How RealPlatform reaches the X11 backend without seeing any X11 header.
 
 #include <QString>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,5 +48,9 @@ std::optional<Services> makeServices(MainLoop& loop, NotificationCenter& workspa
 std::unique_ptr<ScreenCapture> makeScreenCapture(const std::shared_ptr<void>& backend,
                                                  MainLoop& loop, Executor& executor,
                                                  const Displays& displays);
+
+// The process of the client that owns the CLIPBOARD selection now, for the
+// services above (`backend` is theirs); an empty function without them.
+std::function<std::optional<std::int32_t>()> clipboardOwner(const std::shared_ptr<void>& backend);
 
 }  // namespace ordivo::x11

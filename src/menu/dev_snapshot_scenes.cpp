@@ -1,0 +1,93 @@
+#include "menu/dev_snapshot_scenes.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "app/app_state.h"
+#include "app/model/grid_template.h"
+#include "app/panels/screen_space.h"
+#include "companions/companion_controller.h"
+#include "companions/strip_bar_view.h"
+
+namespace ordivo::DevSnapshot::Scenes {
+
+namespace {
+
+// A titled window of the scene at `screenRect` (screen coordinates), shown
+// in front and left open for the rest of the run; it goes with the state.
+QWidget* stagedWindow(AppState& state, const QString& title, const Rect& screenRect) {
+    auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint |
+                                            Qt::WindowMinMaxButtonsHint | Qt::CustomizeWindowHint);
+    window->setWindowTitle(title);
+    window->setGeometry(ScreenSpace::toQt(screenRect));
+    QObject::connect(&state, &QObject::destroyed, window, [window] { delete window; });
+    return window;
+}
+
+void present(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+QWidget* stripBar(bool expanded) {
+    StripContent content;
+    content.items = {
+        {0, QStringLiteral("google-chrome"), QStringLiteral("Landing Ordivo"), 2.0 / 3},
+        {1, QStringLiteral("figma-linux"), QStringLiteral("Diseño de la landing"), 2.0 / 3},
+        {2, QStringLiteral("slack"), QStringLiteral("Slack · #lanzamiento"), 1.0 / 3},
+        {3, QStringLiteral("claude-desktop"), QStringLiteral("Claude"), 1.0 / 2},
+    };
+    content.visible = {1, 2};
+    content.focused = 1;
+    content.expanded = expanded;
+    content.focus = [](int) {};
+    content.step = [](int) {};
+    content.cycleWidth = [] {};
+    content.hover = [](bool) {};
+    auto* bar = new StripBarView(content);
+    bar->setFixedHeight(expanded ? 66 : 16);
+    return bar;
+}
+
+}  // namespace
+
+void stageStrip(AppState& state) {
+    QWidget* window = stagedWindow(state, QStringLiteral("Cinta"), Rect(120, 120, 900, 150));
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgbF(0.06f, 0.08f, 0.16f));
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(window);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(24);
+    column->addStretch();
+    column->addWidget(stripBar(false));
+    column->addWidget(stripBar(true));
+    column->addStretch();
+    present(window);
+}
+
+void stageCompanions(AppState& state) {
+    if (state.screens().isEmpty()) return;
+    const QString key = state.screens().first().layoutKey();
+    WorkspaceLibrary library = state.library();
+    Workspace workspace = library.active();
+    std::optional<ScreenLayout> layout = workspace.layout(key);
+    if (!layout) return;
+    layout->makeGrid();
+    layout->template_.reset();
+    layout->savedShapes.reset();
+    layout->apply(GridTemplate::threeColumns);
+    const Companion kinds[] = {Companion::notes, Companion::tasks, Companion::drying};
+    for (int i = 0; i < 3 && i < layout->slots.size(); ++i) {
+        layout->fill(layout->slots[i].id, kinds[i]);
+    }
+    workspace.setLayout(*layout);
+    library.update(workspace);
+    // Not saved: the demo never changes the user's workspaces on disk.
+    state.setLibrary(library);
+    state.companions().refresh();
+}
+
+}  // namespace ordivo::DevSnapshot::Scenes
