@@ -21,6 +21,22 @@ function(ordivo_target_settings target)
   endif()
 endfunction()
 
+# Precompiled headers: each library builds its own from pch_common.h; the
+# test binaries share the one ordivo_test_main builds from pch_tests.h, so
+# they must see the same macros (GCC refuses a header built with others).
+# -DORDIVO_PCH=OFF checks that every file includes what it uses.
+option(ORDIVO_PCH "Compile with precompiled headers" ON)
+function(ordivo_use_pch target header)
+  if(ORDIVO_PCH)
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/${header})
+  endif()
+endfunction()
+function(ordivo_reuse_pch target from)
+  if(ORDIVO_PCH)
+    target_precompile_headers(${target} REUSE_FROM ${from})
+  endif()
+endfunction()
+
 # ordivo_add_test(NAME SOURCES...): one GoogleTest binary, registered with CTest.
 # Tests run on the offscreen Qt platform; each test builds its own simulated desktop.
 function(ordivo_add_test name)
@@ -28,6 +44,7 @@ function(ordivo_add_test name)
   ordivo_target_settings(${name})
   target_link_libraries(${name} PRIVATE ordivo ordivo_platform_sim ordivo_platform
                         ordivo_test_main GTest::gtest GTest::gmock)
+  ordivo_reuse_pch(${name} ordivo_test_main)
   gtest_discover_tests(${name}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
