@@ -3,7 +3,7 @@
 
 #include "pch_common.h"
 
-#include <QTemporaryDir>
-#include <QTest>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
+#include <QTest>
