@@ -6,7 +6,7 @@ namespace ordivo {
 
 class Paths;
 
-// The user's trash can, after the freedesktop.org Trash specification: the
+// The user's trash can, laid out as freedesktop.org desktops share it: the
 // home trash $XDG_DATA_HOME/Trash, with the item under files/ and where it
 // came from and when in info/<name>.trashinfo, so file managers list it and
 // can put it back.

@@ -12,6 +12,7 @@
 #include "companions/notes/note_editor.h"
 #include "companions/notes/notes_view.h"
 #include "companions/notes/tasks_view.h"
+#include "glass_body.h"
 #include "platform/json.h"
 #include "platform/platform.h"
 #include "style/backgrounds.h"
@@ -22,9 +23,11 @@ namespace ordivo::gallery {
 namespace {
 
 // A sync root of the gallery's own, in its private home (never the one the
-// environment names), emptied for each picture.
-QString sampleRoot() {
-    const QString root = Platform::current().paths().home() + QStringLiteral("/gallery-sync");
+// environment names), one for each picture: every panel stays alive until
+// the pictures are taken and watches its folder meanwhile.
+QString sampleRoot(const QString& picture) {
+    const QString root =
+        Platform::current().paths().home() + QStringLiteral("/gallery-sync/") + picture;
     QDir(root).removeRecursively();
     QDir().mkpath(root + QStringLiteral("/Notas"));
     return root;
@@ -44,33 +47,18 @@ void writeNote(const QString& root, const QString& name, const char* text, doubl
 
 // The companion panel's glass with a body inside; it keeps the body's store.
 template <typename Store>
-class PanelGlass : public QWidget {
+class PanelGlass : public GlassBody {
   public:
-    explicit PanelGlass(std::unique_ptr<Store> store) : store_(std::move(store)) {
-        Look::shared().watch(this);
-        setFixedSize(360 + 2 * margin, 500 + 2 * margin);
-        layout_ = new QVBoxLayout(this);
-        layout_->setContentsMargins(margin + 12, margin + 12, margin + 12, margin + 12);
-    }
+    explicit PanelGlass(std::unique_ptr<Store> store)
+        : GlassBody(QSize(360, 500)), store_(std::move(store)) {}
     Store& store() { return *store_; }
-    void setBody(QWidget* body) { layout_->addWidget(body); }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        BgGlass{Shape::roundedRect(18), Look::shared().palette().accent, false}.paint(
-            p, QRectF(rect()).adjusted(margin, margin, -margin, -margin));
-    }
 
   private:
-    static constexpr int margin = 18;
     std::unique_ptr<Store> store_;
-    QVBoxLayout* layout_;
 };
 
 QWidget* notes(const QString& state) {
-    const QString root = sampleRoot();
+    const QString root = sampleRoot(QStringLiteral("notes-") + state);
     if (state != QLatin1String("empty")) {
         writeNote(root, QStringLiteral("a"),
                   "Reunión del martes\n\nRevisar el presupuesto\nLlamar a Marta", 4);
@@ -89,7 +77,7 @@ QWidget* notes(const QString& state) {
 }
 
 QWidget* tasks(const QString& state) {
-    const QString root = sampleRoot();
+    const QString root = sampleRoot(QStringLiteral("tasks-") + state);
     auto* panel = new PanelGlass<TasksStore>(std::make_unique<TasksStore>(root));
     if (state != QLatin1String("empty")) {
         panel->store().setItems({

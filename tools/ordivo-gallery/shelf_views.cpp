@@ -15,6 +15,7 @@
 #include "captures/shelf/capture_thumb.h"
 #include "captures/shelf/drying_view.h"
 #include "captures/shelf/tile_grid.h"
+#include "glass_body.h"
 #include "platform/file_dates.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
@@ -102,11 +103,9 @@ void drainClockSoon(QObject* owner) {
 }
 
 // The panel's glass around the shelf, owning the sample's controllers.
-class ShelfPanel final : public QWidget {
+class ShelfPanel final : public GlassBody {
   public:
-    ShelfPanel(const QString& name, bool empty, QSize size) {
-        Look::shared().watch(this);
-        setFixedSize(size + QSize(2 * kMargin, 2 * kMargin));
+    ShelfPanel(const QString& name, bool empty, QSize size) : GlassBody(size) {
         const QString folder = sampleCaptures(name, empty);
         qputenv("ORDIVO_CAPTURES_DIR", folder.toUtf8());
         index_ = std::make_unique<CaptureIndex>(Platform::current(),
@@ -114,27 +113,14 @@ class ShelfPanel final : public QWidget {
         captures_ = std::make_unique<Captures>(
             Platform::current(), ScreenshotLocation::forThisSystem(), *index_, FileDates::modified);
         qunsetenv("ORDIVO_CAPTURES_DIR");
-        layout_ = new QVBoxLayout(this);
-        layout_->setContentsMargins(kMargin + 12, kMargin + 12, kMargin + 12, kMargin + 12);
         drainClockSoon(this);
     }
     Captures& captures() { return *captures_; }
     CaptureIndex& index() { return *index_; }
-    void setBody(QWidget* body) { layout_->addWidget(body); }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        BgGlass{Shape::roundedRect(18), Look::shared().palette().accent, false}.paint(
-            p, QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin));
-    }
 
   private:
-    static constexpr int kMargin = 18;
     std::unique_ptr<CaptureIndex> index_;
     std::unique_ptr<Captures> captures_;
-    QVBoxLayout* layout_;
 };
 
 void sampleDownloads() {
