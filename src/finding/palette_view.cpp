@@ -9,8 +9,8 @@
 #include "app/panels/floating_panel.h"
 #include "finding/palette_list.h"
 #include "finding/search_row.h"
-#include "menu/key_caps.h"
 #include "style/backgrounds.h"
+#include "style/key_caps.h"
 #include "style/look.h"
 #include "style/theme.h"
 

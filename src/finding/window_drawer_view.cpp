@@ -7,8 +7,8 @@
 
 #include "finding/window_catalog.h"
 #include "finding/window_grid.h"
-#include "menu/key_caps.h"
 #include "style/backgrounds.h"
+#include "style/key_caps.h"
 #include "style/look.h"
 #include "style/symbols.h"
 #include "style/theme.h"

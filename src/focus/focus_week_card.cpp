@@ -10,8 +10,8 @@
 #include "focus/focus_parts.h"
 #include "focus/focus_week.h"
 #include "focus/rambel.h"
-#include "menu/key_caps.h"
 #include "style/glass_button.h"
+#include "style/key_caps.h"
 #include "style/theme.h"
 
 namespace ordivo {

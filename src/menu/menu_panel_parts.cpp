@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "menu/key_caps.h"
 #include "style/backgrounds.h"
+#include "style/key_caps.h"
 #include "style/look.h"
 #include "style/mini_grid.h"
 #include "style/painting.h"

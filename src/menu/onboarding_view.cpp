@@ -12,11 +12,11 @@
 
 #include "app/app_state.h"
 #include "app/key_names.h"
-#include "menu/key_caps.h"
 #include "platform/platform.h"
 #include "style/backgrounds.h"
 #include "style/glass_button.h"
 #include "style/glass_segmented.h"
+#include "style/key_caps.h"
 #include "style/look.h"
 #include "style/mini_grid.h"
 #include "style/ordivo_icon.h"

@@ -3,7 +3,6 @@
 target_sources(ordivo PRIVATE
   menu/dev_snapshot.cpp menu/dev_snapshot.h
   menu/dev_snapshot_scenes.cpp menu/dev_snapshot_scenes.h
-  menu/key_caps.cpp menu/key_caps.h
   menu/key_mixer.cpp menu/key_mixer.h
   menu/key_sounds.cpp menu/key_sounds.h
   menu/menu_panel.cpp menu/menu_panel.h

@@ -8,11 +8,11 @@
 #include "app/app_state_fixture.h"
 #include "app/entry/ordivo_app.h"
 #include "app/panels/floating_panel.h"
-#include "menu/key_caps.h"
 #include "menu/menu_panel_model.h"
 #include "menu/menu_panel_parts.h"
 #include "menu/updater.h"
 #include "platform/defaults.h"
+#include "style/key_caps.h"
 #include "style/theme.h"
 
 namespace ordivo::test {

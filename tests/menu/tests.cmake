@@ -1,7 +1,6 @@
 # Test binaries of tests/menu.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
 ordivo_add_test(menu_tests
-  menu/key_caps_test.cpp
   menu/key_sounds_test.cpp
   menu/dev_snapshot_test.cpp
 )

@@ -1,4 +1,4 @@
-#include "menu/key_caps.h"
+#include "style/key_caps.h"
 
 #include <QPainter>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/key_names.h"
-#include "menu/key_caps.h"
 #include "platform/hotkeys.h"
 #include "platform/sim/sim_platform.h"
+#include "style/key_caps.h"
 
 using namespace ordivo;
 
