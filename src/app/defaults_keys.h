@@ -26,6 +26,10 @@ inline const DefaultsKey<bool> altTab{"altTab", true};
 inline const DefaultsKey<bool> drawerEdge{"drawerEdge", true};
 // The border around the focused window; on unless set to false.
 inline const DefaultsKey<bool> focusBorder{"focusBorder", true};
+// The conversion targets shown while files are dragged.
+inline const DefaultsKey<bool> convertRing{"convertRing", true};
+// Super+Alt-click shows agents what lies under the pointer.
+inline const DefaultsKey<bool> pointer{"pointer", true};
 // Moving to the neighbouring desktop without the system's animation.
 inline const DefaultsKey<bool> instantSpaces{"instantSpaces", false};
 // Written by the menu panel's footer toggles.
@@ -35,6 +39,13 @@ inline const DefaultsKey<bool> keySounds{"keySounds", false};
 inline const DefaultsKey<QString> keySoundKit{"keySoundKit", QStringLiteral("tactil")};
 inline const DefaultsKey<double> keySoundVolume{"keySoundVolume", 0.5};
 inline const DefaultsKey<bool> clipHistory{"clipHistory", true};
+// The clip fan: opened by shaking the pointer, how hard a shake must be
+// ("low", "medium" or "high"; any other value is "medium"), and whether a
+// picked clip is pasted into the application in front.
+inline const DefaultsKey<bool> clipDeck{"clipDeck", true};
+inline const DefaultsKey<QString> clipShakeSensitivity{"clipShakeSensitivity",
+                                                       QStringLiteral("medium")};
+inline const DefaultsKey<bool> clipPasteOnPick{"clipPasteOnPick", true};
 // The screenshot-location takeover: turned off by the user; what the location
 // settings held before it (a dictionary of strings); an earlier single value.
 inline const DefaultsKey<bool> capturesDisabledByUser{"capturesDisabledByUser", false};
