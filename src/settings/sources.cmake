@@ -1,0 +1,5 @@
+# Files of src/settings: the settings window and its cards.
+target_sources(ordivo PRIVATE
+  settings/settings_cards.h
+  settings/settings_cards_pending.cpp
+)
