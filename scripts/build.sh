@@ -10,7 +10,10 @@ if [ "${CI:-}" = "true" ]; then
   flags=(-DCMAKE_BUILD_TYPE=Debug -DORDIVO_WERROR=ON -DORDIVO_SANITIZE=ON)
 else
   dir="${1:-build}"
-  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  # Every test binary links the whole library with its debug information:
+  # compressed, a build takes less than half the disk.
+  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
+         "-DCMAKE_EXE_LINKER_FLAGS=-Wl,--compress-debug-sections=zlib")
 fi
 
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
