@@ -7,7 +7,7 @@ target_sources(ordivo PRIVATE
   clipboard/clip_watch.cpp
   clipboard/data_detector.cpp clipboard/data_detector.h
   clipboard/date_rules.cpp
-  clipboard/lumbra.h clipboard/lumbra_pending.cpp
+  clipboard/lumbra.cpp clipboard/lumbra.h clipboard/lumbra_send.cpp
   clipboard/place_rules.cpp
   clipboard/sensitive_text.cpp clipboard/sensitive_text.h
 )
