@@ -51,12 +51,6 @@ QString unquote(const QString& s) {
     return s.mid(start, end - start);
 }
 
-// Whole, case-sensitive: a web address and nothing else.
-bool isWebAddress(const QString& text) {
-    static const QRegularExpression link(QStringLiteral("^https?://\\S+$"));
-    return link.match(text).hasMatch();
-}
-
 QString mimeForName(const QString& name) {
     static const QMimeDatabase db;
     const QMimeType type = db.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
@@ -162,6 +156,11 @@ Lumbra::Request Lumbra::request(const Item& item, const Config& config, double t
             break;
     }
     return r;
+}
+
+bool Lumbra::isWebAddress(const QString& text) {
+    static const QRegularExpression link(QStringLiteral("^https?://\\S+$"));
+    return link.match(text).hasMatch();
 }
 
 std::optional<Lumbra::Item> Lumbra::fileItem(const QString& path) {

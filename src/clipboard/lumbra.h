@@ -86,6 +86,9 @@ class Lumbra final {
     static Outcome sendNow(const QList<Item>& items, const std::optional<Config>& config,
                            double timeout = defaultTimeout);
 
+    // Whether the whole text is one web address ("http://" or "https://",
+    // lower case, then no white space): such a text is sent as a link.
+    static bool isWebAddress(const QString& text);
     // A file on disk as an item: none when it cannot be read or is larger
     // than `largestFile`.
     static std::optional<Item> fileItem(const QString& path);

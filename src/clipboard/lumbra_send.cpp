@@ -19,8 +19,8 @@ namespace ordivo {
 
 namespace {
 
-const QString kNoCredentials =
-    QStringLiteral("Falta la credencial de Lumbra en este Mac (desktop/configurar.sh de Lumbra).");
+const QString kNoCredentials = QStringLiteral(
+    "Falta la credencial de Lumbra en este equipo (desktop/configurar.sh de Lumbra).");
 const QString kNothingToSend =
     QStringLiteral("No hay nada que mandar (un archivo de más de 25 MB no viaja).");
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "app/app_state_fixture.h"
 #include "clipboard/clip.h"
 #include "clipboard/clip_history.h"
 #include "clipboard/lumbra.h"
@@ -23,8 +24,8 @@ using Item = Lumbra::Item;
 
 const QString kNothing =
     QStringLiteral("No hay nada que mandar (un archivo de más de 25 MB no viaja).");
-const QString kNoCredentials =
-    QStringLiteral("Falta la credencial de Lumbra en este Mac (desktop/configurar.sh de Lumbra).");
+const QString kNoCredentials = QStringLiteral(
+    "Falta la credencial de Lumbra en este equipo (desktop/configurar.sh de Lumbra).");
 
 struct LumbraTest : ::testing::Test {
     sim::SimPlatform platform;
@@ -285,4 +286,23 @@ TEST_F(LumbraTest, SavingAClipLogsSoundsAndMarks) {
     EXPECT_EQ(history.items().first().inLumbra, true);
     ASSERT_EQ(server.requests.size(), 2);
     EXPECT_EQ(server.requests[1].body, R"({"p_token":"tok-123","p_url":"https://a.es"})");
+}
+
+// The application's history sends a double copy through the client.
+using LumbraAppTest = test::AppStateTest;
+TEST_F(LumbraAppTest, ADoubleCopyIsSavedInLumbra) {
+    test::HttpServer server;
+    LumbraTest::writeFile(
+        Lumbra::credentialsPath(),
+        QStringLiteral("LUMBRA_URL=%1\nLUMBRA_ANON=a\nLUMBRA_TOKEN=t").arg(server.base()).toUtf8());
+    launchState();
+    for (int i = 0; i < 2; ++i) {
+        desk.copyFromOtherApp({{PasteboardType::string, "dos veces"}});
+        advance(0.3);
+    }
+    advance(1);
+    ASSERT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(server.requests[0].body, "dos veces");
+    EXPECT_EQ(state->clipHistory().items().first().inLumbra, true);
+    EXPECT_EQ(platform.sound().played, QStringList{QStringLiteral("Pop")});
 }

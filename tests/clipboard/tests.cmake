@@ -5,5 +5,6 @@ ordivo_add_test(clipboard_tests
   clipboard/clip_watch_test.cpp
   clipboard/clip_actions_test.cpp
   clipboard/lumbra_test.cpp
+  clipboard/lumbra_drop_test.cpp
 )
 target_link_libraries(clipboard_tests PRIVATE Qt6::Test)
