@@ -5,6 +5,8 @@
 #include "app/model/workspace_store.h"
 #include "app/panels/focus_border.h"
 #include "clipboard/clip_history.h"
+#include "clipboard/lumbra.h"
+#include "clipboard/lumbra_drop_controller.h"
 #include "companions/companion_controller.h"
 #include "companions/notes/notes_store.h"
 #include "companions/notes/sync_folder.h"
@@ -222,7 +224,11 @@ LumbraDropController& AppState::lumbraDrop() {
 }
 
 ClipHistory& AppState::clipHistory() {
-    return madeOnce(clipHistory_);
+    if (clipHistory_) return *clipHistory_;
+    ClipHistory& history = madeOnce(clipHistory_);
+    history.setLumbraLink({[] { return Lumbra::config().has_value(); },
+                           [&history](const Clip& clip) { Lumbra::save(clip, history); }});
+    return history;
 }
 
 ConvertRingController& AppState::convertRing() {

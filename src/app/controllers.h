@@ -47,12 +47,8 @@ class ClipDeckController {
     [[maybe_unused]] AppState& state_;
 };
 
-// The drop panel that sends items to Lumbra.
-class LumbraDropController {
-  public:
-    // TODO(subsystem 8): show or hide the drop panel on the mouse's screen.
-    void toggle() {}
-};
+// The drop panel that sends items to Lumbra: clipboard/lumbra_drop_controller.h.
+class LumbraDropController;
 
 // The conversion ring shown while files are dragged.
 class ConvertRingController {

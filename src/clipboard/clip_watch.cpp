@@ -187,8 +187,7 @@ void ClipHistory::recognise(const QString& image, const QString& hash) {
 bool ClipHistory::doubleCopySavesToLumbra() const {
     Platform& platform = Platform::current();
     if (!platform.defaults().get(Keys::clipDoubleCopyLumbra)) return false;
-    // TODO(subsystem 8): ask the Lumbra client for its configuration and
-    // save through it; until it sets the link, a double copy sends nothing.
+    // Without a link (a history made on its own) a double copy sends nothing.
     if (!lumbra_.configured || !lumbra_.save || !lumbra_.configured()) return false;
     const QList<RunningApplication> running = platform.apps().running();
     return std::none_of(running.cbegin(), running.cend(), [](const RunningApplication& app) {

@@ -1,5 +1,5 @@
 # Files of src/clipboard: the clipboard history and what it leaves out, and
-# the actions a clip offers.
+# the actions a clip offers; the Lumbra client and its drop panel.
 target_sources(ordivo PRIVATE
   clipboard/clip.cpp clipboard/clip.h
   clipboard/clip_actions.cpp clipboard/clip_actions.h
@@ -7,7 +7,9 @@ target_sources(ordivo PRIVATE
   clipboard/clip_watch.cpp
   clipboard/data_detector.cpp clipboard/data_detector.h
   clipboard/date_rules.cpp
-  clipboard/lumbra.h clipboard/lumbra_pending.cpp
+  clipboard/lumbra.cpp clipboard/lumbra.h clipboard/lumbra_send.cpp
+  clipboard/lumbra_drop_controller.cpp clipboard/lumbra_drop_controller.h
+  clipboard/lumbra_drop_view.cpp clipboard/lumbra_drop_view.h
   clipboard/place_rules.cpp
   clipboard/sensitive_text.cpp clipboard/sensitive_text.h
 )

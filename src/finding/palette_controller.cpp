@@ -18,22 +18,6 @@ namespace ordivo {
 
 namespace {
 
-// The monitor the panel opens on: the first one under the pointer, else
-// the main one.
-std::optional<DisplayInfo> panelDisplay() {
-    Platform& platform = Platform::current();
-    const QList<DisplayInfo> displays = platform.displays().screens();
-    const Point pointer = platform.input().mouseLocation();
-    for (const DisplayInfo& display : displays) {
-        if (display.frame.contains(pointer)) return display;
-    }
-    const std::optional<std::uint32_t> main = platform.displays().mainDisplay();
-    for (const DisplayInfo& display : displays) {
-        if (main && display.number == main) return display;
-    }
-    return std::nullopt;
-}
-
 // Centred across the visible frame, and a little above its middle, where
 // the eye goes first.
 Rect panelFrame(const Rect& visible) {
@@ -106,7 +90,9 @@ void PaletteController::close() {
 
 void PaletteController::open() {
     const std::optional<QUuid> slot = state_.windows().activeSlot();
-    const std::optional<DisplayInfo> display = panelDisplay();
+    Platform& platform = Platform::current();
+    const std::optional<DisplayInfo> display =
+        platform.displays().screenAt(platform.input().mouseLocation());
     if (!display) return;
 
     PaletteViewModel::Input input;

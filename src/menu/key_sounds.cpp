@@ -164,8 +164,11 @@ void KeySounds::play(float rate, float volume) {
     if (mixer_.voiceCount() == 0 || buffers_.empty()) return;
     const auto pick = std::uniform_int_distribution<std::size_t>(0, buffers_.size() - 1)(random_);
     AudioOutput& output = Platform::current().audio();
-    // When the stream cannot start the voice is still set; nobody hears it.
-    if (!output.isRunning()) startOutput();
+    // The stream may have been opened for an alert sound while the clicks
+    // were off: asking again hands it our render (a running stream in our
+    // format is kept). When it cannot start the voice is still set; nobody
+    // hears it.
+    startOutput();
     const int voice = next_;
     next_ = (next_ + 1) % mixer_.voiceCount();
     mixer_.play(voice, buffers_[pick], rate, volume);

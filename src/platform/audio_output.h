@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace ordivo {
 
@@ -16,6 +18,9 @@ struct AudioFormat {
 // One audio output stream that the program's own mixer feeds, opened once
 // and kept, so that a sound costs a few samples written and never a new
 // device or process.
+//
+// Besides its owner's render, the stream plays short sounds laid over it
+// (`playOver`): the alert sounds of features that own no stream of their own.
 //
 // Linux mapping: a Qt Multimedia audio sink on the default output device
 // (PulseAudio or PipeWire's Pulse server), written on the main loop: a
@@ -39,6 +44,26 @@ class AudioOutput {
     virtual bool isRunning() const = 0;
     // Something new sounds: the output asks `render` for samples now.
     virtual void wake() = 0;
+    // The format of the running stream; none while it is stopped.
+    virtual std::optional<AudioFormat> runningFormat() const = 0;
+
+    // Plays `samples`, interleaved in the running stream's format, once over
+    // whatever the render gives; `name` says which sound it is. Nothing
+    // while the stream is stopped; stopping drops what is still to play.
+    virtual void playOver(const QString& name, std::vector<float> samples);
+
+  protected:
+    // What the stream plays next: the render's samples (silence when it has
+    // none) with the laid-over sounds added; false when nothing sounds.
+    bool renderMixed(const Render& render, float* out, int frames, int channels);
+    void dropOverlays() { overlays_.clear(); }
+
+  private:
+    struct Overlay {
+        std::vector<float> samples;
+        std::size_t position = 0;
+    };
+    std::vector<Overlay> overlays_;
 };
 
 }  // namespace ordivo

@@ -47,6 +47,21 @@ class Displays {
     // A display's bounds in global coordinates (origin at the top-left
     // corner of the main display, y down); an empty rectangle when unknown.
     virtual Rect displayBounds(std::uint32_t display) const = 0;
+
+    // The screen a panel opened at `point` (screen coordinates) goes to: the
+    // first one whose frame contains it, else the main one; none without
+    // either.
+    std::optional<DisplayInfo> screenAt(const Point& point) const {
+        const QList<DisplayInfo> all = screens();
+        for (const DisplayInfo& display : all) {
+            if (display.frame.contains(point)) return display;
+        }
+        const std::optional<std::uint32_t> main = mainDisplay();
+        for (const DisplayInfo& display : all) {
+            if (main && display.number == main) return display;
+        }
+        return std::nullopt;
+    }
 };
 
 }  // namespace ordivo

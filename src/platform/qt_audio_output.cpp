@@ -69,6 +69,7 @@ std::optional<QString> QtAudioOutput::start(const AudioFormat& format, Render re
 }
 
 void QtAudioOutput::stop() {
+    dropOverlays();
     timer_.stop();
     if (sink_) sink_->stop();
     sink_.reset();
@@ -79,6 +80,11 @@ bool QtAudioOutput::isRunning() const {
     return sink_ && sink_->state() != QAudio::StoppedState;
 }
 
+std::optional<AudioFormat> QtAudioOutput::runningFormat() const {
+    if (!isRunning()) return std::nullopt;
+    return format_;
+}
+
 void QtAudioOutput::wake() {
     if (!isRunning()) return;
     feed();
@@ -86,7 +92,7 @@ void QtAudioOutput::wake() {
 }
 
 void QtAudioOutput::feed() {
-    if (!isRunning() || !device_ || !render_) {
+    if (!isRunning() || !device_) {
         timer_.stop();
         return;
     }
@@ -94,7 +100,7 @@ void QtAudioOutput::feed() {
     const int frames = int(sink_->bytesFree() / frameBytes);
     if (frames <= 0) return;
     scratch_.resize(std::size_t(frames) * std::size_t(format_.channels));
-    if (!render_(scratch_.data(), frames)) {
+    if (!renderMixed(render_, scratch_.data(), frames, format_.channels)) {
         timer_.stop();
         return;
     }

@@ -22,6 +22,7 @@ class QtAudioOutput final : public AudioOutput {
     void stop() override;
     bool isRunning() const override;
     void wake() override;
+    std::optional<AudioFormat> runningFormat() const override;
 
   private:
     // Writes as much as the stream has room for; stops the timer when

@@ -6,7 +6,7 @@ target_link_libraries(ordivo_platform PRIVATE PkgConfig::ORDIVO_XCB_COMPOSITOR)
 target_sources(ordivo_platform PRIVATE
   platform/accessibility.cpp platform/accessibility.h
   platform/applications.h
-  platform/audio_output.h
+  platform/audio_output.cpp platform/audio_output.h
   platform/compositor.cpp platform/compositor.h
   platform/desktop_bindings.cpp platform/desktop_bindings.h
   platform/desktop_contrast.cpp platform/desktop_contrast.h
@@ -26,6 +26,7 @@ target_sources(ordivo_platform PRIVATE
   platform/qt_audio_output.cpp platform/qt_audio_output.h
   platform/qt_displays_input.cpp platform/qt_pasteboard.cpp platform/qt_services.h
   platform/screen_capture.cpp platform/screen_capture.h
+  platform/system_sound.cpp platform/system_sound.h
   platform/session_notices.cpp platform/session_notices.h
   platform/window_server.h
   platform/defaults.cpp platform/defaults.h

@@ -3,6 +3,7 @@
 #include "app/defaults_keys.h"
 #include "app/voice.h"
 #include "app_state_fixture.h"
+#include "clipboard/lumbra_drop_controller.h"
 #include "finding/switcher_controller.h"
 
 namespace ordivo::test {
@@ -10,8 +11,8 @@ namespace {
 
 constexpr std::uint64_t kControlOption = ModifierFlag::control | ModifierFlag::option;
 
-constexpr int kG = 5, kR = 15, kTab = 48, kEscape = 53, kOptionKey = 58, kLeft = 123, kRight = 124,
-              kDown = 125;
+constexpr int kB = 11, kG = 5, kR = 15, kTab = 48, kEscape = 53, kOptionKey = 58, kLeft = 123,
+              kRight = 124, kDown = 125;
 
 class HotkeyTest : public AppStateTest {
   protected:
@@ -58,6 +59,14 @@ TEST_F(HotkeyTest, DigitsSwitchToTheirWorkspace) {
         advance(1);
         EXPECT_EQ(state->library().activeID, library.items[c.number - 1].id) << c.number;
     }
+}
+
+TEST_F(HotkeyTest, BTogglesTheLumbraDropPanel) {
+    launchState();
+    tap(kB);
+    EXPECT_TRUE(state->lumbraDrop().isOpen());
+    tap(kB);
+    EXPECT_FALSE(state->lumbraDrop().isOpen());
 }
 
 TEST_F(HotkeyTest, GTogglesTheOverlayOffAndClearsTheSelection) {

@@ -10,6 +10,7 @@
 #include "menu/key_sounds.h"
 #include "menu/wav_file.h"
 #include "platform/sim/sim_platform.h"
+#include "platform/system_sound.h"
 #include "support/log_lines.h"
 
 using namespace ordivo;
@@ -340,6 +341,38 @@ TEST_F(KeySoundsTest, WithoutAnAudioDeviceItLogsOnceAndTheNextClickTriesAgain) {
     key(kG, true);
     EXPECT_TRUE(platform.sound().isRunning());
     EXPECT_EQ(platform.sound().starts, 1);
+}
+
+// The alert sounds share the one stream with the clicks: laid over them
+// while the clicks keep it, and opening it while they are off without
+// keeping them from it when they come back.
+TEST_F(KeySoundsTest, AlertSoundsPlayOverTheClicksAndLeaveThemTheStream) {
+    provide("tactil", 1);
+    turnOn(QStringLiteral("tactil"));
+    KeySounds sounds(folder.path());
+    sounds.refresh();
+    platform.defaults().set(Keys::keySounds, false);
+    sounds.refresh();
+    ASSERT_FALSE(platform.sound().isRunning());
+
+    SystemSound::play(SystemSound::pop);
+    EXPECT_EQ(platform.sound().played, QStringList{QStringLiteral("Pop")});
+    const std::vector<float> pop = SystemSound::samples(SystemSound::pop, AudioFormat{44100, 1});
+    EXPECT_EQ(platform.sound().pull(int(pop.size())), pop);
+    EXPECT_EQ(platform.sound().pull(8), std::vector<float>(8, 0.0f)) << "played once";
+
+    platform.defaults().set(Keys::keySounds, true);
+    sounds.refresh();
+    sounds.play(1.0f, 1.0f);
+    SystemSound::play(SystemSound::basso);
+    const std::vector<float> basso =
+        SystemSound::samples(SystemSound::basso, AudioFormat{44100, 1});
+    const std::vector<float> heard = platform.sound().pull(400);
+    const SoundBuffer& click = *sounds.mixer().voice(0).buffer;
+    const float volume = sounds.mixer().mainVolume();
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        ASSERT_NEAR(heard[i], click.samples[i] * volume + basso[i], 1e-5) << i;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,8 @@ class SimAudioOutput final : public AudioOutput {
     std::optional<AudioFormat> format;
     int starts = 0;
     int wakes = 0;
+    // The names of the sounds laid over the stream, in order.
+    QStringList played;
 
     std::optional<QString> start(const AudioFormat& f, Render render) override {
         render_ = std::move(render);
@@ -28,18 +31,26 @@ class SimAudioOutput final : public AudioOutput {
         ++starts;
         return std::nullopt;
     }
-    void stop() override { running_ = false; }
+    void stop() override {
+        running_ = false;
+        dropOverlays();
+    }
     bool isRunning() const override { return running_; }
     void wake() override { ++wakes; }
+    std::optional<AudioFormat> runningFormat() const override {
+        return running_ ? format : std::nullopt;
+    }
+    void playOver(const QString& name, std::vector<float> samples) override {
+        played.append(name);
+        AudioOutput::playOver(name, std::move(samples));
+    }
 
     // What the device would play next, `frames` frames of interleaved
     // samples; silence while the stream is stopped or nothing sounds.
     std::vector<float> pull(int frames) {
         const int channels = format ? format->channels : 1;
         std::vector<float> out(std::size_t(frames) * std::size_t(channels), 0.0f);
-        if (running_ && render_ && !render_(out.data(), frames)) {
-            std::fill(out.begin(), out.end(), 0.0f);
-        }
+        if (running_) renderMixed(render_, out.data(), frames, channels);
         return out;
     }
 

@@ -1,0 +1,115 @@
+// The Lumbra drop panel on a real window manager: Ctrl+Alt+B opens it over
+// a client window and takes the keyboard, Ctrl+V sends the copied file to
+// a local server, and the panel closes itself after the success.
+#include <xcb/xtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "app/app_state.h"
+#include "app/hotkey.h"
+#include "app/panels/floating_panel.h"
+#include "clipboard/lumbra.h"
+#include "clipboard/lumbra_drop_controller.h"
+#include "platform/x11/x11_keymap.h"
+#include "support/http_server.h"
+#include "x11/x11_support.h"
+
+namespace ordivo::x11test {
+namespace {
+
+using x11::positionalKeycode;
+
+// Mac key codes, at their evdev positions in Xvfb's default map.
+constexpr int kControl = 59, kOption = 58, kB = 11, kV = 9;
+
+class LumbraDropX11Test : public X11StateTest {
+  protected:
+    void SetUp() override {
+        if (qEnvironmentVariable("ORDIVO_TEST_WM") == QLatin1String("fluxbox")) {
+            GTEST_SKIP() << "fluxbox may pass the focus on after we take it";
+        }
+        ASSERT_NO_FATAL_FAILURE(X11StateTest::SetUp());
+        client = TestClient::start({QStringLiteral("--title"), QStringLiteral("editor"),
+                                    QStringLiteral("--size"), QStringLiteral("500x400")});
+        ASSERT_NE(client, nullptr);
+        state = std::make_unique<AppState>();
+        state->refreshScreens();
+        Hotkey::registerKeys();
+        x.activate(client->window());
+        ASSERT_TRUE(waitUntil([&] {
+            return x.cardinals(x.root(), "_NET_ACTIVE_WINDOW").value(0) == client->window();
+        }));
+    }
+    void TearDown() override {
+        client.reset();
+        X11StateTest::TearDown();
+    }
+
+    std::uint32_t inputFocus() {
+        std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> reply(
+            xcb_get_input_focus_reply(x.raw(), xcb_get_input_focus(x.raw()), nullptr), &std::free);
+        return reply ? reply->focus : 0;
+    }
+    void key(int code, bool down) {
+        xcb_test_fake_input(x.raw(), down ? XCB_KEY_PRESS : XCB_KEY_RELEASE,
+                            *positionalKeycode(code), XCB_CURRENT_TIME, x.root(), 0, 0, 0);
+        x.sync();
+    }
+    void chord(std::initializer_list<int> held, int code) {
+        for (int h : held) key(h, true);
+        key(code, true);
+        key(code, false);
+        for (int h : held) key(h, false);
+    }
+
+    std::unique_ptr<TestClient> client;
+};
+
+TEST_F(LumbraDropX11Test, CtrlVSendsTheCopiedFileAndThePanelCloses) {
+    test::HttpServer server;
+    QFile credentials(Lumbra::credentialsPath());
+    QDir().mkpath(QFileInfo(credentials).path());
+    ASSERT_TRUE(credentials.open(QIODevice::WriteOnly));
+    credentials.write(QStringLiteral("LUMBRA_URL=%1\nLUMBRA_ANON=a\nLUMBRA_TOKEN=t\n")
+                          .arg(server.base())
+                          .toUtf8());
+    credentials.close();
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("Año 1.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("contenido");
+    file.close();
+    Pasteboard& board = Platform::current().pasteboard();
+    board.clearContents();
+    ASSERT_TRUE(board.writeFileUrls({QUrl::fromLocalFile(file.fileName())}));
+
+    LumbraDropController& drop = state->lumbraDrop();
+    chord({kControl, kOption}, kB);
+    ASSERT_TRUE(waitUntil([&] { return drop.isOpen() && inputFocus() == drop.panel()->winId(); }))
+        << "open " << drop.isOpen() << ", focus " << inputFocus();
+    // A picture to look at, once the window manager has shown the panel.
+    if (const QByteArray shot = qgetenv("ORDIVO_X11_SHOT"); !shot.isEmpty()) {
+        waitUntil([] { return false; }, 1000);
+        QProcess::execute(
+            QStringLiteral("import"),
+            {QStringLiteral("-window"), QStringLiteral("root"), QString::fromLocal8Bit(shot)});
+    }
+
+    chord({kControl}, kV);
+    ASSERT_TRUE(waitUntil([&] { return !server.requests.isEmpty(); }))
+        << "status " << int(drop.model().status().kind);
+    EXPECT_EQ(server.requests[0].body, "contenido");
+    EXPECT_EQ(server.requests[0].headers.value("x-file-name"), "A_o 1.txt");
+    EXPECT_TRUE(
+        waitUntil([&] { return drop.model().status() == LumbraDropModel::Status::done(1); }));
+    EXPECT_TRUE(waitUntil([&] { return !drop.isOpen(); }));
+    EXPECT_TRUE(waitUntil([&] {
+        return x.cardinals(x.root(), "_NET_ACTIVE_WINDOW").value(0) == client->window();
+    })) << "the keyboard went back to the window that had it";
+}
+
+}  // namespace
+}  // namespace ordivo::x11test
