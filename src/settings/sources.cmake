@@ -4,4 +4,5 @@ target_sources(ordivo PRIVATE
   settings/card.h
   settings/settings_cards.h
   settings/settings_cards_pending.cpp
+  settings/system_cards_pending.cpp
 )
