@@ -40,9 +40,13 @@ TwoLineLabel::TwoLineLabel(const QString& title, const QString& caption, QWidget
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
 }
 
-QString TwoLineLabel::title() const { return title_->text(); }
+QString TwoLineLabel::title() const {
+    return title_->text();
+}
 
-QString TwoLineLabel::caption() const { return caption_->text(); }
+QString TwoLineLabel::caption() const {
+    return caption_->text();
+}
 
 void TwoLineLabel::setCaption(const QString& caption) {
     caption_->setText(caption);
@@ -91,16 +95,19 @@ SettingSwitch::SettingSwitch(const QString& title, const QString& caption, QWidg
     connect(button_, &QAbstractButton::clicked, this, [this](bool on) { Q_EMIT toggled(on); });
 }
 
-bool SettingSwitch::isOn() const { return button_->isChecked(); }
+bool SettingSwitch::isOn() const {
+    return button_->isChecked();
+}
 
-void SettingSwitch::setOn(bool on) { button_->setChecked(on); }
+void SettingSwitch::setOn(bool on) {
+    button_->setChecked(on);
+}
 
 void SettingSwitch::bind(const DefaultsKey<bool>& key) {
     Defaults& defaults = Platform::current().defaults();
     setOn(defaults.get(key));
-    connect(this, &SettingSwitch::toggled, this, [key](bool on) {
-        Platform::current().defaults().set(key, on);
-    });
+    connect(this, &SettingSwitch::toggled, this,
+            [key](bool on) { Platform::current().defaults().set(key, on); });
     connect(&defaults, &Defaults::changed, this,
             [this, key] { setOn(Platform::current().defaults().get(key)); });
 }

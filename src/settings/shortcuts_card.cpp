@@ -26,7 +26,8 @@ const QList<ShortcutsCard::Row>& ShortcutsCard::rows() {
          {ctrl, alt, QStringLiteral("B")}},
         {QStringLiteral("Foco con Rambel: planear un bloque de trabajo o ver el que corre"),
          {ctrl, alt, QStringLiteral("L")}},
-        {QStringLiteral("Cambiar de ventana (sostén Alt; con Shift, hacia atrás)"), {alt, QStringLiteral("Tab")}},
+        {QStringLiteral("Cambiar de ventana (sostén Alt; con Shift, hacia atrás)"),
+         {alt, QStringLiteral("Tab")}},
         {QStringLiteral("Cancelar el cambio de ventana y quedarse en la de antes"),
          {alt, QStringLiteral("Esc")}},
         {QStringLiteral("Entrar y salir del modo editar"), {ctrl, alt, QStringLiteral("G")}},
@@ -43,7 +44,8 @@ const QList<ShortcutsCard::Row>& ShortcutsCard::rows() {
     return table;
 }
 
-ShortcutsCard::ShortcutsCard(QWidget* parent) : Card(QStringLiteral("Atajos"), std::nullopt, parent) {
+ShortcutsCard::ShortcutsCard(QWidget* parent)
+    : Card(QStringLiteral("Atajos"), std::nullopt, parent) {
     for (const Row& r : rows()) addRow(row(r));
 }
 

@@ -74,8 +74,9 @@ SystemCard::SystemCard(AppState& state, QWidget* parent)
 
     addRow(guideRow());
 
-    openApps_ = new SettingSwitch(QStringLiteral("Abrir las apps del espacio por defecto al arrancar"),
-                                  SystemCardText::openAppsCaption(state_.library()));
+    openApps_ =
+        new SettingSwitch(QStringLiteral("Abrir las apps del espacio por defecto al arrancar"),
+                          SystemCardText::openAppsCaption(state_.library()));
     openApps_->bind(Keys::openAppsAtLaunch);
     connect(&state_, &AppState::libraryChanged, this, [this] {
         openApps_->label()->setCaption(SystemCardText::openAppsCaption(state_.library()));
@@ -149,8 +150,7 @@ void SystemCard::syncDock() {
     dockMenu_->clear();
     auto* group = new QActionGroup(dockMenu_);
     QString shown = QStringLiteral("—");
-    for (const SystemCardText::DockOption& option :
-         SystemCardText::dockOptions(state_.screens())) {
+    for (const SystemCardText::DockOption& option : SystemCardText::dockOptions(state_.screens())) {
         QAction* item = dockMenu_->addAction(option.label);
         item->setCheckable(true);
         item->setData(option.key);
@@ -170,8 +170,8 @@ void SystemCard::syncDock() {
 QWidget* SystemCard::guideRow() {
     auto* holder = new QWidget;
     QHBoxLayout* line = bareRow(holder);
-    line->addWidget(new TwoLineLabel(QStringLiteral("Guía de inicio: permisos, primer grid y atajos")),
-                    1);
+    line->addWidget(
+        new TwoLineLabel(QStringLiteral("Guía de inicio: permisos, primer grid y atajos")), 1);
     guide_ = new GlassButton(GlassButtonStyle{false}, QStringLiteral("Ver la guía"));
     connect(guide_, &QAbstractButton::clicked, this, [] { Onboarding::show(0); });
     line->addWidget(guide_, 0, Qt::AlignVCenter);
@@ -229,8 +229,8 @@ QWidget* SystemCard::mcpDetails() {
     commandLine->setSpacing(8);
     QLabel* command = makeInkLabel(SystemCardText::commandPreview(), 11.5, QFont::Normal,
                                    Theme::Ink::secondary(), nullptr);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(11.5);
+    QFont mono = Theme::font(11.5);
+    mono.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     command->setFont(mono);
     commandLine->addWidget(command, 1);
     copy_ = new GlassButton(GlassButtonStyle{true}, QStringLiteral("Copiar comando"));

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "style/glass_button.h"
@@ -13,14 +14,19 @@ namespace ordivo {
 using Kind = Updater::Phase::Kind;
 
 QString UpdateRowModel::statusText(const std::optional<Updater::Release>& available,
-                               const Updater::Phase& phase,
-                               const std::optional<QDateTime>& lastCheck) {
+                                   const Updater::Phase& phase,
+                                   const std::optional<QDateTime>& lastCheck) {
     if (available) return QStringLiteral("Hay una versión nueva: %1").arg(available->version);
     if (phase.kind == Kind::checking) return QStringLiteral("Buscando…");
     if (lastCheck) {
-        const QString time =
-            QLocale().toString(lastCheck->toLocalTime().time(), QLocale::ShortFormat);
-        return QStringLiteral("Al día · revisado %1").arg(time);
+        // Hours and minutes as the locale writes them; some short formats
+        // carry the seconds too.
+        static const QRegularExpression seconds(QStringLiteral("[.:]?s{1,2}"));
+        const QLocale locale;
+        QString format = locale.timeFormat(QLocale::ShortFormat);
+        format.remove(seconds);
+        return QStringLiteral("Al día · revisado %1")
+            .arg(locale.toString(lastCheck->toLocalTime().time(), format));
     }
     return QStringLiteral("Se revisa sola cada 6 horas");
 }
@@ -93,7 +99,9 @@ UpdateRow::UpdateRow(Updater& updater, QWidget* parent)
     sync();
 }
 
-QString UpdateRow::status() const { return status_->text(); }
+QString UpdateRow::status() const {
+    return status_->text();
+}
 
 void UpdateRow::sync() {
     const UpdateRowModel model = UpdateRowModel::of(updater_);

@@ -30,8 +30,8 @@ struct UpdateRowModel {
                               const Updater::Phase& phase,
                               const std::optional<QDateTime>& lastCheck);
     static UpdateRowModel of(const std::optional<Updater::Release>& available,
-                             const Updater::Phase& phase,
-                             const std::optional<QDateTime>& lastCheck, const QString& running);
+                             const Updater::Phase& phase, const std::optional<QDateTime>& lastCheck,
+                             const QString& running);
     static UpdateRowModel of(const Updater& updater);
 
     // What the button does: a check, or an install when a release is known.

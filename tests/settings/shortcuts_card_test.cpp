@@ -44,7 +44,8 @@ TEST(ShortcutsCard, EveryBoundLetterKeyHasARow) {
     sim::SimPlatform platform;
     const std::uint32_t ctrl = HotKeyModifier::control, alt = HotKeyModifier::option,
                         shift = HotKeyModifier::shift, super = HotKeyModifier::command;
-    for (std::uint32_t mods : {alt, alt | shift, ctrl | alt, ctrl | alt | shift, ctrl | alt | super})
+    for (std::uint32_t mods :
+         {alt, alt | shift, ctrl | alt, ctrl | alt | shift, ctrl | alt | super})
         for (std::uint32_t code = 0; code < 128; ++code) platform.desktop().takeHotKey(code, mods);
     Hotkey::registerKeys();
     Hotkey::registerCancel();

@@ -115,8 +115,8 @@ TEST_F(SystemCardTest, AnUnknownKitLeavesThePickerWithoutSelection) {
 TEST_F(SystemCardTest, TheDockPickerStoresTheMonitorKeyAndSaysWhatFollows) {
     open();
     EXPECT_EQ(card->dockPicker()->text(), QStringLiteral("Cualquier monitor"));
-    const QString anywhere =
-        QStringLiteral("Salta al monitor donde empujas el cursor abajo (lo normal del escritorio).");
+    const QString anywhere = QStringLiteral(
+        "Salta al monitor donde empujas el cursor abajo (lo normal del escritorio).");
     EXPECT_EQ(card->dockLabel()->caption(), anywhere);
     const Screen screen = state->screens().constFirst();
 

@@ -10,7 +10,9 @@ namespace ordivo::test {
 namespace {
 
 Updater::Release release(const QString& version) {
-    return {version, QUrl(QStringLiteral("https://example.invalid/o.tar.gz")), QStringLiteral("00"),
+    return {version,
+            QUrl(QStringLiteral("https://example.invalid/o.tar.gz")),
+            QStringLiteral("00"),
             {}};
 }
 
@@ -35,26 +37,77 @@ TEST_F(UpdateRowModelTest, StatusAndButtonFollowWhatTheUpdaterKnowsAndDoes) {
         bool prominent;
         bool enabled;
     } cases[] = {
-        {"fresh start", {}, {}, {}, QStringLiteral("Se revisa sola cada 6 horas"),
-         QStringLiteral("Buscar"), false, true},
-        {"checking", {}, {Kind::checking, {}}, {}, QStringLiteral("Buscando…"),
-         QStringLiteral("Buscar"), false, false},
-        {"checking again after a check", {}, {Kind::checking, {}}, checkedAt,
-         QStringLiteral("Buscando…"), QStringLiteral("Buscar"), false, false},
-        {"nothing newer", {}, {}, checkedAt, QStringLiteral("Al día · revisado 14:05"),
-         QStringLiteral("Buscar"), false, true},
-        {"a newer release", release(QStringLiteral("1.4.0")), {}, checkedAt,
-         QStringLiteral("Hay una versión nueva: 1.4.0"), QStringLiteral("Actualizar"), true, true},
-        {"the install's first check", release(QStringLiteral("1.4.0")), {Kind::checking, {}},
-         checkedAt, QStringLiteral("Hay una versión nueva: 1.4.0"), QStringLiteral("Actualizar"),
-         true, false},
-        {"downloading", release(QStringLiteral("1.4.0")), {Kind::downloading, {}}, checkedAt,
-         QStringLiteral("Hay una versión nueva: 1.4.0"), QStringLiteral("Actualizar"), true, false},
-        {"installing", release(QStringLiteral("1.4.0")), {Kind::installing, {}}, checkedAt,
-         QStringLiteral("Hay una versión nueva: 1.4.0"), QStringLiteral("Actualizar"), true, false},
-        {"a failed install", release(QStringLiteral("1.4.0-rc1")),
-         {Kind::failed, QStringLiteral("la huella del paquete no coincide")}, checkedAt,
-         QStringLiteral("Hay una versión nueva: 1.4.0-rc1"), QStringLiteral("Actualizar"), true,
+        {"fresh start",
+         {},
+         {},
+         {},
+         QStringLiteral("Se revisa sola cada 6 horas"),
+         QStringLiteral("Buscar"),
+         false,
+         true},
+        {"checking",
+         {},
+         {Kind::checking, {}},
+         {},
+         QStringLiteral("Buscando…"),
+         QStringLiteral("Buscar"),
+         false,
+         false},
+        {"checking again after a check",
+         {},
+         {Kind::checking, {}},
+         checkedAt,
+         QStringLiteral("Buscando…"),
+         QStringLiteral("Buscar"),
+         false,
+         false},
+        {"nothing newer",
+         {},
+         {},
+         checkedAt,
+         QStringLiteral("Al día · revisado 14:05"),
+         QStringLiteral("Buscar"),
+         false,
+         true},
+        {"a newer release",
+         release(QStringLiteral("1.4.0")),
+         {},
+         checkedAt,
+         QStringLiteral("Hay una versión nueva: 1.4.0"),
+         QStringLiteral("Actualizar"),
+         true,
+         true},
+        {"the install's first check",
+         release(QStringLiteral("1.4.0")),
+         {Kind::checking, {}},
+         checkedAt,
+         QStringLiteral("Hay una versión nueva: 1.4.0"),
+         QStringLiteral("Actualizar"),
+         true,
+         false},
+        {"downloading",
+         release(QStringLiteral("1.4.0")),
+         {Kind::downloading, {}},
+         checkedAt,
+         QStringLiteral("Hay una versión nueva: 1.4.0"),
+         QStringLiteral("Actualizar"),
+         true,
+         false},
+        {"installing",
+         release(QStringLiteral("1.4.0")),
+         {Kind::installing, {}},
+         checkedAt,
+         QStringLiteral("Hay una versión nueva: 1.4.0"),
+         QStringLiteral("Actualizar"),
+         true,
+         false},
+        {"a failed install",
+         release(QStringLiteral("1.4.0-rc1")),
+         {Kind::failed, QStringLiteral("la huella del paquete no coincide")},
+         checkedAt,
+         QStringLiteral("Hay una versión nueva: 1.4.0-rc1"),
+         QStringLiteral("Actualizar"),
+         true,
          true},
     };
     for (const Case& c : cases) {
@@ -67,6 +120,25 @@ TEST_F(UpdateRowModelTest, StatusAndButtonFollowWhatTheUpdaterKnowsAndDoes) {
         EXPECT_EQ(model.prominent, c.prominent);
         EXPECT_EQ(model.buttonEnabled, c.enabled);
     }
+}
+
+TEST(UpdateRowModel, TheCheckTimeShowsHoursAndMinutesOnly) {
+    const QDateTime checkedAt(QDate(2026, 3, 4), QTime(9, 41, 27));
+    const struct {
+        QLocale locale;
+        QString status;
+    } cases[] = {
+        {QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("Al día · revisado 9:41")},
+        {QLocale::c(), QStringLiteral("Al día · revisado 09:41")},
+        {QLocale(QLocale::English, QLocale::UnitedStates),
+         QStringLiteral("Al día · revisado 9:41 AM")},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(UpdateRowModel::statusText({}, {}, checkedAt), c.status)
+            << c.locale.name().toStdString();
+    }
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST(UpdateRowVersion, TheRunningVersionWithOneFallbackForNone) {

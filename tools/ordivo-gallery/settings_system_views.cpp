@@ -15,9 +15,9 @@
 #include "settings/settings_cards.h"
 #include "settings/system_card.h"
 #include "settings/update_row.h"
+#include "style/glass_button.h"
 #include "style/look.h"
 #include "style/theme.h"
-#include "style/glass_button.h"
 
 namespace ordivo::gallery {
 
@@ -81,8 +81,25 @@ void freeze(QWidget* card) {
         QObject::disconnect(&defaults, nullptr, child, nullptr);
 }
 
-void runApp(const QString& bundle, const QString& name) {
+// A stand-in application icon: the name's initial on a coloured tile.
+QIcon tile(const QString& name, const QColor& color) {
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawRoundedRect(QRectF(4, 4, 56, 56), 14, 14);
+    p.setPen(Qt::white);
+    p.setFont(Theme::font(34, QFont::Bold));
+    p.drawText(QRectF(0, 0, 64, 64), Qt::AlignCenter, name.left(1));
+    p.end();
+    return QIcon(pixmap);
+}
+
+void runApp(const QString& bundle, const QString& name, const QColor& color) {
     sim::InstalledApp installed;
+    installed.icon = tile(name, color);
     installed.app.bundleIdentifier = bundle;
     installed.app.name = name;
     installed.app.bundleLocation = QStringLiteral("/opt/apps/%1.app").arg(name);
@@ -95,10 +112,13 @@ QWidget* excludedApps(const QString& which) {
     static bool launched = false;
     if (!launched) {
         launched = true;
-        runApp(QStringLiteral("org.mozilla.firefox"), QStringLiteral("Firefox"));
-        runApp(QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Editor de texto"));
-        runApp(QStringLiteral("com.spotify.Client"), QStringLiteral("Spotify"));
-        runApp(QStringLiteral("org.gimp.GIMP"), QStringLiteral("GIMP"));
+        runApp(QStringLiteral("org.mozilla.firefox"), QStringLiteral("Firefox"),
+               QColor(0xe6, 0x6a, 0x1f));
+        runApp(QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Editor de texto"),
+               QColor(0x35, 0x84, 0xe4));
+        runApp(QStringLiteral("com.spotify.Client"), QStringLiteral("Spotify"),
+               QColor(0x1d, 0xb9, 0x54));
+        runApp(QStringLiteral("org.gimp.GIMP"), QStringLiteral("GIMP"), QColor(0x7a, 0x6a, 0x53));
     }
     if (which != QLatin1String("empty")) {
         column->state().setExcludedApps({QStringLiteral("com.spotify.Client"),
@@ -127,6 +147,7 @@ QWidget* shortcuts(const QString&) {
 }
 
 QWidget* system(const QString& which) {
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORDIVO_VERSION));
     auto* column = new SettingsColumn;
     AppState& state = column->state();
     state.setScreens({sampleScreen(QStringLiteral("LAPTOP"), QStringLiteral("Pantalla integrada")),
@@ -198,7 +219,8 @@ std::vector<View> settingsSystemViews() {
          shortcuts},
         {QStringLiteral("settings-system"),
          QStringLiteral("SystemCard: the defaults, everything on, no window manager"),
-         {QStringLiteral("defaults"), QStringLiteral("all-on"), QStringLiteral("no-window-manager")},
+         {QStringLiteral("defaults"), QStringLiteral("all-on"),
+          QStringLiteral("no-window-manager")},
          system},
         {QStringLiteral("settings-update-row"),
          QStringLiteral("UpdateRow in the system card, per updater state"),
