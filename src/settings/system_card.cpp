@@ -137,6 +137,7 @@ QWidget* SystemCard::dockRow() {
     line->addWidget(dockLabel_, 1);
     dockPicker_ = new GlassButton(GlassButtonStyle{false});
     dockMenu_ = new GlassMenu(this);
+    dockGroup_ = new QActionGroup(dockMenu_);
     dockPicker_->setMenu(dockMenu_);
     line->addWidget(dockPicker_, 0, Qt::AlignVCenter);
     connect(&state_, &AppState::screensChanged, this, &SystemCard::syncDock);
@@ -147,14 +148,14 @@ QWidget* SystemCard::dockRow() {
 void SystemCard::syncDock() {
     const QString stored = defaults().get(Keys::dockScreen);
     dockLabel_->setCaption(SystemCardText::dockCaption(stored));
+    // Cleared actions leave the group as they go.
     dockMenu_->clear();
-    auto* group = new QActionGroup(dockMenu_);
     QString shown = QStringLiteral("—");
     for (const SystemCardText::DockOption& option : SystemCardText::dockOptions(state_.screens())) {
         QAction* item = dockMenu_->addAction(option.label);
         item->setCheckable(true);
         item->setData(option.key);
-        group->addAction(item);
+        dockGroup_->addAction(item);
         if (option.key == stored) {
             item->setChecked(true);
             shown = option.label;

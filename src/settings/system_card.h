@@ -7,6 +7,7 @@
 #include "app/screens.h"
 #include "settings/card.h"
 
+class QActionGroup;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -105,6 +106,7 @@ class SystemCard : public Card {
     bool copied_ = false;
     GlassButton* dockPicker_ = nullptr;
     QMenu* dockMenu_ = nullptr;
+    QActionGroup* dockGroup_ = nullptr;
     TwoLineLabel* dockLabel_ = nullptr;
     SettingSwitch* launch_ = nullptr;
     GlassButton* guide_ = nullptr;

@@ -105,6 +105,34 @@ TEST_F(SystemCardTest, KeySoundsReachThePlayerInOneTurnAndPreviewEachChoice) {
     EXPECT_EQ(defaults().get(Keys::keySoundKit), QStringLiteral("clicky")) << "kept while hidden";
 }
 
+// The settings observer brings each change to its feature on the next turn.
+TEST_F(SystemCardTest, DesktopSwitchingAndTheDockMonitorReachTheirFeaturesInOneTurn) {
+    sim::ScreenSetup right;
+    right.name = QStringLiteral("Derecha");
+    right.uuid = QStringLiteral("SCREEN-B");
+    right.frame = Rect(1920, 0, 1920, 1080);
+    desk.addDesktop(desk.addScreen(right),
+                    sim::DesktopSetup{2, QStringLiteral("DESK-B-1"), 0, false});
+    // Barriers, not a tap, hold the pointer here, as on X11.
+    desk.setEventTapsAvailable(false);
+    open();
+    const std::uint64_t control = ModifierFlag::control;
+
+    card->instantSpaces()->button()->click();
+    turn();
+    EXPECT_EQ(platform.switching().keys, (QList<KeyCombination>{{123, control}, {124, control}}));
+    card->instantSpaces()->button()->click();
+    turn();
+    EXPECT_TRUE(platform.switching().keys.isEmpty());
+
+    dockItem(QStringLiteral("Monitor"))->trigger();
+    turn();
+    EXPECT_EQ(desk.pointerBarriers, (QList<PointerBarrier>{{1078, 1920, 3839}}));
+    dockItem(QStringLiteral("Cualquier monitor"))->trigger();
+    turn();
+    EXPECT_TRUE(desk.pointerBarriers.isEmpty());
+}
+
 TEST_F(SystemCardTest, AnUnknownKitLeavesThePickerWithoutSelection) {
     platform.defaults().set(Keys::keySounds, true);
     platform.defaults().set(Keys::keySoundKit, QStringLiteral("máquina de escribir"));
