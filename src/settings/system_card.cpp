@@ -60,18 +60,7 @@ QLabel* symbolLabel(const QString& name, qreal points, const QColor& color, QWid
 SystemCard::SystemCard(AppState& state, QWidget* parent)
     : Card(QStringLiteral("Sistema"), std::nullopt, parent), state_(state) {
     addRow(dockRow());
-
-    launch_ = new SettingSwitch(QStringLiteral("Abrir Ordivo al iniciar sesión"));
-    launch_->setOn(state_.launchAtLogin());
-    connect(launch_, &SettingSwitch::toggled, this, [this](bool on) {
-        state_.setLaunchAtLogin(on);
-        // A refused registration leaves the flag where it was, unannounced.
-        launch_->setOn(state_.launchAtLogin());
-    });
-    connect(&state_, &AppState::launchAtLoginChanged, this,
-            [this] { launch_->setOn(state_.launchAtLogin()); });
-    addRow(launch_);
-
+    addRow(launchSwitch());
     addRow(guideRow());
 
     openApps_ =
@@ -99,6 +88,33 @@ SystemCard::SystemCard(AppState& state, QWidget* parent)
     addRow(keySounds_);
     addRow(keySoundControls());
 
+    addAgentRows();
+    update_ = new UpdateRow(state_.updater());
+    addRow(update_);
+    addRow(permissionRow());
+
+    // The rows that come and go with their switches follow at once, not a
+    // turn later with the settings' change notice.
+    for (SettingSwitch* s : {keySounds_, mcp_})
+        connect(s, &SettingSwitch::toggled, this, &SystemCard::syncSettings);
+    connect(&defaults(), &Defaults::changed, this, &SystemCard::syncSettings);
+    syncSettings();
+}
+
+SettingSwitch* SystemCard::launchSwitch() {
+    launch_ = new SettingSwitch(QStringLiteral("Abrir Ordivo al iniciar sesión"));
+    launch_->setOn(state_.launchAtLogin());
+    connect(launch_, &SettingSwitch::toggled, this, [this](bool on) {
+        state_.setLaunchAtLogin(on);
+        // A refused registration leaves the flag where it was, unannounced.
+        launch_->setOn(state_.launchAtLogin());
+    });
+    connect(&state_, &AppState::launchAtLoginChanged, this,
+            [this] { launch_->setOn(state_.launchAtLogin()); });
+    return launch_;
+}
+
+void SystemCard::addAgentRows() {
     mcp_ = new SettingSwitch(
         QStringLiteral("Servidor MCP para agentes"),
         QStringLiteral("Claude Code, Korvi o Rambel pueden ver tus ventanas, capturar una y leer "
@@ -117,17 +133,6 @@ SystemCard::SystemCard(AppState& state, QWidget* parent)
             .arg(point, ask));
     pointer_->bind(Keys::pointer);
     addRow(pointer_);
-
-    update_ = new UpdateRow(state_.updater());
-    addRow(update_);
-    addRow(permissionRow());
-
-    // The rows that come and go with their switches follow at once, not a
-    // turn later with the settings' change notice.
-    for (SettingSwitch* s : {keySounds_, mcp_})
-        connect(s, &SettingSwitch::toggled, this, &SystemCard::syncSettings);
-    connect(&defaults(), &Defaults::changed, this, &SystemCard::syncSettings);
-    syncSettings();
 }
 
 QWidget* SystemCard::dockRow() {

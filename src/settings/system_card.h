@@ -92,6 +92,9 @@ class SystemCard : public Card {
 
   private:
     QWidget* dockRow();
+    SettingSwitch* launchSwitch();
+    // The agent server with its details, and the pointer.
+    void addAgentRows();
     QWidget* guideRow();
     QWidget* keySoundControls();
     QWidget* mcpDetails();

@@ -54,8 +54,12 @@ class ExcludedAppsTest : public AppStateTest {
 
 TEST_F(ExcludedAppsTest, OffersRegularOpenAppsByNameOnly) {
     run(QStringLiteral("org.zeta"), QStringLiteral("zeta"));
-    run(QStringLiteral("org.alfa"), QStringLiteral("Alfa"));
+    const std::int32_t alfa = run(QStringLiteral("org.alfa"), QStringLiteral("Alfa"));
     run(QStringLiteral("org.beta"), QStringLiteral("beta"));
+    // A second process of the same application is offered once.
+    sim::AppSetup again = *desk.appSetup(alfa);
+    again.pid = 0;
+    desk.launch(again);
     // Names that compare equal keep the system's order.
     run(QStringLiteral("org.beta.two"), QStringLiteral("Beta"));
     run(QStringLiteral("org.tray"), QStringLiteral("Tray"), ActivationPolicy::Accessory);
