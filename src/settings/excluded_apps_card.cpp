@@ -79,7 +79,8 @@ ExcludedAppsCard::ExcludedAppsCard(AppState& state, QWidget* parent)
 void ExcludedAppsCard::fillMenu() {
     menu_->clear();
     for (const ExcludedApps::Candidate& c : ExcludedApps::candidates(state_.excludedApps())) {
-        QAction* item = menu_->addAction(c.name);
+        // Verbatim: an ampersand is no shortcut mark here.
+        QAction* item = menu_->addAction(QString(c.name).replace(u'&', QStringLiteral("&&")));
         item->setData(c.bundle);
         connect(item, &QAction::triggered, this,
                 [this, bundle = c.bundle] { state_.setExcluded(bundle, true); });
@@ -117,7 +118,9 @@ QWidget* ExcludedAppsCard::row(const QString& bundle) {
     icon->setFixedSize(20, 20);
     icon->setPixmap(AppIcons::icon(bundle).pixmap(QSize(20, 20), devicePixelRatioF()));
     line->addWidget(icon);
-    line->addWidget(makeInkLabel(name, 13, QFont::Medium, Theme::Ink::primary(), nullptr), 1);
+    QLabel* title = makeInkLabel(name, 13, QFont::Medium, Theme::Ink::primary(), nullptr);
+    title->setTextFormat(Qt::PlainText);
+    line->addWidget(title, 1);
     auto* remove = new QPushButton;
     remove->setFlat(true);
     remove->setCursor(Qt::PointingHandCursor);

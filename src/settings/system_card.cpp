@@ -157,7 +157,8 @@ void SystemCard::syncDock() {
     dockMenu_->clear();
     QString shown = QStringLiteral("—");
     for (const SystemCardText::DockOption& option : SystemCardText::dockOptions(state_.screens())) {
-        QAction* item = dockMenu_->addAction(option.label);
+        QAction* item =
+            dockMenu_->addAction(QString(option.label).replace(u'&', QStringLiteral("&&")));
         item->setCheckable(true);
         item->setData(option.key);
         dockGroup_->addAction(item);

@@ -92,11 +92,14 @@ TEST_F(ExcludedAppsTest, ANameIsTheInstalledAppsWithoutAppOrElseTheIdentifier) {
 TEST_F(ExcludedAppsTest, ExcludingMovesAnAppFromTheMenuToTheEndOfTheListAndBack) {
     run(QStringLiteral("org.alfa"), QStringLiteral("Alfa"));
     run(QStringLiteral("org.beta"), QStringLiteral("Beta"));
+    run(QStringLiteral("org.pb"), QStringLiteral("Pan & Boli"));
     launchState();
     state->setExcludedApps({QStringLiteral("org.deleted")});
     card = std::make_unique<ExcludedAppsCard>(*state);
     ASSERT_EQ(card->rowWidgets().size(), 1);
-    EXPECT_EQ(menuItems(), (QStringList{QStringLiteral("Alfa"), QStringLiteral("Beta")}));
+    EXPECT_EQ(menuItems(), (QStringList{QStringLiteral("Alfa"), QStringLiteral("Beta"),
+                                        QStringLiteral("Pan && Boli")}))
+        << "an ampersand shows as itself";
 
     menuItem(QStringLiteral("Beta"))->trigger();
     EXPECT_EQ(state->excludedApps(),
@@ -109,7 +112,7 @@ TEST_F(ExcludedAppsTest, ExcludingMovesAnAppFromTheMenuToTheEndOfTheListAndBack)
     EXPECT_TRUE(names.contains(QStringLiteral("Beta")));
     EXPECT_EQ(removeButton(1)->accessibleName(), QStringLiteral("Quitar Beta de la lista"));
     EXPECT_EQ(removeButton(1)->toolTip(), QStringLiteral("Volver a acomodarla"));
-    EXPECT_EQ(menuItems(), QStringList{QStringLiteral("Alfa")});
+    EXPECT_EQ(menuItems(), (QStringList{QStringLiteral("Alfa"), QStringLiteral("Pan && Boli")}));
 
     // A deleted application shows by its identifier and can still go.
     EXPECT_EQ(removeButton(0)->accessibleName(), QStringLiteral("Quitar org.deleted de la lista"));
@@ -117,7 +120,8 @@ TEST_F(ExcludedAppsTest, ExcludingMovesAnAppFromTheMenuToTheEndOfTheListAndBack)
     removeButton(0)->click();
     EXPECT_TRUE(state->excludedApps().isEmpty());
     EXPECT_TRUE(card->rowWidgets().isEmpty());
-    EXPECT_EQ(menuItems(), (QStringList{QStringLiteral("Alfa"), QStringLiteral("Beta")}));
+    EXPECT_EQ(menuItems(), (QStringList{QStringLiteral("Alfa"), QStringLiteral("Beta"),
+                                        QStringLiteral("Pan && Boli")}));
 }
 
 TEST_F(ExcludedAppsTest, AnAppStartedWhileTheCardIsOpenIsOfferedAtTheNextLook) {
