@@ -1,0 +1,9 @@
+# The settings window's cards on the simulated desktop.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
+ordivo_add_test(settings_tests
+  settings/excluded_apps_card_test.cpp
+  settings/shortcuts_card_test.cpp
+  settings/system_card_test.cpp
+  settings/update_row_test.cpp
+)
+target_link_libraries(settings_tests PRIVATE Qt6::Test)
