@@ -1,8 +1,18 @@
 # Files of src/settings: the settings window and its cards.
 target_sources(ordivo PRIVATE
+  settings/appearance_card.cpp
+  settings/appearance_card.h
   settings/card.cpp
   settings/card.h
+  settings/monitors_card.cpp
+  settings/monitors_card.h
   settings/settings_cards.h
   settings/settings_cards_pending.cpp
+  settings/settings_controls.cpp
+  settings/settings_controls.h
+  settings/settings_view.cpp
+  settings/settings_view.h
+  settings/settings_window.cpp
+  settings/settings_window.h
   settings/system_cards_pending.cpp
 )

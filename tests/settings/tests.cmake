@@ -1,0 +1,8 @@
+# Test binaries of tests/settings.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
+ordivo_add_test(settings_tests
+  settings/appearance_card_test.cpp
+  settings/monitors_card_test.cpp
+  settings/settings_window_test.cpp
+)
+target_link_libraries(settings_tests PRIVATE Qt6::Test)

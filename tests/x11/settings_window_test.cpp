@@ -1,0 +1,168 @@
+// The settings window on a real desktop: "Ajustes…" in the status panel's
+// menu opens it framed and focused; its monitors card turns the screen into
+// a strip and back and its gap slider moves the windows in their slots, each
+// by real clicks, with the windows following at once. The 1280 × 800 screen
+// has no panels: its visible frame is the whole screen.
+#include <xcb/xtest.h>
+
+#include <QMenu>
+#include <QScrollArea>
+#include <QSystemTrayIcon>
+
+#include "app/app_state.h"
+#include "app/ax.h"
+#include "app/defaults_keys.h"
+#include "app/entry/ordivo_app.h"
+#include "app/entry/status_item.h"
+#include "engine/window_manager.h"
+#include "platform/x11/x11_keymap.h"
+#include "settings/appearance_card.h"
+#include "settings/monitors_card.h"
+#include "settings/settings_controls.h"
+#include "settings/settings_view.h"
+#include "style/glass_button.h"
+#include "x11_support.h"
+
+namespace ordivo::x11test {
+namespace {
+
+class SettingsX11Test : public X11StateTest {
+  protected:
+    struct Client {
+        std::unique_ptr<TestClient> process;
+        AXElement window;
+        QString bundle;
+    };
+
+    Client ours(const char* klass, const char* position) {
+        Client c{TestClient::start({QStringLiteral("--class"), QString::fromUtf8(klass),
+                                    QStringLiteral("--pos"), QString::fromUtf8(position),
+                                    QStringLiteral("--size"), QStringLiteral("300x200")}),
+                 {},
+                 {}};
+        if (!c.process) return c;
+        c.window = windowElement(c.process->pid(), c.process->window());
+        waitUntil([&] {
+            const auto app = Platform::current().apps().byPid(c.process->pid());
+            if (app) c.bundle = app->bundleIdentifier;
+            return !c.bundle.isEmpty();
+        });
+        return c;
+    }
+
+    void fake(std::uint8_t type, std::uint8_t detail, const QPoint& at = QPoint()) {
+        xcb_test_fake_input(x.raw(), type, detail, XCB_CURRENT_TIME, x.root(), std::int16_t(at.x()),
+                            std::int16_t(at.y()), 0);
+        x.sync();
+    }
+    // A click as a user makes it: the pointer comes, is seen, presses, lets go.
+    void click(QWidget* target, const QPoint& local, std::uint8_t button = 1) {
+        fake(XCB_MOTION_NOTIFY, 0, target->mapToGlobal(local));
+        ASSERT_TRUE(waitUntil([&] { return target->underMouse(); }));
+        fake(XCB_BUTTON_PRESS, button);
+        fake(XCB_BUTTON_RELEASE, button);
+    }
+
+    std::string settlesAt(const AXElement& window, const Rect& expected) {
+        std::optional<Rect> frame;
+        waitUntil([&] {
+            frame = AX::frame(window);
+            return frame == expected;
+        });
+        return describe(frame);
+    }
+};
+
+TEST_F(SettingsX11Test, AjustesOpensTheWindowWhoseCardsRearrangeRealWindows) {
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the test server has no tray";
+    Client left = ours("OrdivoLeft", "20,20");
+    Client right = ours("OrdivoRight", "400,300");
+    for (const Client* c : {&left, &right}) {
+        ASSERT_TRUE(c->window.isValid());
+        ASSERT_FALSE(c->bundle.isEmpty());
+    }
+    Defaults& defaults = Platform::current().defaults();
+    defaults.set(Keys::onboardingDone, true);
+    defaults.set(Keys::updateFeed, QString());
+    state = std::make_unique<AppState>();
+    state->start(StartupOptions{});
+    ASSERT_FALSE(state->screens().isEmpty());
+    ScreenLayout layout;
+    layout.screenKey = state->screens().first().layoutKey();
+    for (const auto& [rect, bundle] : {std::pair{Rect(0, 0, 0.5, 1), left.bundle},
+                                       std::pair{Rect(0.5, 0, 0.5, 1), right.bundle}}) {
+        Slot slot = Slot::fresh(rect);
+        slot.apps = {bundle};
+        layout.slots.append(slot);
+    }
+    state->setLayout(layout, true);
+    const Rect leftCell(8, 8, 628, 784), rightCell(644, 8, 628, 784);
+    ASSERT_EQ(settlesAt(left.window, leftCell), describe(leftCell));
+    ASSERT_EQ(settlesAt(right.window, rightCell), describe(rightCell));
+
+    // The status panel's own menu, by a right click, then "Ajustes…".
+    OrdivoApp entry(*state, {QStringLiteral("ordivo")});
+    StatusPanel* item = entry.statusPanel();
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return x.clientRect(std::uint32_t(item->winId())).has_value(); }));
+    QWidget* face = item->contentView()->rootView();
+    ASSERT_NO_FATAL_FAILURE(click(face, face->rect().center(), 3));
+    QMenu* menu = entry.itemMenu();
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    QAction* ajustes = menu->actions().front();
+    ASSERT_EQ(ajustes->text(), QStringLiteral("Ajustes…"));
+    ASSERT_NO_FATAL_FAILURE(click(menu, menu->actionGeometry(ajustes).center()));
+
+    ASSERT_TRUE(
+        waitUntil([&] { return entry.settingsWindow() && entry.settingsWindow()->isVisible(); }));
+    QWidget* window = entry.settingsWindow();
+    EXPECT_TRUE(waitUntil([&] { return window->isActiveWindow(); })) << "it takes the focus";
+    const QList<std::uint32_t> frame =
+        x.cardinals(std::uint32_t(window->winId()), "_NET_FRAME_EXTENTS");
+    ASSERT_EQ(frame.size(), 4);
+    EXPECT_GT(frame[2], 0u) << "the window manager gives it a title bar";
+    shoot("settings-top");
+
+    auto* view = window->findChild<SettingsView*>();
+    ASSERT_NE(view, nullptr);
+    auto* monitors = qobject_cast<MonitorsSettingsCard*>(view->cards()[1]);
+    auto* appearance = qobject_cast<AppearanceSettingsCard*>(view->cards()[3]);
+    ASSERT_TRUE(monitors && appearance);
+
+    // The monitor's strip button: both windows stand in the strip's row
+    // under its bar, and back in their cells with the grid.
+    GlassButton* strip = monitors->monitorRows().front()->stripButton();
+    view->scrollArea()->ensureWidgetVisible(strip);
+    ASSERT_NO_FATAL_FAILURE(click(strip, strip->rect().center()));
+    ASSERT_TRUE(
+        waitUntil([&] { return state->activeWorkspace().layout(layout.screenKey)->isStrip(); }));
+    EXPECT_EQ(settlesAt(left.window, Rect(8, 24, 632, 768)), describe(Rect(8, 24, 632, 768)));
+    EXPECT_EQ(settlesAt(right.window, Rect(648, 24, 624, 768)), describe(Rect(648, 24, 624, 768)));
+    shoot("settings-strip");
+    strip = monitors->monitorRows().front()->stripButton();
+    ASSERT_NO_FATAL_FAILURE(click(strip, strip->rect().center()));
+    EXPECT_EQ(settlesAt(left.window, leftCell), describe(leftCell));
+    EXPECT_EQ(settlesAt(right.window, rightCell), describe(rightCell));
+
+    // The gap slider's right end: 32 points between and around the slots.
+    SettingSlider* gap = appearance->gapSlider();
+    view->scrollArea()->ensureWidgetVisible(gap);
+    ASSERT_NO_FATAL_FAILURE(click(gap, QPoint(gap->width() - 2, gap->height() / 2)));
+    EXPECT_EQ(defaults.get(Keys::gap), 32.0);
+    const Rect leftWide(32, 32, 592, 736), rightWide(656, 32, 592, 736);
+    EXPECT_EQ(settlesAt(left.window, leftWide), describe(leftWide));
+    EXPECT_EQ(settlesAt(right.window, rightWide), describe(rightWide));
+    shoot("settings-gap");
+
+    // Escape closes it; "Ajustes…" brings the same window back, focused.
+    const std::uint8_t escape = *x11::positionalKeycode(53);
+    fake(XCB_KEY_PRESS, escape);
+    fake(XCB_KEY_RELEASE, escape);
+    EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); })) << "Escape left it open";
+    entry.showSettings();
+    EXPECT_TRUE(waitUntil([&] { return window->isVisible() && window->isActiveWindow(); }));
+    EXPECT_EQ(entry.settingsWindow(), window);
+}
+
+}  // namespace
+}  // namespace ordivo::x11test
