@@ -9,9 +9,7 @@
 namespace ordivo {
 
 Card::Card(const QString& title, std::optional<QColor> tint, QWidget* parent)
-    : QWidget(parent),
-      label_(new SectionLabel(title, this)),
-      column_(new QVBoxLayout(this)),
+    : QWidget(parent), label_(new SectionLabel(title, this)), column_(new QVBoxLayout(this)),
       tint_(tint) {
     column_->setContentsMargins(padding, padding, padding, padding);
     column_->setSpacing(rowSpacing);
@@ -19,22 +17,16 @@ Card::Card(const QString& title, std::optional<QColor> tint, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
 }
 
-QString Card::title() const {
-    return label_->text();
-}
+QString Card::title() const { return label_->text(); }
 
 void Card::setTint(std::optional<QColor> tint) {
     tint_ = tint;
     update();
 }
 
-void Card::addRow(QWidget* row) {
-    column_->addWidget(row);
-}
+void Card::addRow(QWidget* row) { column_->addWidget(row); }
 
-void Card::addRow(QLayout* row) {
-    column_->addLayout(row);
-}
+void Card::addRow(QLayout* row) { column_->addLayout(row); }
 
 void Card::paintEvent(QPaintEvent*) {
     QPainter painter(this);
