@@ -1,12 +1,12 @@
 // The settings window on a real desktop: "Ajustes…" in the status panel's
 // menu opens it framed and focused; its monitors card turns the screen into
 // a strip and back and its gap slider moves the windows in their slots, each
-// by real clicks, with the windows following at once. The 1280 × 800 screen
-// has no panels: its visible frame is the whole screen.
+// by real clicks, with the windows following at once.
 #include <xcb/xtest.h>
 
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSystemTrayIcon>
 
 #include "app/app_state.h"
@@ -14,7 +14,9 @@
 #include "app/defaults_keys.h"
 #include "app/entry/ordivo_app.h"
 #include "app/entry/status_item.h"
+#include "app/screens.h"
 #include "engine/window_manager.h"
+#include "menu/onboarding_guide.h"
 #include "platform/x11/x11_keymap.h"
 #include "settings/appearance_card.h"
 #include "settings/monitors_card.h"
@@ -63,13 +65,37 @@ class SettingsX11Test : public X11StateTest {
         fake(XCB_BUTTON_RELEASE, button);
     }
 
-    std::string settlesAt(const AXElement& window, const Rect& expected) {
+    // Scrolls the column so that the widget stands near the window's top,
+    // well inside the screen whatever the window's height.
+    static void bringIntoView(SettingsView* view, QWidget* widget) {
+        QScrollArea* scroll = view->scrollArea();
+        const int y = widget->mapTo(scroll->widget(), QPoint()).y();
+        scroll->verticalScrollBar()->setValue(y - 160);
+    }
+
+    // Where the engine puts a slot's window with this gap, on the screen as
+    // it is now (our status panel keeps a strip at the top for itself).
+    static Rect cell(const Rect& slot, double gap) {
+        return Screens::toAX(Screens::current().first().appKitFrame(slot, gap));
+    }
+
+    // Waits until the window stands where `expected` says, asked anew each
+    // time (the work area settles when our panels take their places); the
+    // frame and the place last seen, for the failure message.
+    std::pair<std::string, std::string> settlesAt(const AXElement& window,
+                                                  const std::function<Rect()>& expected) {
         std::optional<Rect> frame;
+        Rect wanted;
         waitUntil([&] {
             frame = AX::frame(window);
-            return frame == expected;
+            wanted = expected();
+            return frame == wanted;
         });
-        return describe(frame);
+        return {describe(frame), describe(wanted)};
+    }
+    std::pair<std::string, std::string> settlesIn(const AXElement& window, const Rect& slot,
+                                                  double gap) {
+        return settlesAt(window, [&] { return cell(slot, gap); });
     }
 };
 
@@ -87,6 +113,11 @@ TEST_F(SettingsX11Test, AjustesOpensTheWindowWhoseCardsRearrangeRealWindows) {
     state = std::make_unique<AppState>();
     state->start(StartupOptions{});
     ASSERT_FALSE(state->screens().isEmpty());
+    // The way in first: its status panel keeps the top of the screen.
+    OrdivoApp entry(*state, {QStringLiteral("ordivo")});
+    StatusPanel* item = entry.statusPanel();
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return x.clientRect(std::uint32_t(item->winId())).has_value(); }));
     ScreenLayout layout;
     layout.screenKey = state->screens().first().layoutKey();
     for (const auto& [rect, bundle] : {std::pair{Rect(0, 0, 0.5, 1), left.bundle},
@@ -96,15 +127,14 @@ TEST_F(SettingsX11Test, AjustesOpensTheWindowWhoseCardsRearrangeRealWindows) {
         layout.slots.append(slot);
     }
     state->setLayout(layout, true);
-    const Rect leftCell(8, 8, 628, 784), rightCell(644, 8, 628, 784);
-    ASSERT_EQ(settlesAt(left.window, leftCell), describe(leftCell));
-    ASSERT_EQ(settlesAt(right.window, rightCell), describe(rightCell));
+    const Rect leftHalf(0, 0, 0.5, 1), rightHalf(0.5, 0, 0.5, 1);
+    const auto placed = [](const std::pair<std::string, std::string>& seen) {
+        return seen.first == seen.second;
+    };
+    ASSERT_PRED1(placed, settlesIn(left.window, leftHalf, 8));
+    ASSERT_PRED1(placed, settlesIn(right.window, rightHalf, 8));
 
     // The status panel's own menu, by a right click, then "Ajustes…".
-    OrdivoApp entry(*state, {QStringLiteral("ordivo")});
-    StatusPanel* item = entry.statusPanel();
-    ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return x.clientRect(std::uint32_t(item->winId())).has_value(); }));
     QWidget* face = item->contentView()->rootView();
     ASSERT_NO_FATAL_FAILURE(click(face, face->rect().center(), 3));
     QMenu* menu = entry.itemMenu();
@@ -129,29 +159,39 @@ TEST_F(SettingsX11Test, AjustesOpensTheWindowWhoseCardsRearrangeRealWindows) {
     auto* appearance = qobject_cast<AppearanceSettingsCard*>(view->cards()[3]);
     ASSERT_TRUE(monitors && appearance);
 
-    // The monitor's strip button: both windows stand in the strip's row
-    // under its bar, and back in their cells with the grid.
+    // The monitor's strip button: both windows stand side by side in the
+    // strip's row under its bar, and back in their cells with the grid.
     GlassButton* strip = monitors->monitorRows().front()->stripButton();
-    view->scrollArea()->ensureWidgetVisible(strip);
+    bringIntoView(view, strip);
     ASSERT_NO_FATAL_FAILURE(click(strip, strip->rect().center()));
     ASSERT_TRUE(
         waitUntil([&] { return state->activeWorkspace().layout(layout.screenKey)->isStrip(); }));
-    EXPECT_EQ(settlesAt(left.window, Rect(8, 24, 632, 768)), describe(Rect(8, 24, 632, 768)));
-    EXPECT_EQ(settlesAt(right.window, Rect(648, 24, 624, 768)), describe(Rect(648, 24, 624, 768)));
+    // The viewport is the whole work area inside the gap, under the bar.
+    const auto inStrip = [&](bool second) {
+        return [&, second] {
+            const Rect viewport = cell(Rect(0, 0, 1, 1), 8);
+            const Rect first(viewport.x(), viewport.y() + 16, viewport.width() / 2,
+                             viewport.height() - 16);
+            return second ? Rect(first.maxX() + 8, first.y(), viewport.maxX() - first.maxX() - 8,
+                                 first.height())
+                          : first;
+        };
+    };
+    EXPECT_PRED1(placed, settlesAt(left.window, inStrip(false)));
+    EXPECT_PRED1(placed, settlesAt(right.window, inStrip(true)));
     shoot("settings-strip");
     strip = monitors->monitorRows().front()->stripButton();
     ASSERT_NO_FATAL_FAILURE(click(strip, strip->rect().center()));
-    EXPECT_EQ(settlesAt(left.window, leftCell), describe(leftCell));
-    EXPECT_EQ(settlesAt(right.window, rightCell), describe(rightCell));
+    EXPECT_PRED1(placed, settlesIn(left.window, leftHalf, 8));
+    EXPECT_PRED1(placed, settlesIn(right.window, rightHalf, 8));
 
     // The gap slider's right end: 32 points between and around the slots.
     SettingSlider* gap = appearance->gapSlider();
-    view->scrollArea()->ensureWidgetVisible(gap);
+    bringIntoView(view, gap);
     ASSERT_NO_FATAL_FAILURE(click(gap, QPoint(gap->width() - 2, gap->height() / 2)));
-    EXPECT_EQ(defaults.get(Keys::gap), 32.0);
-    const Rect leftWide(32, 32, 592, 736), rightWide(656, 32, 592, 736);
-    EXPECT_EQ(settlesAt(left.window, leftWide), describe(leftWide));
-    EXPECT_EQ(settlesAt(right.window, rightWide), describe(rightWide));
+    EXPECT_TRUE(waitUntil([&] { return defaults.get(Keys::gap) == 32.0; }));
+    EXPECT_PRED1(placed, settlesIn(left.window, leftHalf, 32));
+    EXPECT_PRED1(placed, settlesIn(right.window, rightHalf, 32));
     shoot("settings-gap");
 
     // Escape closes it; "Ajustes…" brings the same window back, focused.
