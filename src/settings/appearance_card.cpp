@@ -8,8 +8,9 @@
 
 #include "app/defaults_keys.h"
 #include "platform/platform.h"
+#include "settings/setting_slider.h"
+#include "settings/setting_switch.h"
 #include "settings/settings_cards.h"
-#include "settings/settings_controls.h"
 #include "style/backgrounds.h"
 #include "style/look.h"
 #include "style/theme.h"
@@ -222,7 +223,8 @@ AppearanceSettingsCard::AppearanceSettingsCard(QWidget* parent)
             [](double value) { Look::shared().setGlass(value); });
 
     for (const SwitchRow& row : switchRows()) {
-        auto* control = new SettingSwitch(row.title, QString(), row.key, this);
+        auto* control = new SettingSwitch(row.title, QString(), this);
+        control->bind(row.key);
         switches_.append(control);
         addRow(control);
     }

@@ -9,7 +9,7 @@
 #include "app/editor/mirror_buttons.h"
 #include "app/editor/template_menu.h"
 #include "settings/settings_cards.h"
-#include "settings/settings_controls.h"
+#include "settings/setting_slider.h"
 #include "style/app_icon_row.h"
 #include "style/glass_button.h"
 #include "style/look.h"

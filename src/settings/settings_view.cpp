@@ -9,7 +9,7 @@
 
 #include "menu/updater.h"
 #include "settings/settings_cards.h"
-#include "settings/settings_controls.h"
+#include "settings/setting_slider.h"
 #include "style/backgrounds.h"
 #include "style/ordivo_icon.h"
 #include "style/theme.h"

@@ -6,10 +6,12 @@ target_sources(ordivo PRIVATE
   settings/card.h
   settings/monitors_card.cpp
   settings/monitors_card.h
+  settings/setting_slider.cpp
+  settings/setting_slider.h
+  settings/setting_switch.cpp
+  settings/setting_switch.h
   settings/settings_cards.h
   settings/settings_cards_pending.cpp
-  settings/settings_controls.cpp
-  settings/settings_controls.h
   settings/settings_view.cpp
   settings/settings_view.h
   settings/settings_window.cpp

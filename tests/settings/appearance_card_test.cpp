@@ -10,7 +10,8 @@
 
 #include "app/app_state_fixture.h"
 #include "app/hotkey.h"
-#include "settings/settings_controls.h"
+#include "settings/setting_slider.h"
+#include "settings/setting_switch.h"
 #include "style/look.h"
 
 namespace ordivo::test {
@@ -215,9 +216,9 @@ TEST_F(AppearanceCardTest, SwitchesStoreTheirKeysAndFollowThem) {
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(expected[i].key);
         const QString key = QString::fromLatin1(expected[i].key);
-        EXPECT_EQ(switches[i]->title(), QString::fromUtf8(expected[i].title));
+        EXPECT_EQ(switches[i]->label()->title(), QString::fromUtf8(expected[i].title));
         EXPECT_TRUE(switches[i]->isOn()) << "on while never written";
-        QTest::mouseClick(switches[i]->control(), Qt::LeftButton);
+        QTest::mouseClick(switches[i]->button(), Qt::LeftButton);
         EXPECT_EQ(defaults().value(key), QJsonValue(false));
         // Written elsewhere (the wrong type counts as the default).
         defaults().set(key, QJsonValue(QStringLiteral("sí")));
@@ -234,7 +235,7 @@ TEST_F(AppearanceCardTest, AltTabSwitchTakesTheHotKeyAwayAndBack) {
     makeCard();
     auto registered = [&] { return desk.registeredHotKeys().count(Hotkey::switcherForwardId); };
     ASSERT_EQ(registered(), 1);
-    GlassSwitch* altTab = card->switches()[2]->control();
+    SwitchButton* altTab = card->switches()[2]->button();
     QTest::mouseClick(altTab, Qt::LeftButton);
     advance(0);
     EXPECT_EQ(registered(), 0);

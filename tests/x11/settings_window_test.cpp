@@ -20,7 +20,7 @@
 #include "platform/x11/x11_keymap.h"
 #include "settings/appearance_card.h"
 #include "settings/monitors_card.h"
-#include "settings/settings_controls.h"
+#include "settings/setting_slider.h"
 #include "settings/settings_view.h"
 #include "style/glass_button.h"
 #include "x11_support.h"

@@ -1,14 +1,11 @@
-#include "settings/settings_controls.h"
+#include "settings/setting_slider.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
-#include "platform/platform.h"
 #include "style/look.h"
 #include "style/theme.h"
 
@@ -27,8 +24,8 @@ QColor tint() {
     return Look::shared().palette().accent;
 }
 
-// Moves the slider's handle under the pointer, as a click on a track does
-// on the desktop the settings were drawn for (not a page at a time).
+// The position under the pointer: a click on the track moves the handle
+// there at once, not a page at a time.
 int positionAt(const QSlider& slider, qreal x) {
     const qreal start = kKnob / 2 + kRing;
     const qreal span = std::max<qreal>(1, slider.width() - kKnob - 2 * kRing);
@@ -47,108 +44,6 @@ QLabel* settingsLabel(const QString& text, qreal points, QFont::Weight weight, c
     label->setPalette(palette);
     label->setTextFormat(Qt::PlainText);
     return label;
-}
-
-GlassSwitch::GlassSwitch(QWidget* parent)
-    : QAbstractButton(parent), position_(this, 0.0, [this] { update(); }) {
-    setCheckable(true);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    Look::shared().watch(this);
-}
-
-void GlassSwitch::checkStateSet() {
-    // A flip by the user slides the knob; a value set from the outside (the
-    // stored setting) shows at once.
-    const double target = isChecked() ? 1.0 : 0.0;
-    if (flipping_) {
-        position_.animateTo(target, Theme::Motion::snappy());
-    } else {
-        position_.jumpTo(target);
-        update();
-    }
-}
-
-void GlassSwitch::nextCheckState() {
-    flipping_ = true;
-    QAbstractButton::nextCheckState();
-    flipping_ = false;
-}
-
-void GlassSwitch::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double t = std::clamp(position_.value(), 0.0, 1.0);
-    const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal radius = track.height() / 2;
-    // Off: a faint well; on: the tint, blended as the knob travels.
-    const QColor off = Theme::white(0.14);
-    QColor on = tint();
-    QColor fill;
-    fill.setRgbF(off.redF() + (on.redF() - off.redF()) * t,
-                 off.greenF() + (on.greenF() - off.greenF()) * t,
-                 off.blueF() + (on.blueF() - off.blueF()) * t,
-                 off.alphaF() + (on.alphaF() - off.alphaF()) * t);
-    p.setPen(QPen(Theme::white(0.12 + 0.1 * t), 1));
-    p.setBrush(fill);
-    p.drawRoundedRect(track, radius, radius);
-    const qreal knob = track.height() - 4;
-    const qreal x = track.left() + 2 + (track.width() - 4 - knob) * t;
-    const QRectF knobRect(x, track.top() + 2, knob, knob);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Theme::black(0.25));
-    p.drawEllipse(knobRect.translated(0, 1));
-    p.setBrush(Theme::white(isEnabled() ? 0.97 : 0.5));
-    p.drawEllipse(knobRect);
-    if (hasFocus()) {
-        p.setPen(QPen(Theme::withOpacity(tint(), 0.8), 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(track.adjusted(-1.5, -1.5, 1.5, 1.5), radius + 1.5, radius + 1.5);
-    }
-}
-
-SettingSwitch::SettingSwitch(const QString& title, const QString& caption,
-                             const DefaultsKey<bool>& key, QWidget* parent)
-    : QWidget(parent),
-      key_(key),
-      title_(settingsLabel(title, 13, QFont::Medium, Theme::Ink::primary())),
-      switch_(new GlassSwitch) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    auto* labels = new QVBoxLayout;
-    labels->setSpacing(2);
-    title_->setWordWrap(true);
-    labels->addWidget(title_);
-    if (!caption.isEmpty()) {
-        QLabel* text = settingsLabel(caption, 11.5, QFont::Normal, Theme::Ink::tertiary());
-        text->setWordWrap(true);
-        labels->addWidget(text);
-    }
-    row->addLayout(labels, 1);
-    row->addWidget(switch_, 0, Qt::AlignVCenter);
-    switch_->setAccessibleName(title);
-    sync();
-    Defaults& defaults = Platform::current().defaults();
-    connect(&defaults, &Defaults::changed, this, &SettingSwitch::sync);
-    connect(switch_, &QAbstractButton::toggled, this,
-            [this](bool on) { Platform::current().defaults().set(key_, on); });
-}
-
-QString SettingSwitch::title() const {
-    return title_->text();
-}
-
-bool SettingSwitch::isOn() const {
-    return switch_->isChecked();
-}
-
-void SettingSwitch::sync() {
-    const bool stored = Platform::current().defaults().get(key_);
-    if (switch_->isChecked() == stored) return;
-    const QSignalBlocker quiet(switch_);
-    switch_->setChecked(stored);
 }
 
 SettingSlider::SettingSlider(double minimum, double maximum, double step, QWidget* parent)
