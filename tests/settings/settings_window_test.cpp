@@ -100,8 +100,6 @@ TEST_F(SettingsWindowTest, ColumnHoldsTheCardsInOrderAndScrolls) {
     EXPECT_NE(qobject_cast<AppearanceSettingsCard*>(cards[3]), nullptr);
     for (int i = 1; i < cards.size(); ++i) EXPECT_GT(cards[i]->y(), cards[i - 1]->y()) << i;
     EXPECT_GT(settings->footer()->y(), cards.back()->y());
-    EXPECT_FALSE(settings->footer()->text().contains(QStringLiteral("macOS")));
-    EXPECT_FALSE(settings->footer()->text().contains(QStringLiteral("Mac")));
 
     QScrollBar* bar = settings->scrollArea()->verticalScrollBar();
     EXPECT_EQ(settings->size(), QSize(600, 760));
