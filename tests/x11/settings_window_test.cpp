@@ -202,6 +202,13 @@ TEST_F(SettingsX11Test, AjustesOpensTheWindowWhoseCardsRearrangeRealWindows) {
     entry.showSettings();
     EXPECT_TRUE(waitUntil([&] { return window->isVisible() && window->isActiveWindow(); }));
     EXPECT_EQ(entry.settingsWindow(), window);
+
+    // Behind another window, "Ajustes…" brings it to the front again.
+    x.activate(left.process->window());
+    ASSERT_TRUE(waitUntil([&] { return !window->isActiveWindow(); }));
+    entry.itemMenu()->actions().front()->trigger();
+    EXPECT_TRUE(waitUntil([&] { return window->isActiveWindow(); })) << "left behind";
+    EXPECT_EQ(entry.settingsWindow(), window);
 }
 
 }  // namespace
