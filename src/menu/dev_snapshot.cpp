@@ -12,6 +12,7 @@
 #include "menu/dev_snapshot_scenes.h"
 #include "menu/onboarding.h"
 #include "platform/platform.h"
+#include "settings/settings_window.h"
 
 namespace ordivo::DevSnapshot {
 
@@ -47,7 +48,7 @@ void stage(const QString& mode) {
         const int step = qEnvironmentVariable("ORDIVO_ONBOARDING_STEP").toInt(&ok);
         Onboarding::show(ok ? step : 0);
     } else if (mode == QLatin1String("settings")) {
-        // TODO(subsystem 13): window "Ajustes" with the settings view.
+        SettingsWindow::show(state);
     }
 }
 

@@ -55,6 +55,7 @@ TEST_F(DevSnapshotTest, ModesStageTheirSceneAndOthersStageNothing) {
         {"strip", nullptr, AppState::Mode::off, {"Cinta.png"}, -1},
         {"onboarding", "2", AppState::Mode::off, {"Bienvenida a Ordivo.png"}, 2},
         {"onboarding", "dos", AppState::Mode::off, {"Bienvenida a Ordivo.png"}, 0},
+        {"settings", nullptr, AppState::Mode::off, {"Ajustes.png"}, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);

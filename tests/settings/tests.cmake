@@ -1,7 +1,10 @@
 # The settings window's cards on the simulated desktop.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
 ordivo_add_test(settings_tests
+  settings/appearance_card_test.cpp
   settings/excluded_apps_card_test.cpp
+  settings/monitors_card_test.cpp
+  settings/settings_window_test.cpp
   settings/shortcuts_card_test.cpp
   settings/system_card_test.cpp
   settings/update_row_test.cpp

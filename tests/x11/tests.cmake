@@ -73,7 +73,8 @@ set_tests_properties(x11.x11_manager_restart_tests PROPERTIES TIMEOUT 180 LABELS
 ordivo_add_x11_test(x11_panels_tests x11 x11/panels_test.cpp x11/editor_test.cpp
                     x11/palette_test.cpp x11/pin_panel_test.cpp x11/lumbra_drop_test.cpp)
 target_link_libraries(x11_panels_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)
-ordivo_add_x11_test(x11_menu_panel_tests x11 x11/menu_panel_test.cpp)
+ordivo_add_x11_test(x11_menu_panel_tests x11 x11/menu_panel_test.cpp
+                    x11/settings_window_test.cpp)
 target_link_libraries(x11_menu_panel_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)
 ordivo_add_x11_test(x11_capture_tests x11 x11/capture_test.cpp)
 target_include_directories(x11_capture_tests PRIVATE ${PROJECT_SOURCE_DIR}/src)

@@ -25,6 +25,7 @@
 #include "menu_views.h"
 #include "notes_views.h"
 #include "onboarding_views.h"
+#include "settings_views.h"
 #include "panel_sample.h"
 #include "platform/sim/sim_platform.h"
 #include "settings_system_views.h"
@@ -221,6 +222,7 @@ std::vector<gallery::View> catalogue() {
     for (gallery::View& view : gallery::shelfViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::lumbraViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::settingsSystemViews()) all.push_back(std::move(view));
+    for (gallery::View& view : gallery::settingsViews()) all.push_back(std::move(view));
     all.push_back(
         {QStringLiteral("floating-panel"),
          QStringLiteral("FloatingPanel hosting a bar of shared controls"),

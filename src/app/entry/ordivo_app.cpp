@@ -3,12 +3,9 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QScreen>
 #include <QSystemTrayIcon>
-#include <QVBoxLayout>
 #include <QWidget>
 
 #include "app/app_state.h"
@@ -22,59 +19,13 @@
 #include "menu/menu_panel.h"
 #include "platform/input.h"
 #include "platform/platform.h"
-#include "style/backgrounds.h"
+#include "settings/settings_window.h"
 #include "style/glass_menu.h"
-#include "style/look.h"
-#include "style/ordivo_icon.h"
 #include "style/symbols.h"
-#include "style/theme.h"
 
 namespace ordivo {
 
 namespace {
-
-// A visible stand-in for a view another feature provides, drawn in the
-// application's own glass so it reads as part of the product.
-class Placeholder final : public QWidget {
-  public:
-    Placeholder(const QString& title, const QString& text) {
-        setWindowTitle(title);
-        setAttribute(Qt::WA_DeleteOnClose, false);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(28, 28, 28, 28);
-        layout->setSpacing(14);
-        layout->addStretch();
-        layout->addWidget(new OrdivoIcon(44, this), 0, Qt::AlignHCenter);
-        auto* label = new QLabel(text, this);
-        label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
-        label->setFont(Theme::font(13, QFont::DemiBold));
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, Theme::Ink::secondary());
-        label->setPalette(palette);
-        layout->addWidget(label);
-        layout->addStretch();
-        setMinimumSize(340, 220);
-        Look::shared().watch(this);
-    }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillRect(rect(), Theme::black(1));
-        BgGlass{Shape::roundedRect(0), std::nullopt, false}.paint(painter, QRectF(rect()));
-    }
-};
-
-QWidget* placeholder(const QString& title, const QString& text) {
-    return new Placeholder(title, text);
-}
-
-// TODO(subsystem 13): the settings view.
-QWidget* makeSettingsView() {
-    return placeholder(QStringLiteral("Ajustes"), QStringLiteral("Ajustes (pendiente)"));
-}
 
 // Where a tray does not say where its icon is, the item is the point
 // clicked: a click this close to it counts as one on the item.
@@ -90,7 +41,6 @@ QIcon statusIcon(const QString& symbol) {
 }  // namespace
 
 OrdivoApp::OrdivoApp(AppState& state, const QStringList& arguments) : state_(state) {
-    settings_ = makeSettingsView();
     makeMenuPanel();
     makeItemMenu();
     makeStatusItem();
@@ -187,7 +137,6 @@ void OrdivoApp::makeStatusItem() {
 OrdivoApp::~OrdivoApp() {
     if (outsideClicks_) Platform::current().input().removeMonitor(outsideClicks_);
     delete menuPanel_;
-    delete settings_;
     delete preview_;
 }
 
@@ -219,9 +168,11 @@ void OrdivoApp::updateLabel() {
 }
 
 void OrdivoApp::showSettings() {
-    settings_->show();
-    settings_->raise();
-    settings_->activateWindow();
+    SettingsWindow::show(state_);
+}
+
+QWidget* OrdivoApp::settingsWindow() const {
+    return SettingsWindow::window();
 }
 
 QRect OrdivoApp::itemGeometry() const {

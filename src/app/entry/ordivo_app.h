@@ -45,7 +45,8 @@ class OrdivoApp final : public QObject {
     QMenu* itemMenu() const { return itemMenu_.get(); }
     // The panel that hosts the menu panel.
     QWidget* menuPanel() const { return menuPanel_; }
-    QWidget* settingsWindow() const { return settings_; }
+    // The settings window; none before it was first opened.
+    QWidget* settingsWindow() const;
     // None unless asked for at launch.
     QWidget* previewWindow() const { return preview_; }
     // The symbol the label shows now.
@@ -69,7 +70,6 @@ class OrdivoApp final : public QObject {
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<StatusPanel> statusPanel_;
     QPointer<QWidget> menuPanel_;
-    QPointer<QWidget> settings_;
     QPointer<QWidget> preview_;
     QString symbol_;
     QRect menuAnchor_;
