@@ -108,6 +108,7 @@ ClipboardCard::ClipboardCard(AppState&, ClipHistory& history, QWidget* parent)
                                           Theme::Ink::tertiary(), permission_);
     texts->addWidget(permissionTitle_);
     texts->addWidget(permissionCaption_);
+    texts->addStretch(1);
     ask_ = new GlassButton(GlassButtonStyle{false}, QStringLiteral("Pedir permiso"), QString(),
                            permission_);
     permission->addWidget(permissionIcon_, 0, Qt::AlignVCenter);

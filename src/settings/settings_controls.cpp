@@ -66,12 +66,13 @@ SettingSwitch::SettingSwitch(const QString& title, const QString& caption,
     label->setSpacing(2);
     label->addWidget(title_);
     label->addWidget(caption_);
+    // Room the column is given beyond its text goes below the caption.
+    label->addStretch(1);
     caption_->setVisible(!caption.isEmpty());
     row->addLayout(label, 1);
     row->addWidget(track_, 0, Qt::AlignVCenter);
-    // The track shows what the owner stores, not its own flip.
+    // The owner stores the value and sets what it then reads back.
     connect(track_, &QAbstractButton::clicked, this, [this](bool checked) {
-        track_->setChecked(!checked);
         if (onChange_) onChange_(checked);
     });
 }

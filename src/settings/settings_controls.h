@@ -31,7 +31,7 @@ class SwitchTrack : public QAbstractButton {
 // A settings switch with its label: a title (13 pt, medium, primary ink)
 // over an optional caption (11.5 pt, tertiary ink) that wraps and is never
 // cut, and the switch at the trailing edge. `onChange` runs with the new
-// value when the user flips it; what the switch shows is set by the owner.
+// value when the user flips it; the owner then sets what it stored.
 class SettingSwitch : public QWidget {
     Q_OBJECT
   public:

@@ -147,6 +147,7 @@ void SlotAppsEditor::setWorkspace(const Workspace& workspace, const QSet<QString
         groups->addLayout(box);
     }
     column_->addWidget(content_);
+    content_->show();
 }
 
 QStringList SlotAppsEditor::headers() const {

@@ -166,6 +166,7 @@ void WorkspaceActionsEditor::setActions(const QList<WorkspaceAction>& actions) {
         WorkspaceActionRow* row = rows_.value(action.id);
         rowsLayout_->removeWidget(row);
         rowsLayout_->addWidget(row);
+        row->show();
     }
 }
 

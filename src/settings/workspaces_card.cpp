@@ -239,6 +239,7 @@ void WorkspaceRow::refresh(const Workspace& workspace, int number) {
         if (!actionsEditor_) {
             actionsEditor_ = new WorkspaceActionsEditor(state_, workspace.id, this);
             layout()->addWidget(actionsEditor_);
+            actionsEditor_->show();
         }
         actionsEditor_->setActions(workspace.actions);
     } else if (actionsEditor_) {
@@ -297,6 +298,7 @@ void WorkspacesCard::sync() {
         WorkspaceRow* row = rows_.value(library.items[i].id);
         rowsLayout_->removeWidget(row);
         rowsLayout_->addWidget(row);
+        row->show();
         row->refresh(library.items[i], i + 1);
     }
 }

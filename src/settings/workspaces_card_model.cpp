@@ -79,9 +79,11 @@ QString savedAtText(std::optional<double> savedAt) {
     const QDateTime at =
         QDateTime::fromMSecsSinceEpoch(qint64((*savedAt + FileDates::kUnixToReference) * 1000.0));
     const QLocale locale;
+    // Hours and minutes in the locale's own style, without the seconds.
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    time.remove(QStringLiteral(":ss"));
     return QStringLiteral("Guardado el %1, %2")
-        .arg(locale.toString(at.date(), QStringLiteral("d MMM yyyy")),
-             locale.toString(at.time(), QLocale::ShortFormat));
+        .arg(locale.toString(at.date(), QStringLiteral("d MMM yyyy")), locale.toString(at.time(), time));
 }
 
 QList<ScreenLayout> staleLayouts(const Workspace& workspace, const QSet<QString>& live) {

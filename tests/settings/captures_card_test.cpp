@@ -1,5 +1,6 @@
 // The captures card over a captures folder on a temporary home: the
 // switches, the folder row and the import buttons.
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -61,6 +62,8 @@ class CapturesCardTest : public SettingsTest {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("png");
+        // Made long before the takeover: none counts as a new capture to sweep.
+        f.setFileTime(QDateTime::fromSecsSinceEpoch(1000000000), QFileDevice::FileModificationTime);
     }
 };
 
@@ -78,7 +81,7 @@ TEST_F(CapturesCardTest, ImportButtonsCountWhatIsLeftToBringIn) {
     const QString desktop = platform.paths().desktop();
     for (const char* name : {"Captura de pantalla 1.png", "Screenshot 2.png",
                              "Grabación de pantalla 3.mov", "foto.png"})
-        touch(desktop + QLatin1Char('/') + QLatin1String(name));
+        touch(desktop + QLatin1Char('/') + QString::fromUtf8(name));
     open();
     const QString pendalmar = captures->pendalmarApp();
     touch(pendalmar + QStringLiteral("/uno.png"));
@@ -111,7 +114,7 @@ TEST_F(CapturesCardTest, AFolderFromTheEnvironmentDisablesTheTakeoverSwitch) {
     EXPECT_EQ(card->takeover()->toolTip(), CapturesCardModel::environmentFolderHelp());
     card->takeover()->click();
     EXPECT_TRUE(captures->capturing());
-    EXPECT_FALSE(platform.defaults().value(Keys::capturesDisabledByUser.key()).has_value());
+    EXPECT_FALSE(platform.defaults().get(Keys::capturesDisabledByUser));
 }
 
 TEST_F(CapturesCardTest, TheTakeoverSwitchFollowsTheService) {

@@ -162,6 +162,7 @@ TEST_F(ClipboardCardTest, ThePermissionRowIsReadAgainEverySecond) {
 TEST_F(ClipboardCardTest, AskingReadsTheClipboardAndRefreshesTheHistory) {
     desk.pasteboard.access = PasteboardAccess::Ask;
     open();
+    history->refresh();
     ASSERT_TRUE(history->needsPastePermission());
     desk.pasteboard.access = PasteboardAccess::AlwaysAllow;
     press(card->askButton());

@@ -8,6 +8,7 @@
 #include "settings/workspaces_card.h"
 #include "settings/workspaces_card_model.h"
 #include "settings_fixture.h"
+#include "style/glass_button.h"
 
 namespace ordivo::test {
 namespace {

@@ -8,6 +8,8 @@
 #include "settings_fixture.h"
 #include "style/glass_button.h"
 #include "settings/settings_controls.h"
+#include "settings/slot_apps_editor.h"
+#include "settings/workspace_actions_editor.h"
 #include "style/key_caps.h"
 #include "style/theme.h"
 

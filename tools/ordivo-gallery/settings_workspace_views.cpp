@@ -19,6 +19,7 @@
 #include "platform/sim/sim_platform.h"
 #include "settings/captures_card.h"
 #include "settings/clipboard_card.h"
+#include "settings/settings_controls.h"
 #include "settings/workspace_actions_editor.h"
 #include "settings/workspaces_card.h"
 
