@@ -48,7 +48,11 @@ QLabel* makeWrappedLabel(const QString& text, qreal points, QFont::Weight weight
     QLabel* label = makeInkLabel(text, points, weight, color, parent);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // Lines start at the top: extra room the layout gives lies below them.
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
     return label;
 }
 

@@ -148,7 +148,7 @@ QWidget* WorkspaceRow::buildSaved() {
     header->setSpacing(8);
     savedHeader_ = makeWrappedLabel(QString(), 11, QFont::Normal, Theme::Ink::tertiary(), saved);
     edit_ = new GlassButton(GlassButtonStyle{false}, QStringLiteral("Editar"), QString(), saved);
-    header->addWidget(savedHeader_, 1);
+    header->addWidget(savedHeader_, 1, Qt::AlignVCenter);
     header->addWidget(edit_);
     column->addLayout(header);
     savedDate_ = makeWrappedLabel(QString(), 11, QFont::Normal, Theme::Ink::tertiary(), saved);
@@ -167,7 +167,7 @@ QWidget* WorkspaceRow::buildSaved() {
                              staleLine_);
     prune_->setToolTip(QStringLiteral(
         "Borra esos grids. Si desconectaste un monitor por un rato, sus grids también se borran."));
-    stale->addWidget(staleText_, 1);
+    stale->addWidget(staleText_, 1, Qt::AlignVCenter);
     stale->addWidget(prune_);
     column->addWidget(staleLine_);
     connect(edit_, &QAbstractButton::clicked, this, [this] { toggleEditing(); });
@@ -264,7 +264,7 @@ WorkspacesCard::WorkspacesCard(AppState& state, QWidget* parent)
                                          "cambiar, se esconde lo del anterior y se abre lo que "
                                          "falte."),
                           11.5, QFont::Normal, Theme::Ink::tertiary(), this),
-                      1);
+                      1, Qt::AlignVCenter);
     new_ = new GlassButton(GlassButtonStyle{false}, QStringLiteral("Nuevo desde el actual"),
                            QStringLiteral("plus"), this);
     footer->addWidget(new_, 0, Qt::AlignVCenter);
