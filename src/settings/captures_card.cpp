@@ -33,9 +33,13 @@ QString environmentFolderHelp() {
         "guarda el escritorio sus capturas.");
 }
 
-QString desktopButton(int count) { return QStringLiteral("Traer %1 del escritorio").arg(count); }
+QString desktopButton(int count) {
+    return QStringLiteral("Traer %1 del escritorio").arg(count);
+}
 
-QString pendalmarButton(int count) { return QStringLiteral("Copiar %1 de Pendalmar").arg(count); }
+QString pendalmarButton(int count) {
+    return QStringLiteral("Copiar %1 de Pendalmar").arg(count);
+}
 
 }  // namespace CapturesCardModel
 

@@ -37,10 +37,13 @@ QString lumbraNote(bool configured, bool capturerRunning) {
                    "Ahora lo hace el capturador de Lumbra, que está abierto. Al cerrarlo, Ordivo "
                    "lo toma. ") +
                keys;
-    return QStringLiteral("Copia dos veces seguidas y va a la bandeja de repaso de Lumbra. ") + keys;
+    return QStringLiteral("Copia dos veces seguidas y va a la bandeja de repaso de Lumbra. ") +
+           keys;
 }
 
-bool pasteGranted(PasteboardAccess access) { return access == PasteboardAccess::AlwaysAllow; }
+bool pasteGranted(PasteboardAccess access) {
+    return access == PasteboardAccess::AlwaysAllow;
+}
 
 QString permissionTitle(bool granted) {
     return QStringLiteral("Pegar desde otras apps: ") +
@@ -53,7 +56,9 @@ QString permissionCaption() {
         "Pedir permiso y elige permitir siempre.");
 }
 
-QString countText(qsizetype count) { return QStringLiteral("%1 en el historial").arg(count); }
+QString countText(qsizetype count) {
+    return QStringLiteral("%1 en el historial").arg(count);
+}
 
 std::vector<GlassSegmentedModel::Option> sensitivities() {
     return {{QStringLiteral("low"), QStringLiteral("Baja"), {}},
@@ -61,7 +66,9 @@ std::vector<GlassSegmentedModel::Option> sensitivities() {
             {QStringLiteral("high"), QStringLiteral("Alta"), {}}};
 }
 
-QString lumbraCapturer() { return QStringLiteral("com.quentar.lumbra.capturador"); }
+QString lumbraCapturer() {
+    return QStringLiteral("com.quentar.lumbra.capturador");
+}
 
 }  // namespace ClipboardCardModel
 
@@ -142,14 +149,14 @@ ClipboardCard::ClipboardCard(AppState&, ClipHistory& history, QWidget* parent)
                                        "copiado para que lo pegues tú."),
                         this);
     addRow(paste_);
-    lumbra_ = boolSwitch(Keys::clipDoubleCopyLumbra, QStringLiteral("Doble Ctrl+C guarda en Lumbra"),
-                         QString(), this);
+    lumbra_ = boolSwitch(Keys::clipDoubleCopyLumbra,
+                         QStringLiteral("Doble Ctrl+C guarda en Lumbra"), QString(), this);
     addRow(lumbra_);
 
     auto* countRow = new QHBoxLayout;
     count_ = makeInkLabel(QString(), 12, QFont::Normal, Theme::Ink::secondary(), this);
-    clear_ = new GlassButton(GlassButtonStyle{false}, QStringLiteral("Borrar historial"),
-                             QString(), this);
+    clear_ = new GlassButton(GlassButtonStyle{false}, QStringLiteral("Borrar historial"), QString(),
+                             this);
     countRow->addWidget(count_);
     countRow->addStretch(1);
     countRow->addWidget(clear_);
@@ -162,7 +169,9 @@ ClipboardCard::ClipboardCard(AppState&, ClipHistory& history, QWidget* parent)
     sync();
 }
 
-ClipboardCard::~ClipboardCard() { permissionTimer_.cancel(); }
+ClipboardCard::~ClipboardCard() {
+    permissionTimer_.cancel();
+}
 
 void ClipboardCard::sync() {
     Platform& platform = Platform::current();
@@ -192,10 +201,9 @@ void ClipboardCard::sync() {
 
 void ClipboardCard::syncPermission() {
     const bool granted = Model::pasteGranted(Platform::current().pasteboard().access());
-    permissionIcon_->setSymbol(
-        granted ? QStringLiteral("checkmark.circle.fill")
-                : QStringLiteral("exclamationmark.triangle.fill"),
-        granted ? QColor::fromRgbF(0.2f, 0.84f, 0.4f) : Theme::warning());
+    permissionIcon_->setSymbol(granted ? QStringLiteral("checkmark.circle.fill")
+                                       : QStringLiteral("exclamationmark.triangle.fill"),
+                               granted ? QColor::fromRgbF(0.2f, 0.84f, 0.4f) : Theme::warning());
     permissionTitle_->setText(Model::permissionTitle(granted));
     permissionCaption_->setVisible(!granted);
     ask_->setVisible(!granted);
@@ -210,13 +218,13 @@ void ClipboardCard::askForPermission() {
 
 void ClipboardCard::confirmClear() {
     if (confirm_) return;
-    confirm_ = new QMessageBox(QMessageBox::Warning,
-                               QStringLiteral("¿Borrar el historial del portapapeles?"),
-                               QStringLiteral("¿Borrar el historial del portapapeles?"),
-                               QMessageBox::Cancel, this);
+    confirm_ = new QMessageBox(
+        QMessageBox::Warning, QStringLiteral("¿Borrar el historial del portapapeles?"),
+        QStringLiteral("¿Borrar el historial del portapapeles?"), QMessageBox::Cancel, this);
     confirm_->setInformativeText(
         QStringLiteral("Se borra lo que no está fijado. No se puede deshacer."));
-    QPushButton* erase = confirm_->addButton(QStringLiteral("Borrar"), QMessageBox::DestructiveRole);
+    QPushButton* erase =
+        confirm_->addButton(QStringLiteral("Borrar"), QMessageBox::DestructiveRole);
     confirm_->button(QMessageBox::Cancel)->setText(QStringLiteral("Cancelar"));
     confirm_->setAttribute(Qt::WA_DeleteOnClose);
     QPalette dark = confirm_->palette();

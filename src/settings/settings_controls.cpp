@@ -81,18 +81,26 @@ SettingSwitch::SettingSwitch(const QString& title, const QString& caption,
     });
 }
 
-bool SettingSwitch::isOn() const { return track_->isChecked(); }
+bool SettingSwitch::isOn() const {
+    return track_->isChecked();
+}
 
-void SettingSwitch::setOn(bool on) { track_->setChecked(on); }
+void SettingSwitch::setOn(bool on) {
+    track_->setChecked(on);
+}
 
 void SettingSwitch::setCaption(const QString& caption) {
     caption_->setText(caption);
     caption_->setVisible(!caption.isEmpty());
 }
 
-QString SettingSwitch::title() const { return title_->text(); }
+QString SettingSwitch::title() const {
+    return title_->text();
+}
 
-QString SettingSwitch::caption() const { return caption_->text(); }
+QString SettingSwitch::caption() const {
+    return caption_->text();
+}
 
 void SettingSwitch::click() {
     if (track_->isEnabled()) track_->click();
@@ -112,7 +120,9 @@ void PlainSymbolButton::setSymbol(const QString& symbol, const QColor& color) {
     update();
 }
 
-QSize PlainSymbolButton::sizeHint() const { return QSize(side_, side_); }
+QSize PlainSymbolButton::sizeHint() const {
+    return QSize(side_, side_);
+}
 
 void PlainSymbolButton::paintEvent(QPaintEvent*) {
     QPainter p(this);

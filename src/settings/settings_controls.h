@@ -35,8 +35,8 @@ class SwitchTrack : public QAbstractButton {
 class SettingSwitch : public QWidget {
     Q_OBJECT
   public:
-    SettingSwitch(const QString& title, const QString& caption,
-                  std::function<void(bool)> onChange, QWidget* parent = nullptr);
+    SettingSwitch(const QString& title, const QString& caption, std::function<void(bool)> onChange,
+                  QWidget* parent = nullptr);
 
     bool isOn() const;
     void setOn(bool on);

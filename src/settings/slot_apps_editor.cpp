@@ -84,9 +84,13 @@ int FlowChips::heightForWidth(int width) const {
     return rows * chipHeight + (rows - 1) * spacing;
 }
 
-QSize FlowChips::sizeHint() const { return QSize(minColumn, heightForWidth(minColumn)); }
+QSize FlowChips::sizeHint() const {
+    return QSize(minColumn, heightForWidth(minColumn));
+}
 
-QSize FlowChips::minimumSizeHint() const { return QSize(minColumn, heightForWidth(minColumn)); }
+QSize FlowChips::minimumSizeHint() const {
+    return QSize(minColumn, heightForWidth(minColumn));
+}
 
 void FlowChips::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
@@ -121,8 +125,8 @@ void SlotAppsEditor::setWorkspace(const Workspace& workspace, const QSet<QString
          Model::groups(workspace, live, state_.screens(), Spaces::snapshot())) {
         auto* box = new QVBoxLayout;
         box->setSpacing(6);
-        QLabel* header = makeInkLabel(group.header, 12, QFont::DemiBold, Theme::Ink::secondary(),
-                                      content_);
+        QLabel* header =
+            makeInkLabel(group.header, 12, QFont::DemiBold, Theme::Ink::secondary(), content_);
         header->setObjectName(QStringLiteral("groupHeader"));
         box->addWidget(header);
         for (const Model::SlotLine& line : group.lines) {
@@ -136,11 +140,12 @@ void SlotAppsEditor::setWorkspace(const Workspace& workspace, const QSet<QString
             mini->setFixedSize(int(std::lround(group.ratio * 26)), 26);
             row->addWidget(mini, 0, Qt::AlignTop);
             const QUuid slot = line.slot;
-            row->addWidget(new FlowChips(line.bundles,
-                                         [state, slot, id](const QString& bundle) {
-                                             state->removeApp(bundle, slot, id);
-                                         },
-                                         content_),
+            row->addWidget(new FlowChips(
+                               line.bundles,
+                               [state, slot, id](const QString& bundle) {
+                                   state->removeApp(bundle, slot, id);
+                               },
+                               content_),
                            1, Qt::AlignTop);
             box->addLayout(row);
         }

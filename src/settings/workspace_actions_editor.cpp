@@ -44,8 +44,8 @@ WorkspaceActionRow::WorkspaceActionRow(const WorkspaceAction& action,
       action_(action),
       write_(std::move(write)),
       onDelete_(std::move(onDelete)),
-      kind_(makeInkLabel(action.kind.title(), 11.5, QFont::DemiBold, Theme::Ink::secondary(),
-                         this)),
+      kind_(
+          makeInkLabel(action.kind.title(), 11.5, QFont::DemiBold, Theme::Ink::secondary(), this)),
       field_(new WellField(Model::placeholder(action.kind), 12.5, QFont::Normal, 7, 28, 8, this)),
       testButton_(new PlainSymbolButton(QStringLiteral("play.fill"), 12, Theme::Ink::secondary(),
                                         18, this)),
@@ -82,7 +82,9 @@ WorkspaceActionRow::WorkspaceActionRow(const WorkspaceAction& action,
     showTest();
 }
 
-QString WorkspaceActionRow::kindTitle() const { return kind_->text(); }
+QString WorkspaceActionRow::kindTitle() const {
+    return kind_->text();
+}
 
 void WorkspaceActionRow::setAction(const WorkspaceAction& action) {
     action_ = action;

@@ -42,7 +42,9 @@ QString placeholder(WorkspaceAction::Kind kind) {
     return QString();
 }
 
-bool monospaced(WorkspaceAction::Kind kind) { return kind == WorkspaceAction::Kind::command; }
+bool monospaced(WorkspaceAction::Kind kind) {
+    return kind == WorkspaceAction::Kind::command;
+}
 
 TestLook testLook(bool running, std::optional<bool> result) {
     const QString tryIt = QStringLiteral("Probarla ahora, de verdad");

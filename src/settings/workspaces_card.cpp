@@ -41,7 +41,9 @@ void AppIconStrip::setApps(const QList<Model::SavedApp>& apps) {
     update();
 }
 
-int AppIconStrip::columns(int width) const { return std::max(1, (width + spacing) / (side + spacing)); }
+int AppIconStrip::columns(int width) const {
+    return std::max(1, (width + spacing) / (side + spacing));
+}
 
 int AppIconStrip::heightForWidth(int width) const {
     if (apps_.isEmpty()) return 0;
@@ -110,10 +112,11 @@ QWidget* WorkspaceRow::buildLine() {
     row->setSpacing(10);
     keyCaps_ = new KeyCaps({}, line);
     name_ = new WellField(QStringLiteral("Nombre"), 13, QFont::Medium, 8, 30, 10, line);
-    active_ = makeInkLabel(QStringLiteral("activo"), 10.5, QFont::DemiBold, Theme::Ink::primary(),
-                           line);
+    active_ =
+        makeInkLabel(QStringLiteral("activo"), 10.5, QFont::DemiBold, Theme::Ink::primary(), line);
     switch_ = new GlassButton(GlassButtonStyle{false}, QStringLiteral("Cambiar"), QString(), line);
-    actions_ = new GlassButton(GlassButtonStyle{false}, QString(), QStringLiteral("bolt.fill"), line);
+    actions_ =
+        new GlassButton(GlassButtonStyle{false}, QString(), QStringLiteral("bolt.fill"), line);
     actions_->setToolTip(QStringLiteral("Qué lanzar al entrar a este espacio"));
     star_ = new PlainSymbolButton(QStringLiteral("star"), 14, Theme::Ink::tertiary(), 22, line);
     delete_ = new PlainSymbolButton(QStringLiteral("trash"), 13, Theme::Ink::tertiary(), 22, line);
@@ -163,8 +166,8 @@ QWidget* WorkspaceRow::buildSaved() {
     stale->setContentsMargins(0, 0, 0, 0);
     stale->setSpacing(8);
     staleText_ = makeWrappedLabel(QString(), 11, QFont::Normal, Theme::warning(), staleLine_);
-    prune_ = new GlassButton(GlassButtonStyle{false}, QStringLiteral("Limpiar"), QString(),
-                             staleLine_);
+    prune_ =
+        new GlassButton(GlassButtonStyle{false}, QStringLiteral("Limpiar"), QString(), staleLine_);
     prune_->setToolTip(QStringLiteral(
         "Borra esos grids. Si desconectaste un monitor por un rato, sus grids también se borran."));
     stale->addWidget(staleText_, 1, Qt::AlignVCenter);
@@ -181,7 +184,9 @@ void WorkspaceRow::rename(const QString& typed) {
         state_.renameWorkspace(workspace_.id, *name);
 }
 
-void WorkspaceRow::commitName() { rename(name_->edit()->text()); }
+void WorkspaceRow::commitName() {
+    rename(name_->edit()->text());
+}
 
 void WorkspaceRow::toggleActions() {
     showActions_ = !showActions_;
@@ -259,12 +264,12 @@ WorkspacesCard::WorkspacesCard(AppState& state, QWidget* parent)
     addRow(rowsLayout_);
     auto* footer = new QHBoxLayout;
     footer->setSpacing(12);
-    footer->addWidget(makeWrappedLabel(
-                          QStringLiteral("Cada espacio guarda su grid, sus apps y sus franjas. Al "
-                                         "cambiar, se esconde lo del anterior y se abre lo que "
-                                         "falte."),
-                          11.5, QFont::Normal, Theme::Ink::tertiary(), this),
-                      1, Qt::AlignVCenter);
+    footer->addWidget(
+        makeWrappedLabel(QStringLiteral("Cada espacio guarda su grid, sus apps y sus franjas. Al "
+                                        "cambiar, se esconde lo del anterior y se abre lo que "
+                                        "falte."),
+                         11.5, QFont::Normal, Theme::Ink::tertiary(), this),
+        1, Qt::AlignVCenter);
     new_ = new GlassButton(GlassButtonStyle{false}, QStringLiteral("Nuevo desde el actual"),
                            QStringLiteral("plus"), this);
     footer->addWidget(new_, 0, Qt::AlignVCenter);

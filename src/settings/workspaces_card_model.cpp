@@ -83,7 +83,8 @@ QString savedAtText(std::optional<double> savedAt) {
     QString time = locale.timeFormat(QLocale::ShortFormat);
     time.remove(QStringLiteral(":ss"));
     return QStringLiteral("Guardado el %1, %2")
-        .arg(locale.toString(at.date(), QStringLiteral("d MMM yyyy")), locale.toString(at.time(), time));
+        .arg(locale.toString(at.date(), QStringLiteral("d MMM yyyy")),
+             locale.toString(at.time(), time));
 }
 
 QList<ScreenLayout> staleLayouts(const Workspace& workspace, const QSet<QString>& live) {
@@ -112,7 +113,9 @@ QString staleText(qsizetype layouts, int apps) {
     return head + QLatin1Char('.');
 }
 
-bool listsApps(const Slot& slot) { return !slot.apps.isEmpty() && !isTerminal(slot); }
+bool listsApps(const Slot& slot) {
+    return !slot.apps.isEmpty() && !isTerminal(slot);
+}
 
 double miniatureRatio(const std::optional<Rect>& visibleFrame) {
     if (!visibleFrame) return 1.6;

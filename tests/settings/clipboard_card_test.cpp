@@ -44,8 +44,7 @@ TEST(ClipboardCardModel, TheLumbraNoteSaysWhatADoubleCopyDoesHere) {
          QStringLiteral("Copia dos veces seguidas y va a la bandeja de repaso de Lumbra. ") + keys},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Model::lumbraNote(c.configured, c.running), c.note)
-            << c.configured << c.running;
+        EXPECT_EQ(Model::lumbraNote(c.configured, c.running), c.note) << c.configured << c.running;
 }
 
 class ClipboardCardTest : public SettingsTest {
@@ -71,7 +70,8 @@ class ClipboardCardTest : public SettingsTest {
             clip.pinned = i < pinned;
             records.append(clip.toJson());
         }
-        const QString dir = QDir(platform.paths().appFolder()).filePath(QStringLiteral("clipboard"));
+        const QString dir =
+            QDir(platform.paths().appFolder()).filePath(QStringLiteral("clipboard"));
         QDir().mkpath(dir);
         QFile index(dir + QStringLiteral("/index.json"));
         EXPECT_TRUE(index.open(QIODevice::WriteOnly));
@@ -91,8 +91,8 @@ class ClipboardCardTest : public SettingsTest {
 
 TEST_F(ClipboardCardTest, NothingWrittenShowsEveryRowWithItsDefault) {
     open();
-    for (SettingSwitch* s : {card->historySwitch(), card->deckSwitch(), card->pasteSwitch(),
-                             card->lumbraSwitch()})
+    for (SettingSwitch* s :
+         {card->historySwitch(), card->deckSwitch(), card->pasteSwitch(), card->lumbraSwitch()})
         EXPECT_TRUE(s->isOn()) << s->title().toStdString();
     EXPECT_TRUE(shown(card->permissionRow()));
     EXPECT_TRUE(shown(card->sensitivityRow()));
@@ -141,7 +141,8 @@ TEST_F(ClipboardCardTest, TheHistorySwitchReachesTheHistoryInOneTurn) {
 TEST_F(ClipboardCardTest, ThePermissionRowIsReadAgainEverySecond) {
     desk.pasteboard.access = PasteboardAccess::Ask;
     open();
-    EXPECT_EQ(card->permissionTitle()->text(), QStringLiteral("Pegar desde otras apps: falta permitir"));
+    EXPECT_EQ(card->permissionTitle()->text(),
+              QStringLiteral("Pegar desde otras apps: falta permitir"));
     EXPECT_EQ(card->permissionIcon()->symbol(), QStringLiteral("exclamationmark.triangle.fill"));
     EXPECT_TRUE(shown(card->permissionCaption()));
     EXPECT_TRUE(shown(card->askButton()));
@@ -175,7 +176,8 @@ TEST_F(ClipboardCardTest, ClearingAsksFirstAndKeepsThePinnedClips) {
     EXPECT_EQ(card->countLabel()->text(), QStringLiteral("5 en el historial"));
     press(card->clearButton());
     ASSERT_NE(card->confirmation(), nullptr);
-    EXPECT_EQ(card->confirmation()->text(), QStringLiteral("¿Borrar el historial del portapapeles?"));
+    EXPECT_EQ(card->confirmation()->text(),
+              QStringLiteral("¿Borrar el historial del portapapeles?"));
     card->confirmation()->reject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(history->items().size(), 5);

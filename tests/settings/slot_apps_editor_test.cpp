@@ -43,13 +43,15 @@ Spaces::Snapshot snapshot() {
               {12, {QStringLiteral("A"), QStringLiteral("a2")}},
               {21, {QStringLiteral("B"), QStringLiteral("b1")}}};
     s.numbers = {{11, 1}, {12, 2}, {21, 1}};
-    s.current = {{QStringLiteral("A"), QStringLiteral("a1")}, {QStringLiteral("B"), QStringLiteral("b1")}};
+    s.current = {{QStringLiteral("A"), QStringLiteral("a1")},
+                 {QStringLiteral("B"), QStringLiteral("b1")}};
     return s;
 }
 
 TEST(SlotAppsGroups, SortByMonitorThenDesktopAndNameTheirHeaders) {
-    const QList<Screen> screens = {screen(QStringLiteral("A"), QStringLiteral("Izquierda"), 3000, 1000),
-                                   screen(QStringLiteral("B"), QStringLiteral("Derecha"), 1600, 1000)};
+    const QList<Screen> screens = {
+        screen(QStringLiteral("A"), QStringLiteral("Izquierda"), 3000, 1000),
+        screen(QStringLiteral("B"), QStringLiteral("Derecha"), 1600, 1000)};
     const QStringList one = {QStringLiteral("org.example.a")};
     Workspace ws = Workspace::fresh(QStringLiteral("W"));
     ws.screens = {
@@ -73,11 +75,10 @@ TEST(SlotAppsGroups, SortByMonitorThenDesktopAndNameTheirHeaders) {
         headers.append(g.header);
         ratios.append(g.ratio);
     }
-    EXPECT_EQ(headers, (QStringList{QStringLiteral("Izquierda"),
-                                    QStringLiteral("Izquierda · escritorio 1"),
-                                    QStringLiteral("Izquierda · escritorio 2"),
-                                    QStringLiteral("Derecha · escritorio 1"),
-                                    QStringLiteral("Monitor")}));
+    EXPECT_EQ(headers,
+              (QStringList{QStringLiteral("Izquierda"), QStringLiteral("Izquierda · escritorio 1"),
+                           QStringLiteral("Izquierda · escritorio 2"),
+                           QStringLiteral("Derecha · escritorio 1"), QStringLiteral("Monitor")}));
     // Three times as wide as high is capped at 2.4; a missing monitor is 1.6.
     EXPECT_EQ(ratios, (QList<double>{2.4, 2.4, 2.4, 1.6, 1.6}));
     EXPECT_DOUBLE_EQ(2.4 * 26, 62.4);
@@ -88,7 +89,8 @@ TEST(SlotAppsGroups, SortByMonitorThenDesktopAndNameTheirHeaders) {
 
     // Without a snapshot no header carries a desktop number.
     const QList<Model::Group> bare = Model::groups(ws, live, screens, Spaces::Snapshot());
-    for (const Model::Group& g : bare) EXPECT_FALSE(g.header.contains(QStringLiteral("escritorio")));
+    for (const Model::Group& g : bare)
+        EXPECT_FALSE(g.header.contains(QStringLiteral("escritorio")));
     EXPECT_DOUBLE_EQ(Model::miniatureRatio(Rect(0, 0, 1600, 1000)), 1.6);
     EXPECT_DOUBLE_EQ(Model::miniatureRatio(Rect(0, 0, 50, 0.5)), 2.4);
 }

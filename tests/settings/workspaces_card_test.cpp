@@ -4,12 +4,12 @@
 #include <QLabel>
 
 #include "app/model/workspace_store.h"
-#include "settings/workspaces_card.h"
-#include "settings_fixture.h"
-#include "style/glass_button.h"
 #include "settings/settings_controls.h"
 #include "settings/slot_apps_editor.h"
 #include "settings/workspace_actions_editor.h"
+#include "settings/workspaces_card.h"
+#include "settings_fixture.h"
+#include "style/glass_button.h"
 #include "style/key_caps.h"
 #include "style/theme.h"
 
@@ -174,11 +174,12 @@ TEST_F(WorkspacesCardTest, SavedAppsCountOnlyInstalledAppsAndOpenTheEditor) {
 
     EXPECT_EQ(row(0)->savedHeader()->text(),
               QStringLiteral("2 apps guardadas · se abren al entrar a este espacio"));
-    EXPECT_EQ(row(0)->iconStrip()->apps(),
-              (QList<SavedApp>{{QStringLiteral("org.example.chat"),
-                             QStringLiteral("/apps/Charla.desktop"), QStringLiteral("Charla")},
-                            {QStringLiteral("org.example.mail"),
-                             QStringLiteral("/apps/Correo.desktop"), QStringLiteral("Correo")}}));
+    EXPECT_EQ(
+        row(0)->iconStrip()->apps(),
+        (QList<SavedApp>{{QStringLiteral("org.example.chat"),
+                          QStringLiteral("/apps/Charla.desktop"), QStringLiteral("Charla")},
+                         {QStringLiteral("org.example.mail"),
+                          QStringLiteral("/apps/Correo.desktop"), QStringLiteral("Correo")}}));
     EXPECT_TRUE(shown(row(0)->iconStrip()));
     press(row(0)->editButton());
     EXPECT_EQ(row(0)->editButton()->text(), QStringLiteral("Listo"));
@@ -187,9 +188,9 @@ TEST_F(WorkspacesCardTest, SavedAppsCountOnlyInstalledAppsAndOpenTheEditor) {
     // The editor lists the missing application too, under its identifier.
     EXPECT_EQ(row(0)->slotEditor()->flows().size(), 3);
 
-    EXPECT_EQ(
-        row(1)->savedHeader()->text(),
-        QStringLiteral("Sin apps guardadas: suelta ventanas en sus casillas y quedan grabadas aquí."));
+    EXPECT_EQ(row(1)->savedHeader()->text(),
+              QStringLiteral(
+                  "Sin apps guardadas: suelta ventanas en sus casillas y quedan grabadas aquí."));
     EXPECT_FALSE(shown(row(1)->editButton()));
     EXPECT_FALSE(shown(row(1)->iconStrip()));
 }

@@ -35,7 +35,8 @@ Screen sampleScreen(const QString& key, const QString& name, const Rect& frame) 
     screen.key = key;
     screen.name = name;
     screen.display.frame = frame;
-    screen.display.visibleFrame = Rect(frame.minX(), frame.minY(), frame.width(), frame.height() - 30);
+    screen.display.visibleFrame =
+        Rect(frame.minX(), frame.minY(), frame.width(), frame.height() - 30);
     screen.display.localizedName = name;
     return screen;
 }
@@ -61,8 +62,9 @@ WorkspaceLibrary sampleLibrary() {
                     sampleSlot(Rect(0.5, 0, 0.5, 1), {chat})};
     ScreenLayout wide;
     wide.screenKey = QStringLiteral("WIDE");
-    wide.slots = {sampleSlot(Rect(0, 0, 1.0 / 3, 1), {browser}),
-                  sampleSlot(Rect(1.0 / 3, 0, 2.0 / 3, 1), {editor, QStringLiteral("org.example.retirada")})};
+    wide.slots = {
+        sampleSlot(Rect(0, 0, 1.0 / 3, 1), {browser}),
+        sampleSlot(Rect(1.0 / 3, 0, 2.0 / 3, 1), {editor, QStringLiteral("org.example.retirada")})};
     ScreenLayout stale;
     stale.screenKey = QStringLiteral("PROYECTOR@3F2A");
     stale.slots = {sampleSlot(Rect(0, 0, 1, 1), {music, browser})};
@@ -164,9 +166,10 @@ QWidget* capturesCard(const QString& state) {
         QDir().mkpath(own);
         qputenv("ORDIVO_CAPTURES_DIR", own.toUtf8());
     }
-    auto index = std::make_unique<CaptureIndex>(platform, home + QStringLiteral("/gallery-index.json"));
-    auto captures = std::make_unique<Captures>(platform, ScreenshotLocation::forThisSystem(), *index,
-                                               FileDates::modified);
+    auto index =
+        std::make_unique<CaptureIndex>(platform, home + QStringLiteral("/gallery-index.json"));
+    auto captures = std::make_unique<Captures>(platform, ScreenshotLocation::forThisSystem(),
+                                               *index, FileDates::modified);
     qunsetenv("ORDIVO_CAPTURES_DIR");
     if (state == QLatin1String("imports")) {
         touch(captures->pendalmarApp() + QStringLiteral("/nota.png"));
