@@ -264,7 +264,19 @@ bool isBlocked(const QString& app, const QString& title, const QString& bundle,
 }
 
 QString blockList() {
-    return Platform::current().defaults().get(Keys::mcpBlocked);
+    const QString stored = Platform::current().defaults().get(Keys::mcpBlocked);
+    const QString trimmed = stored.trimmed();
+    if (trimmed.isEmpty()) return Keys::mcpBlocked.fallback;
+    if (trimmed.compare(QLatin1String(kNothingBlocked), Qt::CaseInsensitive) == 0) return QString();
+    return stored;
+}
+
+void storeBlockList(const QString& typed) {
+    Defaults& defaults = Platform::current().defaults();
+    if (typed.trimmed().isEmpty())
+        defaults.remove(Keys::mcpBlocked.key());
+    else
+        defaults.set(Keys::mcpBlocked, typed);
 }
 
 std::optional<QByteArray> preview(const QString& file) {

@@ -65,8 +65,15 @@ std::optional<QString> json(const QJsonValue& value);
 // two of them).
 bool isBlocked(const QString& app, const QString& title, const QString& bundle,
                const QString& list);
-// The setting "mcpBlocked", or its default when unset.
+// The word that, stored alone, blocks no window at all.
+inline constexpr const char* kNothingBlocked = "nada";
+// The setting "mcpBlocked": its default when unset or holding only blanks
+// (an emptied field still shows the default list as its placeholder, so it
+// must not silently block nothing); empty when it is the word "nada".
 QString blockList();
+// Stores what the user typed as "mcpBlocked": an empty or blank text
+// removes the key, so the default list applies again.
+void storeBlockList(const QString& typed);
 // PNG bytes of the image file at most 1600 pixels wide; none when it cannot
 // be read or written.
 std::optional<QByteArray> preview(const QString& file);

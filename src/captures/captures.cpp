@@ -193,7 +193,7 @@ void Captures::setCapturing(bool capturing) {
 }
 
 void Captures::enable() {
-    if (capturing_) return;
+    if (capturing_ || demo_) return;
     Defaults& defaults = platform_.defaults();
     defaults.set(Keys::capturesDisabledByUser, false);
     if (location_->settable()) {
@@ -219,7 +219,7 @@ void Captures::enable() {
 }
 
 void Captures::disable() {
-    if (!capturing_) return;
+    if (!capturing_ || demo_) return;
     Defaults& defaults = platform_.defaults();
     const QJsonObject previous =
         defaults.readObject(Keys::capturesPreviousLocations).valueOr(QJsonObject());

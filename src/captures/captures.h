@@ -45,6 +45,9 @@ class Captures final : public QObject {
     static const QString kPendalmarBundle;
 
     QString folder() const { return folder_; }
+    // The folder comes from ORDIVO_CAPTURES_DIR: the desktop's screenshot
+    // setting is never read nor touched, and enable/disable do nothing.
+    bool folderFromEnvironment() const { return demo_; }
     const QStringList& files() const { return files_; }
     bool capturing() const { return capturing_; }
     bool pendalmarRunning() const { return pendalmarRunning_; }

@@ -95,6 +95,16 @@ SettingSwitch::SettingSwitch(const QString& title, const QString& caption, QWidg
     connect(button_, &QAbstractButton::clicked, this, [this](bool on) { Q_EMIT toggled(on); });
 }
 
+SettingSwitch::SettingSwitch(const QString& title, const QString& caption,
+                             std::function<void(bool)> onChange, QWidget* parent)
+    : SettingSwitch(title, caption, parent) {
+    connect(this, &SettingSwitch::toggled, this, std::move(onChange));
+}
+
+void SettingSwitch::click() {
+    if (button_->isEnabled()) button_->click();
+}
+
 bool SettingSwitch::isOn() const {
     return button_->isChecked();
 }

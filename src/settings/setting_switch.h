@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 #include "platform/defaults.h"
 
@@ -53,10 +54,18 @@ class SettingSwitch : public QWidget {
   public:
     explicit SettingSwitch(const QString& title, const QString& caption = QString(),
                            QWidget* parent = nullptr);
+    // The same, with `onChange` run on every flip of the user's.
+    SettingSwitch(const QString& title, const QString& caption,
+                  std::function<void(bool)> onChange, QWidget* parent = nullptr);
 
     bool isOn() const;
     // Shows a value from outside without reporting it.
     void setOn(bool on);
+    QString title() const { return label_->title(); }
+    QString caption() const { return label_->caption(); }
+    void setCaption(const QString& caption) { label_->setCaption(caption); }
+    // Flips it as a click would, unless it is disabled.
+    void click();
     TwoLineLabel* label() const { return label_; }
     SwitchButton* button() const { return button_; }
 

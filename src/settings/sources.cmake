@@ -2,8 +2,12 @@
 target_sources(ordivo PRIVATE
   settings/appearance_card.cpp
   settings/appearance_card.h
+  settings/captures_card.cpp
+  settings/captures_card.h
   settings/card.cpp
   settings/card.h
+  settings/clipboard_card.cpp
+  settings/clipboard_card.h
   settings/excluded_apps_card.cpp
   settings/excluded_apps_card.h
   settings/monitors_card.cpp
@@ -13,16 +17,27 @@ target_sources(ordivo PRIVATE
   settings/setting_switch.cpp
   settings/setting_switch.h
   settings/settings_cards.h
-  settings/settings_cards_pending.cpp
+  settings/settings_controls.cpp
+  settings/settings_controls.h
   settings/settings_view.cpp
   settings/settings_view.h
   settings/settings_window.cpp
   settings/settings_window.h
   settings/shortcuts_card.cpp
   settings/shortcuts_card.h
+  settings/slot_apps_editor.cpp
+  settings/slot_apps_editor.h
   settings/system_card.cpp
   settings/system_card.h
   settings/system_card_text.cpp
   settings/update_row.cpp
   settings/update_row.h
+  settings/workspace_actions_editor.cpp
+  settings/workspace_actions_editor.h
+  settings/workspace_actions_model.cpp
+  settings/workspace_actions_model.h
+  settings/workspaces_card.cpp
+  settings/workspaces_card.h
+  settings/workspaces_card_model.cpp
+  settings/workspaces_card_model.h
 )

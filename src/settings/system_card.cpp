@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "agents/mcp_tools.h"
 #include "agents/ordivo_mcp.h"
 #include "app/app_state.h"
 #include "app/defaults_keys.h"
@@ -35,6 +36,11 @@ namespace {
 
 Defaults& defaults() {
     return Platform::current().defaults();
+}
+
+// The text stored as the block list; empty when nothing is stored.
+QString storedBlockList() {
+    return defaults().readString(Keys::mcpBlocked.key()).valueOr(QString());
 }
 
 const QColor kGreen = QColor::fromRgbF(0.30f, 0.85f, 0.45f);
@@ -249,7 +255,9 @@ QWidget* SystemCard::mcpDetails() {
     blockedColumn->setSpacing(4);
     blockedColumn->addWidget(makeInkLabel(QStringLiteral("Nunca capturar"), 12, QFont::Medium,
                                           Theme::Ink::secondary(), nullptr));
-    blocked_ = new QLineEdit(defaults().get(Keys::mcpBlocked));
+    // The field shows what is stored; emptied, it stores nothing and the
+    // placeholder's default list applies again ("nada" blocks nothing).
+    blocked_ = new QLineEdit(storedBlockList());
     blocked_->setPlaceholderText(Keys::mcpBlocked.fallback);
     blocked_->setFont(Theme::font(12));
     blocked_->setStyleSheet(
@@ -257,11 +265,12 @@ QWidget* SystemCard::mcpDetails() {
                        " padding: 4px 6px; background: rgba(0,0,0,70); }"));
     applyFieldInk(blocked_);
     connect(blocked_, &QLineEdit::textEdited, this,
-            [](const QString& text) { defaults().set(Keys::mcpBlocked, text); });
+            [](const QString& text) { MCPTools::storeBlockList(text); });
     blockedColumn->addWidget(blocked_);
     QLabel* hint = makeInkLabel(
         QStringLiteral("Palabras separadas por coma. Si el nombre de la app o el título de la "
-                       "ventana contiene una, el agente no la puede capturar ni leer."),
+                       "ventana contiene una, el agente no la puede capturar ni leer. Vacío "
+                       "vuelve a la lista de siempre; «nada» no bloquea ninguna."),
         11, QFont::Normal, Theme::Ink::tertiary(), nullptr);
     hint->setWordWrap(true);
     blockedColumn->addWidget(hint);
@@ -315,8 +324,8 @@ void SystemCard::syncSettings() {
         const QSignalBlocker quiet(volume_);
         volume_->setValue(int(std::lround(defaults().get(Keys::keySoundVolume) * volumeSteps)));
     }
-    const QString blocked = defaults().get(Keys::mcpBlocked);
-    if (blocked_->text() != blocked) blocked_->setText(blocked);
+    const QString blocked = storedBlockList();
+    if (blocked_->text().trimmed() != blocked.trimmed()) blocked_->setText(blocked);
 }
 
 void SystemCard::copyCommand() {

@@ -118,6 +118,12 @@ void GlassButton::setGlassStyle(GlassButtonStyle style) {
     update();
 }
 
+void GlassButton::setLabelColor(std::optional<QColor> color) {
+    if (labelColor_ == color) return;
+    labelColor_ = color;
+    update();
+}
+
 void GlassButton::setSymbol(const QString& symbol) {
     symbol_ = symbol;
     syncAccessibleName();
@@ -246,12 +252,13 @@ void GlassButton::paintEvent(QPaintEvent*) {
     qreal x = bounds.center().x() - (symbolSide + gap + textWidth) / 2;
     if (!symbol_.isEmpty()) {
         const QRectF box(x, bounds.center().y() - symbolSide / 2, symbolSide, symbolSide);
-        Symbols::paint(painter, box, symbol_, GlassButtonBody::labelPoints, Theme::Ink::primary());
+        Symbols::paint(painter, box, symbol_, GlassButtonBody::labelPoints,
+                       labelColor_.value_or(Theme::Ink::primary()));
         x += symbolSide + gap;
     }
     if (!text().isEmpty()) {
         painter.setFont(font);
-        painter.setPen(Theme::Ink::primary());
+        painter.setPen(labelColor_.value_or(Theme::Ink::primary()));
         painter.drawText(QRectF(x, bounds.top(), textWidth + 1, bounds.height()),
                          Qt::AlignVCenter | Qt::AlignLeft, text());
     }

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QString>
+#include <optional>
 
 class QVariantAnimation;
 
@@ -109,6 +110,9 @@ class GlassButton : public QPushButton {
     QString symbol() const { return symbol_; }
     void setSymbol(const QString& symbol);
     const GlassButtonBody& body() const { return body_; }
+    // The ink of the symbol and the text; primary ink when none.
+    std::optional<QColor> labelColor() const { return labelColor_; }
+    void setLabelColor(std::optional<QColor> color);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -130,6 +134,7 @@ class GlassButton : public QPushButton {
 
     GlassButtonBody body_;
     QString symbol_;
+    std::optional<QColor> labelColor_;
     double hover_ = 0;  // 0 → 1 as the hover look comes in
     double press_ = 0;  // 0 → 1 as the press look comes in
     QVariantAnimation* hoverAnimation_;

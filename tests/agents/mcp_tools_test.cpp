@@ -372,6 +372,38 @@ TEST(McpBlockList, MatchesPiecesWithinOneField) {
     EXPECT_EQ(MCPTools::blockList(), QStringLiteral(",  ,"));
 }
 
+// An emptied field shows the default list as its placeholder, so it must
+// keep blocking that list; only the word "nada" blocks nothing.
+TEST(McpBlockList, AnEmptiedListKeepsTheDefaultAndNadaBlocksNothing) {
+    sim::SimPlatform platform;
+    Defaults& defaults = platform.defaults();
+    struct Case {
+        std::optional<QString> typed;  // none: the key never written
+        bool keychainBlocked;
+    } cases[] = {
+        {std::nullopt, true},
+        {QString(), true},
+        {QStringLiteral("  \t "), true},
+        {QStringLiteral("nada"), false},
+        {QStringLiteral(" Nada "), false},
+        {QStringLiteral("Banco"), false},
+    };
+    for (const Case& c : cases) {
+        defaults.remove(Keys::mcpBlocked.key());
+        if (c.typed) MCPTools::storeBlockList(*c.typed);
+        EXPECT_EQ(MCPTools::isBlocked(QStringLiteral("Keychain"), {}, {}, MCPTools::blockList()),
+                  c.keychainBlocked)
+            << c.typed.value_or(QStringLiteral("<unset>")).toStdString();
+    }
+    // Clearing the field forgets the key instead of storing an empty list.
+    MCPTools::storeBlockList(QStringLiteral("Banco"));
+    MCPTools::storeBlockList(QString());
+    EXPECT_FALSE(defaults.value(Keys::mcpBlocked.key()).has_value());
+    // An empty text stored by another writer reads as the default too.
+    defaults.set(Keys::mcpBlocked, QString());
+    EXPECT_EQ(MCPTools::blockList(), Keys::mcpBlocked.fallback);
+}
+
 TEST(McpPreview, ScalesToAtMost1600PixelsWide) {
     QTemporaryDir dir;
     struct Case {

@@ -103,6 +103,26 @@ TEST_F(CapturesTest, ATakeoverTheUserTurnedOffStaysOff) {
     EXPECT_EQ(stored(), QStringLiteral("'/elsewhere'"));
 }
 
+// A folder of its own from the environment leaves the desktop's screenshot
+// setting alone: turning the takeover off or on again writes nothing there
+// and records no choice of the user.
+TEST_F(CapturesTest, AFolderFromTheEnvironmentNeverTouchesTheScreenshotSetting) {
+    fakeGsettings(QStringLiteral("'/elsewhere'"));
+    const QString own = home + QStringLiteral("/propias");
+    QDir().mkpath(own);
+    qputenv("ORDIVO_CAPTURES_DIR", own.toUtf8());
+    Captures& c = launch();
+    qunsetenv("ORDIVO_CAPTURES_DIR");
+    ASSERT_TRUE(c.folderFromEnvironment());
+    EXPECT_TRUE(c.capturing());
+    c.disable();
+    c.enable();
+    EXPECT_TRUE(c.capturing());
+    EXPECT_EQ(writes(), QStringList());
+    EXPECT_EQ(stored(), QStringLiteral("'/elsewhere'"));
+    EXPECT_FALSE(defaults.value(Keys::capturesDisabledByUser.key()).has_value());
+}
+
 // Taking over keeps what the setting held; giving back puts exactly that
 // back, or removes the key when it was unset.
 TEST_F(CapturesTest, DisableRestoresTheEarlierFolderOrRemovesTheKey) {

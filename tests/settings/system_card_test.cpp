@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QSlider>
 
+#include "agents/mcp_tools.h"
 #include "agents/ordivo_mcp.h"
 #include "app/app_state_fixture.h"
 #include "clipboard/clip_history.h"
@@ -237,14 +238,23 @@ TEST_F(SystemCardTest, TheAgentDetailsComeWithTheServerAndTheBlockedWordsAreStor
     EXPECT_FALSE(card->mcpRows()->isVisibleTo(card.get()));
     EXPECT_TRUE(card->pointer()->isVisibleTo(card.get()));
 
+    // Nothing stored: the field is empty and its placeholder shows the default
+    // list that applies. Emptying it again stores nothing, so the default
+    // keeps applying; only "nada" blocks nothing.
     QLineEdit* field = card->blockedField();
-    EXPECT_EQ(field->text(), Keys::mcpBlocked.fallback);
+    EXPECT_EQ(field->text(), QString());
     EXPECT_EQ(field->placeholderText(), Keys::mcpBlocked.fallback);
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Backspace);
-    EXPECT_EQ(defaults().get(Keys::mcpBlocked), QString()) << "stored empty, not the default";
     QTest::keyClicks(field, QStringLiteral("Banco"));
     EXPECT_EQ(defaults().get(Keys::mcpBlocked), QStringLiteral("Banco"));
+    EXPECT_EQ(MCPTools::blockList(), QStringLiteral("Banco"));
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    turn();
+    EXPECT_FALSE(defaults().value(Keys::mcpBlocked.key()).has_value());
+    EXPECT_EQ(MCPTools::blockList(), Keys::mcpBlocked.fallback);
+    EXPECT_EQ(field->text(), QString());
+    QTest::keyClicks(field, QStringLiteral("nada"));
+    EXPECT_EQ(MCPTools::blockList(), QString());
 }
 
 TEST_F(SystemCardTest, TheCopiedCommandNeverEntersTheClipboardHistory) {

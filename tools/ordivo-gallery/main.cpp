@@ -27,6 +27,7 @@
 #include "onboarding_views.h"
 #include "settings_views.h"
 #include "panel_sample.h"
+#include "settings_workspace_views.h"
 #include "platform/sim/sim_platform.h"
 #include "settings_system_views.h"
 #include "shelf_views.h"
@@ -223,6 +224,7 @@ std::vector<gallery::View> catalogue() {
     for (gallery::View& view : gallery::lumbraViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::settingsSystemViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::settingsViews()) all.push_back(std::move(view));
+    for (gallery::View& view : gallery::settingsWorkspaceViews()) all.push_back(std::move(view));
     all.push_back(
         {QStringLiteral("floating-panel"),
          QStringLiteral("FloatingPanel hosting a bar of shared controls"),

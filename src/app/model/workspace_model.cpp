@@ -90,7 +90,7 @@ QString WorkspaceAction::Kind::title() const {
         case command:
             return QStringLiteral("Comando");
         case shortcut:
-            return QStringLiteral("Atajo de Apple");
+            return QStringLiteral("Atajo");
     }
     return QString();
 }
