@@ -55,8 +55,8 @@ class SettingSwitch : public QWidget {
     explicit SettingSwitch(const QString& title, const QString& caption = QString(),
                            QWidget* parent = nullptr);
     // The same, with `onChange` run on every flip of the user's.
-    SettingSwitch(const QString& title, const QString& caption,
-                  std::function<void(bool)> onChange, QWidget* parent = nullptr);
+    SettingSwitch(const QString& title, const QString& caption, std::function<void(bool)> onChange,
+                  QWidget* parent = nullptr);
 
     bool isOn() const;
     // Shows a value from outside without reporting it.

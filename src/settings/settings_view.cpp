@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "menu/updater.h"
-#include "settings/settings_cards.h"
 #include "settings/setting_slider.h"
+#include "settings/settings_cards.h"
 #include "style/backgrounds.h"
 #include "style/ordivo_icon.h"
 #include "style/theme.h"
