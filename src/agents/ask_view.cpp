@@ -571,6 +571,8 @@ void AskView::syncTurns() {
     while (blocks_.size() < turns.size()) {
         auto* block = new TurnBlock(turns[blocks_.size()]);
         column->addWidget(block);
+        // Shown now, not on a later turn, so that it counts in the height.
+        block->show();
         blocks_.append(block);
     }
     for (qsizetype i = 0; i < turns.size(); ++i) {
@@ -594,7 +596,13 @@ void AskView::syncBusy() {
 
 void AskView::fitConversation() {
     if (blocks_.isEmpty()) return;
-    turnsColumn_->layout()->activate();
+    // Heights for a width are kept by each layout until it is invalidated,
+    // and a label's new text reaches them only on a later turn.
+    for (TurnBlock* block : std::as_const(blocks_)) {
+        block->layout()->invalidate();
+        block->updateGeometry();
+    }
+    turnsColumn_->layout()->invalidate();
     const int height = turnsColumn_->heightForWidth(kContentWidth);
     scroll_->setFixedHeight(std::min(std::max(height, 0), conversationCap));
     if (stickToBottom_) {

@@ -316,8 +316,6 @@ TEST_F(AskBubbleTest, StoppedChildsLateLinesAndEndChangeNothing) {
     EXPECT_TRUE(last().failed);
 
     ASSERT_TRUE(bubble.ask(QStringLiteral("¿Y?")));
-    const QStringList resumed = {QStringLiteral("--resume"), QStringLiteral("s-old")};
-    EXPECT_EQ(args(2).mid(20), resumed);
     touch(QStringLiteral("go1"));
     // The old child prints, ends and is forgotten without touching anything.
     ASSERT_TRUE(waitUntil([&] { return old.isNull(); }));
@@ -331,6 +329,8 @@ TEST_F(AskBubbleTest, StoppedChildsLateLinesAndEndChangeNothing) {
     touch(QStringLiteral("go2"));
     ASSERT_TRUE(answered());
     EXPECT_EQ(last().answer, QStringLiteral("nuevo"));
+    const QStringList resumed = {QStringLiteral("--resume"), QStringLiteral("s-old")};
+    EXPECT_EQ(args(2).mid(20), resumed);
 }
 
 TEST_F(AskBubbleTest, AMebibyteOnStandardErrorDoesNotHoldTheAnswer) {

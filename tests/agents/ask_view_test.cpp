@@ -197,7 +197,7 @@ TEST(AskBubbleViewTest, ThePanelFollowsTheCardKeepingItsTop) {
                           AskBubble::bottomRoom);
     };
     EXPECT_TRUE(fits());
-    bubble.model().addTurn(turn(QStringLiteral("¿Qué es esto?"), QString(1200, QLatin1Char('a'))));
+    bubble.model().addTurn(turn(QStringLiteral("¿Qué es esto?"), QStringLiteral("palabra ").repeated(150)));
     settle();
     EXPECT_TRUE(fits());
     EXPECT_GT(bubble.panel()->frame().height(), AskBubble::panelHeight);

@@ -1,5 +1,6 @@
 #include "bubble_views.h"
 
+#include <QLineEdit>
 #include <QUuid>
 #include <memory>
 
