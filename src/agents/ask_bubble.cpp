@@ -212,9 +212,8 @@ QByteArray AskBubble::inputLine(const QString& question, const std::optional<Poi
     }
     const QJsonObject message{
         {QStringLiteral("type"), QStringLiteral("user")},
-        {QStringLiteral("message"),
-         QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
-                     {QStringLiteral("content"), blocks}}}};
+        {QStringLiteral("message"), QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
+                                                {QStringLiteral("content"), blocks}}}};
     // What the user pointed at travels only here, as the content of the one
     // input line: never among the child's arguments.
     return QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
@@ -239,14 +238,13 @@ void AskBubble::open(const Pointed& pointed) {
         displays.screenAt(Point{element.midX(), element.midY()});
     if (!display) return;
 
-    auto* panel = new FloatingPanel(panelFrame(element, display->visibleFrame),
-                                    QStringLiteral("Preguntar"), panelLevel,
-                                    FloatingPanel::allDesktopsBehavior);
+    auto* panel =
+        new FloatingPanel(panelFrame(element, display->visibleFrame), QStringLiteral("Preguntar"),
+                          panelLevel, FloatingPanel::allDesktopsBehavior);
     panel->setShadowMargins(QMargins(int(sideRoom), int(topRoom), int(sideRoom), int(bottomRoom)));
     const QPointer<AskBubble> self(this);
     auto* view = new AskView(
-        model_,
-        [self](const QString& text) { return self ? self->ask(text) : false; },
+        model_, [self](const QString& text) { return self ? self->ask(text) : false; },
         [self] {
             if (self) self->stop();
         },
@@ -385,8 +383,8 @@ void AskBubble::finished(const QProcess* child, int status, const QString& stder
         model_.finishLast(std::nullopt, true);
         return;
     }
-    model_.finishLast(QStringLiteral("Claude no respondió. ") + stderrText.trimmed().right(stderrShown),
-                      true);
+    model_.finishLast(
+        QStringLiteral("Claude no respondió. ") + stderrText.trimmed().right(stderrShown), true);
 }
 
 void AskBubble::stop() {

@@ -116,8 +116,7 @@ class CloseButton final : public QAbstractButton {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         BgWell{12}.paint(p, QRectF(rect()), [&] {
-            Symbols::paint(p, QRectF(rect()), QStringLiteral("xmark"), 10,
-                           Theme::Ink::secondary());
+            Symbols::paint(p, QRectF(rect()), QStringLiteral("xmark"), 10, Theme::Ink::secondary());
         });
     }
 };
@@ -133,7 +132,8 @@ class Chip final : public QAbstractButton {
     }
     QSize sizeHint() const override {
         const QFontMetrics metrics(font());
-        return QSize(metrics.horizontalAdvance(text()) + 20, metrics.height() + 12 + kChipShadowRoom);
+        return QSize(metrics.horizontalAdvance(text()) + 20,
+                     metrics.height() + 12 + kChipShadowRoom);
     }
 
   protected:
@@ -190,7 +190,8 @@ ThinkingDots::Dot ThinkingDots::dot(int index, double seconds) {
     return {0.7 + 0.4 * p, 0.4 + 0.6 * p};
 }
 
-ThinkingDots::ThinkingDots(QWidget* parent) : QWidget(parent), frames_(new QVariantAnimation(this)) {
+ThinkingDots::ThinkingDots(QWidget* parent)
+    : QWidget(parent), frames_(new QVariantAnimation(this)) {
     setFixedSize(sizeHint());
     // Only a frame clock: the picture depends on the time alone.
     frames_->setStartValue(0.0);
@@ -237,9 +238,7 @@ void ThinkingDots::paintEvent(QPaintEvent*) {
 // leaves room around it for the shadow.
 class AskView::Card final : public QWidget {
   public:
-    explicit Card(AskView* view) : QWidget(view) {
-        setAttribute(Qt::WA_TranslucentBackground);
-    }
+    explicit Card(AskView* view) : QWidget(view) { setAttribute(Qt::WA_TranslucentBackground); }
 };
 
 // One question and its answer.
@@ -282,7 +281,8 @@ class AskView::TurnBlock final : public QWidget {
             text = turn.answer;
             failed = turn.failed;
             answer->setText(AskView::markdown(text));
-            QColor ink = failed ? Theme::warning() : Theme::withOpacity(Theme::Ink::primary(), 0.88);
+            QColor ink =
+                failed ? Theme::warning() : Theme::withOpacity(Theme::Ink::primary(), 0.88);
             setInk(answer, ink);
             QPalette palette = answer->palette();
             palette.setColor(QPalette::Link, Look::shared().palette().glow);
@@ -533,8 +533,8 @@ QWidget* AskView::footer() {
     layout->addWidget(escHint_);
     layout->addStretch();
     layout->addWidget(new Sparkle, 0, Qt::AlignVCenter);
-    layout->addWidget(inkLabel(QStringLiteral("Claude Sonnet"), 11, QFont::Medium,
-                               Theme::Ink::tertiary()));
+    layout->addWidget(
+        inkLabel(QStringLiteral("Claude Sonnet"), 11, QFont::Medium, Theme::Ink::tertiary()));
     row->setFixedWidth(kContentWidth);
     return row;
 }

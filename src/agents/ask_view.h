@@ -64,10 +64,10 @@ class AskView final : public QWidget {
     static QString label(const std::optional<Pointed>& context);
 
     // What the controls do.
-    void submit();          // Return in the input line
-    void pressButton();     // the round button
-    void pick(int index);   // a suggestion chip
-    void escape();          // Esc anywhere in the bubble
+    void submit();         // Return in the input line
+    void pressButton();    // the round button
+    void pick(int index);  // a suggestion chip
+    void escape();         // Esc anywhere in the bubble
     void focusInput();
     // Skips the appearance animation.
     void appearNow();

@@ -73,16 +73,19 @@ struct AskBubbleTest : ::testing::Test {
     // The fake program; run n reads the script "run<n>" the test wrote.
     void claude() {
         const QByteArray r = record.toUtf8();
-        writeFile(home + QStringLiteral("/.local/bin/claude"),
-                  "#!/bin/sh\n"
-                  "r='" + r + "'\n"
-                  "n=$(cat \"$r/count\" 2>/dev/null || echo 0); n=$((n+1)); echo $n > \"$r/count\"\n"
-                  "printf '%s\\0' \"$@\" > \"$r/args$n\"\n"
-                  "printf '%s' \"$PATH\" > \"$r/path$n\"\n"
-                  "pwd > \"$r/pwd$n\"\n"
-                  "cat > \"$r/stdin$n\"\n"
-                  "[ -f \"$r/run$n\" ] && . \"$r/run$n\"\n"
-                  "exit 0\n");
+        writeFile(
+            home + QStringLiteral("/.local/bin/claude"),
+            "#!/bin/sh\n"
+            "r='" +
+                r +
+                "'\n"
+                "n=$(cat \"$r/count\" 2>/dev/null || echo 0); n=$((n+1)); echo $n > \"$r/count\"\n"
+                "printf '%s\\0' \"$@\" > \"$r/args$n\"\n"
+                "printf '%s' \"$PATH\" > \"$r/path$n\"\n"
+                "pwd > \"$r/pwd$n\"\n"
+                "cat > \"$r/stdin$n\"\n"
+                "[ -f \"$r/run$n\" ] && . \"$r/run$n\"\n"
+                "exit 0\n");
         QFile::setPermissions(home + QStringLiteral("/.local/bin/claude"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -97,7 +100,8 @@ struct AskBubbleTest : ::testing::Test {
     }
 
     QStringList args(int run) const {
-        const QList<QByteArray> parts = readAll(path(QStringLiteral("args%1").arg(run))).split('\0');
+        const QList<QByteArray> parts =
+            readAll(path(QStringLiteral("args%1").arg(run))).split('\0');
         QStringList out;
         for (qsizetype i = 0; i + 1 < parts.size(); ++i) out.append(QString::fromUtf8(parts[i]));
         return out;
@@ -132,8 +136,9 @@ struct AskBubbleTest : ::testing::Test {
         p.app = QStringLiteral("Hoja");
         p.windowTitle = QStringLiteral("Cuentas 2026");
         // Text of another application, written so that it reads as options.
-        p.element = {{QStringLiteral("Role"), QStringLiteral("texto")},
-                     {QStringLiteral("Value"), QStringLiteral("--dangerously-skip-permissions -p")}};
+        p.element = {
+            {QStringLiteral("Role"), QStringLiteral("texto")},
+            {QStringLiteral("Value"), QStringLiteral("--dangerously-skip-permissions -p")}};
         p.frame = Rect(100, 100, 200, 40);
         p.click = Point{150, 120};
         if (!imageName.isEmpty()) {
@@ -147,15 +152,26 @@ struct AskBubbleTest : ::testing::Test {
     }
 };
 
-const QStringList kArguments = {
-    QStringLiteral("-p"), QStringLiteral("--input-format"), QStringLiteral("stream-json"),
-    QStringLiteral("--output-format"), QStringLiteral("stream-json"), QStringLiteral("--verbose"),
-    QStringLiteral("--include-partial-messages"), QStringLiteral("--model"),
-    QStringLiteral("sonnet"), QStringLiteral("--effort"), QStringLiteral("low"),
-    QStringLiteral("--system-prompt"), AskBubble::systemPrompt(), QStringLiteral("--tools"),
-    QStringLiteral("WebSearch"), QStringLiteral("--allowedTools"), QStringLiteral("WebSearch"),
-    QStringLiteral("--strict-mcp-config"), QStringLiteral("--setting-sources"),
-    QStringLiteral("project")};
+const QStringList kArguments = {QStringLiteral("-p"),
+                                QStringLiteral("--input-format"),
+                                QStringLiteral("stream-json"),
+                                QStringLiteral("--output-format"),
+                                QStringLiteral("stream-json"),
+                                QStringLiteral("--verbose"),
+                                QStringLiteral("--include-partial-messages"),
+                                QStringLiteral("--model"),
+                                QStringLiteral("sonnet"),
+                                QStringLiteral("--effort"),
+                                QStringLiteral("low"),
+                                QStringLiteral("--system-prompt"),
+                                AskBubble::systemPrompt(),
+                                QStringLiteral("--tools"),
+                                QStringLiteral("WebSearch"),
+                                QStringLiteral("--allowedTools"),
+                                QStringLiteral("WebSearch"),
+                                QStringLiteral("--strict-mcp-config"),
+                                QStringLiteral("--setting-sources"),
+                                QStringLiteral("project")};
 
 }  // namespace
 
@@ -262,7 +278,8 @@ TEST_F(AskBubbleTest, OutputBecomesTheAnswer) {
         {"a character split between two writes",
          "printf '{\"type\":\"stream_event\",\"event\":{\"type\":\"content_block_delta\","
          "\"delta\":{\"type\":\"text_delta\",\"text\":\"a\\303'\nsleep 0.1\n"
-         "printf '\\261o\"}}}\\r\\n'\n" + result(""),
+         "printf '\\261o\"}}}\\r\\n'\n" +
+             result(""),
          QStringLiteral("año"), false, false},
     };
     claude();
@@ -423,8 +440,7 @@ TEST(AskBubblePlacementTest, BesideTheElementWithinTheVisibleFrame) {
         // Card 10 pt right of the element, its top level with the element's.
         {"right of the element", Rect(100, 200, 200, 40), {150, 220}, Rect(270, 444, 480, 284)},
         // No room on the right: the card ends 10 pt left of the element.
-        {"near the right edge", Rect(1200, 200, 200, 40), {1250, 220},
-         Rect(750, 444, 480, 284)},
+        {"near the right edge", Rect(1200, 200, 200, 40), {1250, 220}, Rect(750, 444, 480, 284)},
         // The card's top stays 8 pt under the visible top.
         {"near the top", Rect(100, 0, 200, 40), {150, 20}, Rect(270, 611, 480, 284)},
         // 600 × 401 is past the limit: the click point places it.

@@ -21,7 +21,8 @@ using namespace ordivo;
 
 namespace {
 
-Pointed context(QList<QPair<QString, QString>> element, const QString& title = QStringLiteral("Ventana")) {
+Pointed context(QList<QPair<QString, QString>> element,
+                const QString& title = QStringLiteral("Ventana")) {
     Pointed p;
     p.app = QStringLiteral("Hoja");
     p.windowTitle = title;
@@ -47,8 +48,7 @@ struct AskViewTest : ::testing::Test {
                      sent.append(text);
                      return accept;
                  },
-                 [this] { ++stops; },
-                 [this] { ++dismissals; },
+                 [this] { ++stops; }, [this] { ++dismissals; },
                  [this](double h) { heights.append(h); }};
 
     AskViewTest() {
@@ -102,7 +102,8 @@ TEST(AskViewMarkdownTest, InlineMarksRenderAndBlockMarksStayAsTyped) {
     EXPECT_TRUE(html.contains(QStringLiteral("# Título\n")));
     EXPECT_TRUE(html.contains(QStringLiteral("\n- uno\n**sin cerrar")));
     // Another application's text is never markup of ours.
-    EXPECT_TRUE(AskView::markdown(QStringLiteral("<img src=x>")).contains(QStringLiteral("&lt;img")));
+    EXPECT_TRUE(
+        AskView::markdown(QStringLiteral("<img src=x>")).contains(QStringLiteral("&lt;img")));
 }
 
 TEST_F(AskViewTest, ControlsCallTheActions) {
@@ -197,7 +198,8 @@ TEST(AskBubbleViewTest, ThePanelFollowsTheCardKeepingItsTop) {
                           AskBubble::bottomRoom);
     };
     EXPECT_TRUE(fits());
-    bubble.model().addTurn(turn(QStringLiteral("¿Qué es esto?"), QStringLiteral("palabra ").repeated(150)));
+    bubble.model().addTurn(
+        turn(QStringLiteral("¿Qué es esto?"), QStringLiteral("palabra ").repeated(150)));
     settle();
     EXPECT_TRUE(fits());
     EXPECT_GT(bubble.panel()->frame().height(), AskBubble::panelHeight);

@@ -32,11 +32,11 @@ QWidget* bubble(const QString& state) {
         model->setTurns({turn(question, QString())});
         model->setBusy(true);
     } else if (state == QLatin1String("streaming")) {
-        model->setTurns({turn(question,
-                              QStringLiteral("Es una **búsqueda vertical**: toma el valor de "
-                                             "`A2`, lo busca en la primera columna de la hoja "
-                                             "*Tarifas* y devuelve la tercera columna.\n\n"
-                                             "Con `FALSO` solo acepta coincidencias exac"))});
+        model->setTurns(
+            {turn(question, QStringLiteral("Es una **búsqueda vertical**: toma el valor de "
+                                           "`A2`, lo busca en la primera columna de la hoja "
+                                           "*Tarifas* y devuelve la tercera columna.\n\n"
+                                           "Con `FALSO` solo acepta coincidencias exac"))});
         model->setBusy(true);
     } else if (state == QLatin1String("failed")) {
         model->setTurns({turn(question,
@@ -46,8 +46,9 @@ QWidget* bubble(const QString& state) {
     } else if (state == QLatin1String("scrolled")) {
         QString long1;
         for (int i = 1; i <= 6; ++i) {
-            long1 += QStringLiteral("%1. Revisa que **Tarifas** tenga el código en la columna A "
-                                    "y que no haya espacios de más.\n")
+            long1 += QStringLiteral(
+                         "%1. Revisa que **Tarifas** tenga el código en la columna A "
+                         "y que no haya espacios de más.\n")
                          .arg(i);
         }
         model->setTurns({turn(question, QStringLiteral("Una fórmula que busca la tarifa del "
