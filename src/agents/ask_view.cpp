@@ -4,7 +4,7 @@
 #include <QBoxLayout>
 #include <QDateTime>
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
+#include <QGraphicsEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -179,6 +179,37 @@ class QuestionLabel final : public QLabel {
         }
         QLabel::paintEvent(event);
     }
+};
+
+// Draws the view grown from 94 % about the card's top-left corner and faded
+// in, as far as the appearance has come (0 to 1; the spring may pass 1).
+class AppearEffect final : public QGraphicsEffect {
+  public:
+    using QGraphicsEffect::QGraphicsEffect;
+    void setProgress(double progress, QPointF anchor) {
+        progress_ = progress;
+        anchor_ = anchor;
+        update();
+    }
+
+  protected:
+    void draw(QPainter* painter) override {
+        QPoint offset;
+        const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &offset);
+        painter->save();
+        painter->setOpacity(std::clamp(progress_, 0.0, 1.0));
+        const double scale = 0.94 + 0.06 * progress_;
+        painter->translate(anchor_);
+        painter->scale(scale, scale);
+        painter->translate(-anchor_);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawPixmap(offset, picture);
+        painter->restore();
+    }
+
+  private:
+    double progress_ = 0;
+    QPointF anchor_;
 };
 
 }  // namespace
@@ -400,17 +431,15 @@ AskView::AskView(AskModel& model, Send send, Action stop, Action dismiss, Resize
     syncTurns();
     syncBusy();
 
-    // The card fades in as it appears.
-    auto* effect = new QGraphicsOpacityEffect(this);
-    effect->setOpacity(0);
+    // The card grows from 94 % and fades in from its top-left corner.
+    auto* effect = new AppearEffect(this);
     setGraphicsEffect(effect);
     appearing_ = new QVariantAnimation(this);
     appearing_->setStartValue(0.0);
     appearing_->setEndValue(1.0);
     Theme::Motion::snappy().apply(*appearing_);
-    connect(appearing_, &QVariantAnimation::valueChanged, this, [effect](const QVariant& v) {
-        effect->setOpacity(std::clamp(v.toDouble(), 0.0, 1.0));
-    });
+    connect(appearing_, &QVariantAnimation::valueChanged, this,
+            [this, effect](const QVariant& v) { effect->setProgress(v.toDouble(), card_->pos()); });
     connect(appearing_, &QVariantAnimation::finished, this, &AskView::appearNow);
 }
 
