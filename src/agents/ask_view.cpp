@@ -582,8 +582,13 @@ void AskView::syncTurns() {
     // The spacing above the conversation is 12, above the chips 14.
     if (auto* gap = cardLayout_->itemAt(1)->spacerItem()) {
         gap->changeSize(0, turns.isEmpty() ? 14 : 12, QSizePolicy::Fixed, QSizePolicy::Fixed);
-        cardLayout_->invalidate();
     }
+    // 14 above the input line; the chips' shadow room is part of it.
+    if (auto* gap = cardLayout_->itemAt(4)->spacerItem()) {
+        gap->changeSize(0, turns.isEmpty() ? 14 - kChipShadowRoom : 14, QSizePolicy::Fixed,
+                        QSizePolicy::Fixed);
+    }
+    cardLayout_->invalidate();
     input_->setPlaceholderText(turns.isEmpty() ? tr("Pregúntale a Claude sobre esto…")
                                                : tr("Sigue preguntando…"));
 
