@@ -1,6 +1,8 @@
 # Files of src/agents: the agent bridge and the question bubble.
 target_sources(ordivo PRIVATE
   agents/ask_bubble.cpp agents/ask_bubble.h
+  agents/ask_model.cpp agents/ask_model.h
+  agents/ask_view.cpp agents/ask_view.h
 )
 target_sources(ordivo PRIVATE
   agents/mcp_capture_tools.cpp agents/mcp_clip_tools.cpp

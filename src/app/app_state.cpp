@@ -1,5 +1,6 @@
 #include "app/app_state.h"
 
+#include "agents/ask_bubble.h"
 #include "app/defaults_keys.h"
 #include "app/log.h"
 #include "app/model/workspace_store.h"
@@ -241,6 +242,10 @@ SwitcherController& AppState::switcher() {
 
 FocusController& AppState::focus() {
     return madeOnce(focus_, *this);
+}
+
+AskBubble& AppState::askBubble() {
+    return madeOnce(askBubble_);
 }
 
 void AppState::setLaunchAtLogin(bool on) {

@@ -28,6 +28,7 @@ class TasksStore;
 class KeySounds;
 class ClipHistory;
 class FocusController;
+class AskBubble;
 
 // What start-up takes from the process: `main` fills it from the environment
 // and the arguments; tests fill it directly.
@@ -131,6 +132,8 @@ class AppState final : public QObject {
     SwitcherController& switcher();
     // The focus coach.
     FocusController& focus();
+    // The question bubble of Ctrl+Alt+Shift-clicks.
+    AskBubble& askBubble();
     // The lock that keeps the Dock on the chosen monitor.
     DockLock& dockLock();
     // The notes and the tasks of the sync folder, made by the first view
@@ -237,6 +240,7 @@ class AppState final : public QObject {
     std::unique_ptr<ConvertRingController> convertRing_;
     std::unique_ptr<SwitcherController> switcher_;
     std::unique_ptr<FocusController> focus_;
+    std::unique_ptr<AskBubble> askBubble_;
     std::unique_ptr<DockLock> dockLock_;
     std::unique_ptr<KeySounds> keySounds_;
 

@@ -42,7 +42,7 @@ void stage(const QString& mode) {
     } else if (mode == QLatin1String("companions")) {
         Scenes::stageCompanions(state);
     } else if (mode == QLatin1String("ask")) {
-        // TODO(subsystem 9): window "Burbuja" with three question bubbles.
+        Scenes::stageAsk(state);
     } else if (mode == QLatin1String("onboarding")) {
         bool ok = false;
         const int step = qEnvironmentVariable("ORDIVO_ONBOARDING_STEP").toInt(&ok);

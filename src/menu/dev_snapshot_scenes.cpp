@@ -1,13 +1,17 @@
 #include "menu/dev_snapshot_scenes.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "agents/ask_model.h"
+#include "agents/ask_view.h"
 #include "app/app_state.h"
 #include "app/model/grid_template.h"
 #include "app/panels/screen_space.h"
 #include "companions/companion_controller.h"
 #include "companions/strip_bar_view.h"
+#include "platform/platform.h"
 
 namespace ordivo::DevSnapshot::Scenes {
 
@@ -50,7 +54,67 @@ QWidget* stripBar(bool expanded) {
     return bar;
 }
 
+// The sample element of the bubbles: a value in a browser's dashboard.
+Pointed askSample() {
+    Pointed p;
+    Platform& platform = Platform::current();
+    p.date = platform.loop().dateNow();
+    p.app = QStringLiteral("Firefox");
+    p.windowTitle = QStringLiteral("Métricas de adquisición · Equipo Crecimiento");
+    p.element = {{QStringLiteral("Rol"), QStringLiteral("texto")},
+                 {QStringLiteral("Valor"),
+                  QStringLiteral("Calculó que el CAC creció 38 % en el trimestre")}};
+    for (const char* id : {"firefox-esr", "firefox"}) {
+        const std::optional<QString> location =
+            platform.apps().applicationLocation(QString::fromLatin1(id));
+        if (!location) continue;
+        p.icon = platform.apps().iconForFile(*location).pixmap(64).toImage();
+        if (!p.icon.isNull()) break;
+    }
+    return p;
+}
+
+// A bubble's model with these turns; it goes with `owner`.
+AskModel* demo(QList<AskModel::Turn> turns, bool busy, QObject* owner) {
+    auto* model = new AskModel(owner);
+    model->setContext(askSample());
+    model->setTurns(std::move(turns));
+    model->setBusy(busy);
+    return model;
+}
+
 }  // namespace
+
+void stageAsk(AppState& state) {
+    QWidget* window = stagedWindow(state, QStringLiteral("Burbuja"), Rect(80, 80, 1440, 560));
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgbF(0.93f, 0.93f, 0.91f));
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+    auto* row = new QHBoxLayout(window);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    const QString question = QStringLiteral("¿Qué es esto?");
+    const QList<QList<AskModel::Turn>> turns = {
+        {},
+        {{QUuid::createUuid(), question, QString(), false}},
+        {{QUuid::createUuid(), question,
+          QStringLiteral("Es el **costo de adquisición por cliente** (CAC): cuánto gastas en "
+                         "marketing y ventas para conseguir un cliente nuevo.\n\nQue suba 38 % "
+                         "en un trimestre suele significar que la pauta rinde menos o que el "
+                         "embudo convierte peor. Compáralo con el `LTV` antes de alarmarte."),
+          false}},
+    };
+    for (int i = 0; i < 3; ++i) {
+        AskModel* model = demo(turns[i], i == 1, window);
+        auto* bubble = new AskView(
+            *model, [](const QString&) { return false; }, [] {}, [] {}, [](double) {});
+        bubble->setFixedSize(480, 540);
+        bubble->appearNow();
+        row->addWidget(bubble, 0, Qt::AlignTop);
+    }
+    present(window);
+}
 
 void stageStrip(AppState& state) {
     QWidget* window = stagedWindow(state, QStringLiteral("Cinta"), Rect(120, 120, 900, 150));

@@ -17,4 +17,8 @@ void stageStrip(AppState& state);
 // by three columns holding them, and the companion panels are refreshed.
 void stageCompanions(AppState& state);
 
+// Window "Burbuja": three question bubbles about the same sample element,
+// before a question, while the answer is awaited, and answered.
+void stageAsk(AppState& state);
+
 }  // namespace ordivo::DevSnapshot::Scenes

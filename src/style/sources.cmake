@@ -8,6 +8,7 @@ target_sources(ordivo PRIVATE
   style/glass_segmented.cpp style/glass_segmented.h
   style/glow_symbol.cpp style/glow_symbol.h
   style/hover_button.cpp style/hover_button.h
+  style/inline_markdown.cpp style/inline_markdown.h
   style/key_caps.cpp style/key_caps.h
   style/look.cpp style/look.h
   style/mini_grid.cpp style/mini_grid.h

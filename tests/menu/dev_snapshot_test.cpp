@@ -53,6 +53,7 @@ TEST_F(DevSnapshotTest, ModesStageTheirSceneAndOthersStageNothing) {
          -1},
         {"Grid", nullptr, AppState::Mode::off, {}, -1},
         {"strip", nullptr, AppState::Mode::off, {"Cinta.png"}, -1},
+        {"ask", nullptr, AppState::Mode::off, {"Burbuja.png"}, -1},
         {"onboarding", "2", AppState::Mode::off, {"Bienvenida a Ordivo.png"}, 2},
         {"onboarding", "dos", AppState::Mode::off, {"Bienvenida a Ordivo.png"}, 0},
         {"settings", nullptr, AppState::Mode::off, {"Ajustes.png"}, -1},

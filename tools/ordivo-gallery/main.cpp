@@ -14,6 +14,7 @@
 
 #include "app/panels/floating_panel.h"
 #include "bar_views.h"
+#include "bubble_views.h"
 #include "capture_tool_views.h"
 #include "companion_views.h"
 #include "editor_controls.h"
@@ -225,6 +226,7 @@ std::vector<gallery::View> catalogue() {
     for (gallery::View& view : gallery::settingsSystemViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::settingsViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::settingsWorkspaceViews()) all.push_back(std::move(view));
+    for (gallery::View& view : gallery::bubbleViews()) all.push_back(std::move(view));
     all.push_back(
         {QStringLiteral("floating-panel"),
          QStringLiteral("FloatingPanel hosting a bar of shared controls"),
