@@ -1,5 +1,6 @@
 #include "app/app_state.h"
 
+#include "agents/pointer_controller.h"
 #include "app/defaults_keys.h"
 #include "app/log.h"
 #include "app/model/workspace_store.h"
@@ -237,6 +238,13 @@ ConvertRingController& AppState::convertRing() {
 
 SwitcherController& AppState::switcher() {
     return madeOnce(switcher_, *this);
+}
+
+PointerController& AppState::pointer() {
+    if (!pointer_) {
+        pointer_ = std::make_unique<PointerController>([this] { return mode() != Mode::off; });
+    }
+    return *pointer_;
 }
 
 FocusController& AppState::focus() {

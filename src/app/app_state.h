@@ -129,6 +129,8 @@ class AppState final : public QObject {
     ClipHistory& clipHistory();
     ConvertRingController& convertRing();
     SwitcherController& switcher();
+    // The Super+Alt-click pointer.
+    PointerController& pointer();
     // The focus coach.
     FocusController& focus();
     // The lock that keeps the Dock on the chosen monitor.
@@ -236,6 +238,7 @@ class AppState final : public QObject {
     std::unique_ptr<ClipHistory> clipHistory_;
     std::unique_ptr<ConvertRingController> convertRing_;
     std::unique_ptr<SwitcherController> switcher_;
+    std::unique_ptr<PointerController> pointer_;
     std::unique_ptr<FocusController> focus_;
     std::unique_ptr<DockLock> dockLock_;
     std::unique_ptr<KeySounds> keySounds_;

@@ -27,6 +27,7 @@
 #include "onboarding_views.h"
 #include "panel_sample.h"
 #include "platform/sim/sim_platform.h"
+#include "pointer_views.h"
 #include "shelf_views.h"
 #include "strip_views.h"
 #include "style/look.h"
@@ -219,6 +220,7 @@ std::vector<gallery::View> catalogue() {
     for (gallery::View& view : gallery::captureToolViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::shelfViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::lumbraViews()) all.push_back(std::move(view));
+    for (gallery::View& view : gallery::pointerViews()) all.push_back(std::move(view));
     all.push_back(
         {QStringLiteral("floating-panel"),
          QStringLiteral("FloatingPanel hosting a bar of shared controls"),
