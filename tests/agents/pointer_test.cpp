@@ -238,6 +238,16 @@ TEST_F(PointerTest, KeepsTheRecordWithItsMarkedCaptureInThePointingFolder) {
     EXPECT_EQ(flashes().first()->frame(), Rect(116, 900 - 174, 88, 38));
 }
 
+TEST_F(PointerTest, AWindowStandingForItsElementsIsKeptAndWhyIsLoggedOnce) {
+    desk.innerElementsNote = u"no hay bus de accesibilidad; se toma la ventana"_s;
+    // The title bar: the service answers with the window itself.
+    click(Point{500, 110}, kChord);
+    click(Point{520, 110}, kChord);
+    ASSERT_EQ(pointer->items().size(), 2);
+    EXPECT_EQ(pointer->items().first().frame, Rect(100, 100, 800, 600));
+    EXPECT_EQ(test::logCount(u"señalar: no hay bus de accesibilidad; se toma la ventana"_s), 1);
+}
+
 TEST_F(PointerTest, KeepsTheNewestSixRecordsAndSweepsTheFolder) {
     QDir().mkpath(PointerController::dir());
     for (const char* name : {"stray.png", "bubble.png"}) {
