@@ -44,6 +44,8 @@ packages+=(tmux alacritty)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(xfwm4 fluxbox icewm marco mate-settings-daemon-common metacity i3-wm bspwm
              picom xcompmgr)
+  # The pointer's test reads a GTK button through the accessibility bus.
+  packages+=(at-spi2-core python3-gi gir1.2-gtk-3.0)
   # The audio output's test plays into a PulseAudio null sink and records it back.
   packages+=(pulseaudio pulseaudio-utils)
   # The agent server's test runs the protocol's own client library from npm;

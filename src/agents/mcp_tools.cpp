@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "agents/mcp_tools_internal.h"
+#include "agents/pointer_controller.h"
 #include "app/app_state.h"
 #include "app/defaults_keys.h"
 #include "captures/capture_actions.h"
@@ -195,9 +196,10 @@ Context Context::fromAppState() {
     c.index = []() -> CaptureIndex& { return CaptureIndex::shared(); };
     c.clips = []() -> ClipHistory& { return ClipHistory::shared(); };
     c.framed = [](const QString& path) { return CaptureTools::framed(path); };
-    // TODO(subsystem 9): PointerController::take() once the pointer keeps records;
-    // until then nothing has been pointed at.
-    c.takePointed = [] { return QPair<QList<Pointed>, bool>{}; };
+    c.takePointed = [] {
+        if (!AppState::hasShared()) return QPair<QList<Pointed>, bool>{};
+        return AppState::shared().pointer().take();
+    };
     return c;
 }
 

@@ -10,4 +10,6 @@ target_sources(ordivo PRIVATE
   agents/mcp_window_tools.cpp
   agents/ordivo_mcp.cpp agents/ordivo_mcp.h agents/ordivo_mcp_rpc.cpp
   agents/pointed.cpp agents/pointed.h
+  agents/point_flash.cpp agents/point_flash.h
+  agents/pointer_controller.cpp agents/pointer_controller.h agents/pointer_marks.cpp
 )

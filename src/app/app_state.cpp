@@ -1,6 +1,7 @@
 #include "app/app_state.h"
 
 #include "agents/ask_bubble.h"
+#include "agents/pointer_controller.h"
 #include "app/defaults_keys.h"
 #include "app/log.h"
 #include "app/model/workspace_store.h"
@@ -238,6 +239,19 @@ ConvertRingController& AppState::convertRing() {
 
 SwitcherController& AppState::switcher() {
     return madeOnce(switcher_, *this);
+}
+
+PointerController& AppState::pointer() {
+    if (!pointer_) {
+        pointer_ = std::make_unique<PointerController>([this] { return mode() != Mode::off; });
+        // The question bubble is made on the first Shift click, not before.
+        pointer_->setBubbleLink(
+            {[this](const Pointed& pointed) { askBubble().open(pointed); },
+             [this]() -> std::optional<QString> {
+                 return askBubble_ ? askBubble_->imageName() : std::nullopt;
+             }});
+    }
+    return *pointer_;
 }
 
 FocusController& AppState::focus() {

@@ -130,6 +130,8 @@ class AppState final : public QObject {
     ClipHistory& clipHistory();
     ConvertRingController& convertRing();
     SwitcherController& switcher();
+    // The Super+Alt-click pointer.
+    PointerController& pointer();
     // The focus coach.
     FocusController& focus();
     // The question bubble of Ctrl+Alt+Shift-clicks.
@@ -239,6 +241,7 @@ class AppState final : public QObject {
     std::unique_ptr<ClipHistory> clipHistory_;
     std::unique_ptr<ConvertRingController> convertRing_;
     std::unique_ptr<SwitcherController> switcher_;
+    std::unique_ptr<PointerController> pointer_;
     std::unique_ptr<FocusController> focus_;
     std::unique_ptr<AskBubble> askBubble_;
     std::unique_ptr<DockLock> dockLock_;

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "agents/ordivo_mcp.h"
+#include "agents/pointer_controller.h"
 #include "app/app_state.h"
 #include "app/defaults_keys.h"
 #include "app/hotkey.h"
@@ -106,7 +107,7 @@ void AppState::start(const StartupOptions& options) {
     if (axTrusted_) {
         windows().start();
         dockLock().refresh(screens_);
-        PointerController::shared().start();
+        pointer().start();
     }
     platform.loop().post([] { Onboarding::showIfNeeded(); });
 
@@ -161,7 +162,7 @@ void AppState::permissionTick() {
     windows().start();
     dockLock().refresh(screens_);
     InstantSpaces::refresh();
-    PointerController::shared().start();
+    pointer().start();
 }
 
 void AppState::screensChangedSettle() {

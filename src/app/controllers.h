@@ -60,4 +60,7 @@ class ConvertRingController {
 // The window switcher of the Alt+Tab keys: finding/switcher_controller.h.
 class SwitcherController;
 
+// The Super+Alt-click pointer: agents/pointer_controller.h.
+class PointerController;
+
 }  // namespace ordivo

@@ -10,19 +10,4 @@
 #include "menu/updater.h"
 
 // The process-wide services of features built elsewhere that start-up and
-// the settings observer call. Each is the interface its feature offers; until
-// the feature lands, its calls do nothing.
-namespace ordivo {
-
-// The Command-Option-click pointer.
-class PointerController {
-  public:
-    static PointerController& shared() {
-        static PointerController instance;
-        return instance;
-    }
-    // TODO(subsystem 9): create the click tap once the permission is granted.
-    void start() {}
-};
-
-}  // namespace ordivo
+// the settings observer call.

@@ -119,7 +119,12 @@ class AXObserver {
 // "AXRaise"/"AXMain" send _NET_ACTIVE_WINDOW; "AXHidden" iconifies every
 // window of the process; observers select StructureNotify and PropertyNotify
 // on the windows and SubstructureNotify on the root. The window number is the
-// X window id. Trust is always granted there.
+// X window id. Trust is always granted there. The elements inside a window
+// come from the accessibility bus (AT-SPI, `AtspiElements`): a hit test of an
+// application gives its deepest element at the point, which answers its
+// role, name, description, value, selected text, help, link, parent, window
+// and frame; where the bus is absent or the application shows nothing there,
+// the window under the point stands for it and `innerElementsNote` says why.
 class Accessibility {
   public:
     virtual ~Accessibility() = default;
@@ -150,6 +155,13 @@ class Accessibility {
     // The window-server number of a window element; none when it cannot be
     // read or is 0.
     virtual std::optional<std::uint32_t> windowNumber(const AXElement& element) const = 0;
+    // Why the elements inside this application's windows cannot be read;
+    // the service then answers its hit tests with the window under the
+    // point. Empty when they can be read.
+    virtual QString innerElementsNote(std::int32_t pid) const {
+        (void)pid;
+        return {};
+    }
     // How long calls to the element's application may block, in seconds.
     virtual int setMessagingTimeout(const AXElement& element, double seconds) = 0;
 

@@ -135,6 +135,10 @@ struct EventTapOptions {
     // combinations, and the key-up events of the same keys (by key code
     // alone: the modifiers may be released first).
     QList<KeyCombination> keys;
+    // When not empty, the tap sees only the left-button presses made while
+    // exactly one of these modifier combinations is held, and the
+    // left-button releases.
+    QList<std::uint64_t> clickModifiers;
 };
 
 // The modifier flags that tell combinations apart (caps lock does not).
@@ -148,6 +152,12 @@ inline bool tapSees(const EventTapOptions& options, const InputEvent& event) {
     if (options.wheelModifiers && event.type == EventType::ScrollWheel &&
         held != (*options.wheelModifiers & combinationFlags)) {
         return false;
+    }
+    if (!options.clickModifiers.isEmpty() && event.type == EventType::LeftMouseDown) {
+        bool listed = false;
+        for (std::uint64_t m : options.clickModifiers)
+            listed = listed || (m & combinationFlags) == held;
+        if (!listed) return false;
     }
     if (options.keys.isEmpty()) return true;
     if (event.type != EventType::KeyDown && event.type != EventType::KeyUp) return true;
@@ -224,7 +234,14 @@ struct PointerBarrier {
 //    on to it. Scrolls made without the modifiers are seen only as the rest
 //    of a run;
 //  * key taps (`keys`, mask KeyDown/KeyUp): synchronous grabs of those
-//    combinations, answered the same way.
+//    combinations, answered the same way;
+//  * click taps (`clickModifiers`, mask LeftMouseDown/LeftMouseUp): a
+//    synchronous grab of button 1 with each combination (× lock variants).
+//    A press the callback answers none to is swallowed and the grab stays
+//    active until the button's release, which then reaches the callback
+//    too and is swallowed whatever it answers; any other answer replays the
+//    press to the window under the pointer, which then gets the release
+//    itself. Clicks with other modifiers never reach the callback.
 // Any other mask or option gives no tap, so that the caller's own
 // fallback runs.
 class Input {

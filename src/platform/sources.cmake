@@ -44,6 +44,7 @@ target_sources(ordivo_platform PRIVATE
   platform/file_manager.cpp platform/file_manager.h
   platform/folder_watch.cpp platform/folder_watch.h
   platform/trash.cpp platform/trash.h
+  platform/atspi_elements.cpp platform/atspi_elements.h
 )
 # Until the folder watcher lands: watches nothing.
 

@@ -6,6 +6,7 @@ ordivo_add_test(agents_tests
   agents/mcp_client.h
   agents/mcp_server_test.cpp
   agents/mcp_tools_test.cpp
+  agents/pointer_test.cpp
   captures/capture_files.h
 )
 

@@ -87,8 +87,12 @@ add_test(NAME x11.x11_capture_fallback_tests
          COMMAND ${ORDIVO_X11_WRAPPER} --without COMPOSITE --without MIT-SHM
                  $<TARGET_FILE:x11_capture_fallback_tests>)
 set_tests_properties(x11.x11_capture_fallback_tests PROPERTIES TIMEOUT 180 LABELS x11)
-ordivo_add_x11_test(x11_input_tests x11 x11/input_test.cpp)
+ordivo_add_x11_test(x11_input_tests x11 x11/input_test.cpp x11/pointer_test.cpp)
 target_link_libraries(x11_input_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)
+# The pointer's test describes a GTK button through the accessibility bus.
+target_link_libraries(x11_input_tests PRIVATE Qt6::DBus)
+target_compile_definitions(x11_input_tests PRIVATE
+  ORDIVO_ATSPI_BUTTON="${CMAKE_CURRENT_SOURCE_DIR}/x11/atspi_button.py")
 # The window drawer at a screen edge and the Alt+Tab switcher.
 ordivo_add_x11_test(x11_drawer_tests x11 x11/drawer_test.cpp)
 target_link_libraries(x11_drawer_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)

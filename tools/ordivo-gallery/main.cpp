@@ -31,6 +31,7 @@
 #include "settings_workspace_views.h"
 #include "platform/sim/sim_platform.h"
 #include "settings_system_views.h"
+#include "pointer_views.h"
 #include "shelf_views.h"
 #include "strip_views.h"
 #include "style/look.h"
@@ -227,6 +228,7 @@ std::vector<gallery::View> catalogue() {
     for (gallery::View& view : gallery::settingsViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::settingsWorkspaceViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::bubbleViews()) all.push_back(std::move(view));
+    for (gallery::View& view : gallery::pointerViews()) all.push_back(std::move(view));
     all.push_back(
         {QStringLiteral("floating-panel"),
          QStringLiteral("FloatingPanel hosting a bar of shared controls"),

@@ -84,6 +84,8 @@ struct WindowSetup {
     // None: the desktop shown where the window's centre is; 0: no desktop.
     std::optional<std::int64_t> desktop;
     int layer = 0;
+    // The window server's alpha of the window.
+    double alpha = 1;
 };
 
 struct AppSetup {
@@ -103,6 +105,19 @@ struct AppSetup {
     // The process behind the application, as a process list shows it.
     QString commandLine;
     std::int32_t parentPid = 1;
+    // Fault switch: asking the application for the element at a point fails
+    // with this code (0: it answers).
+    int elementAtPositionError = 0;
+};
+
+// One element inside a window, as a test scripts it for hit tests and
+// descriptions: the attributes it answers ("AXRole", "AXTitle", "AXValue",
+// ...; "AXParent" and "AXWindow" come from where it was added) and its frame
+// in accessibility coordinates, from which "AXPosition" and "AXSize" come.
+// Without a frame it has no position or size and no hit test finds it.
+struct ElementSetup {
+    QHash<QString, AXValue> attributes;
+    std::optional<Rect> frame;
 };
 
 // An application that can be opened by its location.
@@ -229,6 +244,17 @@ class Desktop {
     // The window server's list, front to back.
     QList<WindowInfo> windowList(bool onScreenOnly) const;
 
+    // --- Elements inside windows. `parent` is a window or an element added
+    // before; a hit test of the application finds the deepest element whose
+    // frame holds the point, the later of two siblings first.
+    AXElement addElement(const AXElement& parent, const ElementSetup& setup);
+    // The applications asked for the element at a point, in order (under
+    // the lock, like `axReads`).
+    QList<std::int32_t> hitTests;
+    // What the service says when it cannot read inside an application's
+    // windows; empty: it can.
+    QString innerElementsNote;
+
     // --- Accessibility switches and records.
     void setTrusted(bool trusted);
     bool trusted() const;
@@ -330,6 +356,7 @@ class Desktop {
     struct Tap;
     struct Monitor;
     struct HotKey;
+    struct Element;
 
     using Lock = std::lock_guard<std::recursive_mutex>;
     Window* findWindow(const AXElement& element) const;
@@ -381,6 +408,8 @@ class Desktop {
     std::unordered_map<std::uint64_t, std::unique_ptr<Window>> windows_;
     std::map<std::uint64_t, Window*> stack_;
     std::map<std::uint32_t, std::vector<Window*>> byNumber_;
+    // Scripted elements by the identity they were given.
+    std::unordered_map<std::uint64_t, std::unique_ptr<Element>> elements_;
     std::uint64_t nextWindow_ = 1;
     std::uint64_t nextStamp_ = 1;
     std::uint32_t nextNumber_ = 100;

@@ -243,6 +243,26 @@ AXElement Desktop::addWindow(std::int32_t pid, const WindowSetup& setup) {
     return element;
 }
 
+AXElement Desktop::addElement(const AXElement& parent, const ElementSetup& setup) {
+    const Lock lock(mutex_);
+    auto e = std::make_unique<Element>();
+    if (const Window* w = findWindow(parent); w && parent.kind() == AXElement::Kind::Window) {
+        e->window = parent;
+    } else if (const auto it = elements_.find(parent.id()); it != elements_.end()) {
+        e->window = it->second->window;
+    } else {
+        return AXElement();
+    }
+    const std::uint64_t id = scriptedElementBit | (elements_.size() + 1);
+    e->self = AXElement(AXElement::Kind::Other, parent.ownerPid(), id);
+    e->parent = parent;
+    e->setup = setup;
+    if (parent.kind() == AXElement::Kind::Other) elements_[parent.id()]->children.append(e->self);
+    const AXElement self = e->self;
+    elements_.emplace(id, std::move(e));
+    return self;
+}
+
 void Desktop::removeWindow(Window* w, bool notify) {
     if (!w) return;
     const AXElement element = w->element();
@@ -410,6 +430,7 @@ QList<WindowInfo> Desktop::windowList(bool onScreenOnly) const {
         // first screen is the main display.
         info.bounds = w.setup.frame;
         info.layer = w.setup.layer;
+        info.alpha = w.setup.alpha;
         info.name = w.setup.title;
         out.append(info);
     }

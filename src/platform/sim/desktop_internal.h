@@ -37,6 +37,14 @@ struct Desktop::App {
     std::map<std::uint64_t, Window*> windows;  // by stacking stamp, back to front
 };
 
+struct Desktop::Element {
+    AXElement self;
+    AXElement parent;
+    AXElement window;
+    ElementSetup setup;
+    QList<AXElement> children;  // in the order they were added
+};
+
 struct Desktop::SpaceSet {
     std::optional<std::uint32_t> display;  // none: the shared set
     std::vector<DesktopSetup> desktops;
@@ -71,6 +79,8 @@ inline constexpr std::uint64_t contentPart = 2;
 inline AXElement partOf(const AXElement& window, std::uint64_t part) {
     return AXElement(AXElement::Kind::Other, window.ownerPid(), (window.id() << 2) | part);
 }
+// Scripted elements carry this bit; window parts never do.
+inline constexpr std::uint64_t scriptedElementBit = 1ull << 62;
 
 class SimObserver final : public AXObserver {
   public:
@@ -112,6 +122,7 @@ class SimAccessibility final : public Accessibility {
     AXResult<AXElement> elementAtPosition(const AXElement& root, Point point) const override;
     std::optional<std::int32_t> pid(const AXElement& element) const override;
     std::optional<std::uint32_t> windowNumber(const AXElement& element) const override;
+    QString innerElementsNote(std::int32_t) const override { return d_.innerElementsNote; }
     int setMessagingTimeout(const AXElement& element, double seconds) override;
     AXResult<std::shared_ptr<AXObserver>> createObserver(std::int32_t pid,
                                                          AXObserver::Callback callback) override;
@@ -120,6 +131,9 @@ class SimAccessibility final : public Accessibility {
     AXResult<AXValue> readWindow(const Desktop::Window& w, const QString& attribute) const;
     AXResult<AXValue> readApp(const Desktop::App& app, const QString& attribute) const;
     AXResult<AXValue> readPart(const AXElement& element, const QString& attribute) const;
+    AXResult<AXValue> readElement(const AXElement& element, const QString& attribute) const;
+    // The deepest scripted element under `p` among `elements`, if any.
+    std::optional<AXElement> deepestAt(const QList<AXElement>& elements, Point p) const;
     int writeWindow(Desktop::Window& w, const QString& attribute, const AXValue& value);
     int writeApp(Desktop::App& app, const QString& attribute, const AXValue& value);
     int record(const AXElement& element, const QString& name, std::optional<AXValue> value,

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "platform/sim/desktop_internal.h"
@@ -61,6 +62,7 @@ AXResult<AXValue> SimAccessibility::copyAttribute(const AXElement& element,
             return readWindow(*w, attribute);
         }
         case Kind::Other:
+            if (element.id() & scriptedElementBit) return readElement(element, attribute);
             return readPart(element, attribute);
         case Kind::None:
             break;
@@ -138,6 +140,35 @@ AXResult<AXValue> SimAccessibility::readPart(const AXElement& element,
         return value(QStringLiteral("AXGroup"));
     }
     return error(AXError::attributeUnsupported);
+}
+
+AXResult<AXValue> SimAccessibility::readElement(const AXElement& element,
+                                                const QString& attribute) const {
+    const auto it = d_.elements_.find(element.id());
+    if (it == d_.elements_.end() || !d_.findWindow(it->second->window)) {
+        return error(AXError::invalidElement);
+    }
+    const Desktop::Element& e = *it->second;
+    if (attribute == QLatin1String("AXParent")) return value(e.parent);
+    if (attribute == QLatin1String("AXWindow")) return value(e.window);
+    if (attribute == QLatin1String("AXPosition") || attribute == QLatin1String("AXSize")) {
+        if (!e.setup.frame) return error(AXError::noValue);
+        if (attribute == QLatin1String("AXPosition")) return value(e.setup.frame->origin);
+        return value(e.setup.frame->size);
+    }
+    const auto found = e.setup.attributes.constFind(attribute);
+    if (found == e.setup.attributes.cend()) return error(AXError::attributeUnsupported);
+    return value(*found);
+}
+
+std::optional<AXElement> SimAccessibility::deepestAt(const QList<AXElement>& elements,
+                                                     Point p) const {
+    for (auto it = elements.crbegin(); it != elements.crend(); ++it) {
+        const Desktop::Element& e = *d_.elements_.at(it->id());
+        if (!e.setup.frame || !e.setup.frame->contains(p)) continue;
+        return deepestAt(e.children, p).value_or(e.self);
+    }
+    return std::nullopt;
 }
 
 int SimAccessibility::record(const AXElement& element, const QString& name,
@@ -266,11 +297,27 @@ int SimAccessibility::performAction(const AXElement& element, const QString& act
 AXResult<AXElement> SimAccessibility::elementAtPosition(const AXElement& root, Point p) const {
     const Desktop::Lock lock(d_.mutex_);
     if (!d_.trusted_) return AXResult<AXElement>::error(AXError::apiDisabled);
+    if (root.kind() == Kind::Application) {
+        d_.hitTests.append(root.ownerPid());
+        const Desktop::App* app = d_.findApp(root.ownerPid());
+        if (app && app->setup.elementAtPositionError != 0) {
+            return AXResult<AXElement>::error(app->setup.elementAtPositionError);
+        }
+    }
     for (auto it = d_.stack_.crbegin(); it != d_.stack_.crend(); ++it) {
         const Desktop::Window* w = it->second;
         const AXElement e = w->element();
         if (root.kind() == Kind::Application && e.ownerPid() != root.ownerPid()) continue;
         if (!d_.onScreen(*w) || !w->setup.frame.contains(p)) continue;
+        QList<AXElement> top;
+        for (const auto& [id, element] : d_.elements_) {
+            if (element->parent == e) top.append(element->self);
+        }
+        std::sort(top.begin(), top.end(),
+                  [](const AXElement& a, const AXElement& b) { return a.id() < b.id(); });
+        if (const std::optional<AXElement> inner = deepestAt(top, p)) {
+            return AXResult<AXElement>::ok(*inner);
+        }
         // The title bar belongs to the window itself; below it lies content.
         if (p.y < w->setup.frame.minY() + 28) return AXResult<AXElement>::ok(e);
         return AXResult<AXElement>::ok(partOf(e, contentPart));

@@ -13,6 +13,8 @@ namespace {
 constexpr std::uint64_t kCloseButton = 1;
 constexpr std::uint64_t kContent = 2;
 constexpr std::uint64_t kForeign = 3;  // a top-level that is no managed client
+// Elements read from the accessibility bus carry no part bits.
+constexpr std::uint64_t kInner = 0;
 
 template <typename T>
 AXResult<AXValue> value(T v) {
@@ -104,11 +106,47 @@ AXResult<AXValue> X11Accessibility::copyAttribute(const AXElement& element,
         case AXElement::Kind::Window:
             return windowAttribute(element, attribute);
         case AXElement::Kind::Other:
+            if ((element.id() & 3u) == kInner) return innerAttribute(element, attribute);
             return partAttribute(element, attribute);
         case AXElement::Kind::None:
             break;
     }
     return error(AXError::invalidElement);
+}
+
+AXResult<AXValue> X11Accessibility::innerAttribute(const AXElement& element,
+                                                   const QString& attribute) const {
+    const AtspiElements::Id id = element.id() >> 2;
+    const auto inner = [&element](AtspiElements::Id found) {
+        return AXElement(AXElement::Kind::Other, element.ownerPid(), found << 2);
+    };
+    if (attribute == QLatin1String("AXParent")) {
+        const std::optional<AtspiElements::Parent> parent = inner_->parent(id);
+        if (!parent) return error(AXError::noValue);
+        if (parent->application) return value(application(element.ownerPid()));
+        return value(inner(*parent->element));
+    }
+    if (attribute == QLatin1String("AXWindow")) {
+        const std::optional<AtspiElements::Id> window = inner_->window(id);
+        if (!window) return error(AXError::noValue);
+        return value(inner(*window));
+    }
+    if (attribute == QLatin1String("AXPosition") || attribute == QLatin1String("AXSize")) {
+        const std::optional<QRect> frame = inner_->frame(id);
+        if (!frame || frame->width() <= 0 || frame->height() <= 0) return error(AXError::noValue);
+        const QPoint origin = b_->origin();
+        if (attribute == QLatin1String("AXPosition")) {
+            return value(Point{double(frame->x() - origin.x()), double(frame->y() - origin.y())});
+        }
+        return value(Size{double(frame->width()), double(frame->height())});
+    }
+    return inner_->attribute(id, attribute);
+}
+
+QString X11Accessibility::innerElementsNote(std::int32_t pid) const {
+    std::lock_guard lock(notesMutex_);
+    const QString why = notes_.value(pid);
+    return why.isEmpty() ? why : why + QStringLiteral("; se toma la ventana");
 }
 
 AXElementList X11Accessibility::windowsOf(std::int32_t pid) const {
@@ -170,6 +208,7 @@ AXResult<AXValue> X11Accessibility::windowAttribute(const AXElement& element,
         return value(Size{double(frame->width()), double(frame->height())});
     }
     if (attribute == QLatin1String("AXRole")) return value(QStringLiteral("AXWindow"));
+    if (attribute == QLatin1String("AXRoleDescription")) return value(QStringLiteral("window"));
     if (attribute == QLatin1String("AXWindow")) return value(element);
     if (attribute == QLatin1String("AXParent")) return value(application(element.ownerPid()));
     if (attribute == QLatin1String("AXFocused")) return value(b_->activeWindow() == *window);
@@ -323,7 +362,9 @@ std::optional<std::int32_t> X11Accessibility::pid(const AXElement& element) cons
             if (!b_->resolve(element)) return std::nullopt;
             return element.ownerPid();
         case AXElement::Kind::Other:
-            if ((element.id() & 3u) == kForeign) return element.ownerPid();
+            if ((element.id() & 3u) == kForeign || (element.id() & 3u) == kInner) {
+                return element.ownerPid();
+            }
             if (!b_->resolve(
                     AXElement(AXElement::Kind::Window, element.ownerPid(), element.id() >> 2))) {
                 return std::nullopt;

@@ -15,6 +15,9 @@ constexpr std::uint16_t kButton1 = 0x100;
 constexpr std::uint16_t kButton2 = 0x200;
 constexpr std::uint16_t kButton3 = 0x400;
 
+// The grab handlers' code of a left click (key codes are positive, the wheel -1).
+constexpr int kClickCode = -2;
+
 // What the raw events can be turned into.
 constexpr EventMask kRawTypes =
     eventMask({EventType::LeftMouseDown, EventType::LeftMouseUp, EventType::RightMouseDown,
@@ -354,7 +357,7 @@ void X11Input::deliver(InputEvent event) {
 
 std::unique_ptr<EventTap> X11Input::createEventTap(const EventTapOptions& options,
                                                    TapCallback callback) {
-    if (options.wheelModifiers || !options.keys.isEmpty()) {
+    if (options.wheelModifiers || !options.keys.isEmpty() || !options.clickModifiers.isEmpty()) {
         return grabTap(options, std::move(callback));
     }
     if (!options.listenOnly || options.mask == 0 || (options.mask & ~kRawTypes) != 0) {
@@ -372,8 +375,12 @@ std::unique_ptr<EventTap> X11Input::grabTap(const EventTapOptions& options, TapC
     const EventMask wheel = eventMaskBit(EventType::ScrollWheel);
     const bool isWheel = options.wheelModifiers && options.keys.isEmpty() && options.mask == wheel;
     const bool isKeys = !options.wheelModifiers && !options.keys.isEmpty() && options.mask != 0 &&
-                        (options.mask & ~kKeyTypes) == 0;
-    if (!isWheel && !isKeys) return nullptr;
+                        (options.mask & ~kKeyTypes) == 0 && options.clickModifiers.isEmpty();
+    const EventMask clicks = eventMask({EventType::LeftMouseDown, EventType::LeftMouseUp});
+    const bool isClick = !options.wheelModifiers && options.keys.isEmpty() &&
+                         !options.clickModifiers.isEmpty() && options.mask != 0 &&
+                         (options.mask & ~clicks) == 0;
+    if (!isWheel && !isKeys && !isClick) return nullptr;
     const std::shared_ptr<InputHub> hub = hub_;
     const bool listenOnly = options.listenOnly;
     const EventMask mask = options.mask;
@@ -391,7 +398,10 @@ std::unique_ptr<EventTap> X11Input::grabTap(const EventTapOptions& options, TapC
         e.globalLocation = hub->globalOf(g.root);
         e.modifierFlags = flagsOfMask(g.state, hub->keyMap().bits());
         e.timestamp = hub->loop().now();
-        if (keyCode < 0) {
+        if (keyCode == kClickCode) {
+            e.type = g.released ? EventType::LeftMouseUp : EventType::LeftMouseDown;
+            e.clickCount = 1;
+        } else if (keyCode < 0) {
             wheelDeltas(g.detail, e);
         } else {
             e.type = g.released ? EventType::KeyUp : EventType::KeyDown;
@@ -412,6 +422,14 @@ std::unique_ptr<EventTap> X11Input::grabTap(const EventTapOptions& options, TapC
             const std::optional<bool> emulated = smooth->phases.emulatedClick();
             return emulated ? *emulated : handler(-1, e);
         };
+        grabs.append(g);
+    }
+    for (std::uint64_t flags : options.clickModifiers) {
+        auto g = std::make_shared<Grab>();
+        g->kind = Grab::Kind::Click;
+        g->flags = flags;
+        g->sync = true;
+        g->handler = [handler](const GrabEvent& e) { return handler(kClickCode, e); };
         grabs.append(g);
     }
     for (const KeyCombination& k : options.keys) {

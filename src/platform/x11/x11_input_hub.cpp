@@ -12,6 +12,7 @@
 #include <QSocketNotifier>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/hotkeys.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr std::uint8_t kFirstWheelButton = 4;
 constexpr std::uint8_t kLastWheelButton = 7;
+constexpr std::uint8_t kLeftButton = 1;
 
 }  // namespace
 
@@ -192,6 +194,8 @@ void InputHub::dispatch() {
             keyEvent(reinterpret_cast<xcb_key_press_event_t*>(e), type == XCB_KEY_RELEASE);
         } else if (type == XCB_BUTTON_PRESS) {
             buttonPress(reinterpret_cast<xcb_button_press_event_t*>(e));
+        } else if (type == XCB_BUTTON_RELEASE) {
+            buttonRelease(reinterpret_cast<xcb_button_release_event_t*>(e));
         } else if (type == XCB_MAPPING_NOTIFY) {
             const auto* m = reinterpret_cast<xcb_mapping_notify_event_t*>(e);
             if (m->request != XCB_MAPPING_POINTER) mappingChanged = true;
@@ -239,12 +243,24 @@ void InputHub::keyEvent(const xcb_key_press_event_t* e, bool released) {
 }
 
 void InputHub::buttonPress(const xcb_button_press_event_t* e) {
-    const std::shared_ptr<Grab> grab = grabHolding(Grab::Kind::Wheel, e->detail, e->state);
+    const bool left = e->detail == kLeftButton;
+    std::shared_ptr<Grab> grab =
+        grabHolding(left ? Grab::Kind::Click : Grab::Kind::Wheel, e->detail, e->state);
     bool passOn = true;
     if (grab && grab->handler) {
         passOn = grab->handler(GrabEvent{false, e->detail, e->state, {e->root_x, e->root_y}});
     }
+    // A swallowed press keeps the pointer grabbed: its release comes to us.
+    if (left && grab && !passOn) clickDown_ = grab;
     allow(passOn ? XCB_ALLOW_REPLAY_POINTER : XCB_ALLOW_ASYNC_POINTER, e->time);
+}
+
+void InputHub::buttonRelease(const xcb_button_release_event_t* e) {
+    if (e->detail != kLeftButton) return;
+    const std::shared_ptr<Grab> grab = std::exchange(clickDown_, {}).lock();
+    if (grab && grab->handler) {
+        grab->handler(GrabEvent{true, e->detail, e->state, {e->root_x, e->root_y}});
+    }
 }
 
 void InputHub::allow(std::uint8_t mode, xcb_timestamp_t time) {
@@ -287,6 +303,8 @@ bool InputHub::acquire(Grab& grab) {
     QList<std::uint8_t> targets;
     if (grab.kind == Grab::Kind::Key) {
         for (xcb_keycode_t k : keyMap_->keycodes(grab.keyCode)) targets.append(k);
+    } else if (grab.kind == Grab::Kind::Click) {
+        targets.append(kLeftButton);
     } else {
         for (std::uint8_t b = kFirstWheelButton; b <= kLastWheelButton; ++b) targets.append(b);
     }

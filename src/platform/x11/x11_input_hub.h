@@ -55,14 +55,14 @@ class KeyMap {
 // A press or release that a grab brought us.
 struct GrabEvent {
     bool released = false;
-    std::uint8_t detail = 0;  // keycode, or button for wheel grabs
+    std::uint8_t detail = 0;  // keycode, or button for wheel and click grabs
     std::uint16_t state = 0;  // modifiers and buttons before the event
     QPoint root;              // the pointer, root coordinates
 };
 
 // One passive grab, renewed by the hub when the keyboard map changes.
 struct Grab {
-    enum class Kind { Key, Wheel };
+    enum class Kind { Key, Wheel, Click };
     Kind kind = Kind::Key;
     int keyCode = 0;  // Key: the positional key code
     // ModifierFlag bits: the X mask follows the keyboard's modifier map.
@@ -125,6 +125,7 @@ class InputHub : public std::enable_shared_from_this<InputHub> {
     void drainLater();
     void keyEvent(const xcb_key_press_event_t* e, bool released);
     void buttonPress(const xcb_button_press_event_t* e);
+    void buttonRelease(const xcb_button_release_event_t* e);
     void keymapChanged();
     // Sends the grab requests of `grab` and checks them; false (with
     // nothing held) when one of them was refused.
@@ -144,6 +145,8 @@ class InputHub : public std::enable_shared_from_this<InputHub> {
     QList<std::shared_ptr<Grab>> grabs_;
     // Keys pressed through a grab, until their release.
     QHash<xcb_keycode_t, std::weak_ptr<Grab>> down_;
+    // The click grab whose press was swallowed, until the button's release.
+    std::weak_ptr<Grab> clickDown_;
     RawHandler raw_;
     std::function<void()> drained_;
     QList<std::uint32_t> barriers_;

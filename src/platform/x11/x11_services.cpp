@@ -263,6 +263,21 @@ AXResult<AXElement> X11Accessibility::elementAtPosition(const AXElement& root, P
     const QPoint origin = b_->origin();
     const QPoint p(int(std::floor(point.x)) + origin.x(), int(std::floor(point.y)) + origin.y());
     if (root.kind() == AXElement::Kind::Application) {
+        // The elements inside the window where the application shows them on
+        // the accessibility bus; otherwise the window itself.
+        QString why;
+        if (const auto inner = inner_->elementAt(root.ownerPid(), p, &why)) {
+            {
+                std::lock_guard lock(notesMutex_);
+                notes_.remove(root.ownerPid());
+            }
+            return AXResult<AXElement>::ok(
+                AXElement(AXElement::Kind::Other, root.ownerPid(), *inner << 2));
+        }
+        {
+            std::lock_guard lock(notesMutex_);
+            notes_.insert(root.ownerPid(), why);
+        }
         const QList<xcb_window_t> stacking = b_->stacking();
         const QList<ClientInfo> infos = b_->clientInfo(stacking);
         for (qsizetype i = 0; i < stacking.size(); ++i) {

@@ -2,10 +2,13 @@
 
 // The X11 desktop services. Internal to src/platform/x11/.
 
+#include <QHash>
 #include <memory>
+#include <mutex>
 
 #include "platform/accessibility.h"
 #include "platform/applications.h"
+#include "platform/atspi_elements.h"
 #include "platform/desktops.h"
 #include "platform/qt_services.h"
 #include "platform/window_server.h"
@@ -31,17 +34,24 @@ class X11Accessibility final : public Accessibility {
     AXResult<AXElement> elementAtPosition(const AXElement& root, Point point) const override;
     std::optional<std::int32_t> pid(const AXElement& element) const override;
     std::optional<std::uint32_t> windowNumber(const AXElement& element) const override;
+    QString innerElementsNote(std::int32_t pid) const override;
     int setMessagingTimeout(const AXElement& element, double seconds) override;
     AXResult<std::shared_ptr<AXObserver>> createObserver(std::int32_t pid,
                                                          AXObserver::Callback callback) override;
 
   private:
     AXElementList windowsOf(std::int32_t pid) const;
+    AXResult<AXValue> innerAttribute(const AXElement& element, const QString& attribute) const;
     AXResult<AXValue> applicationAttribute(std::int32_t pid, const QString& attribute) const;
     AXResult<AXValue> windowAttribute(const AXElement& element, const QString& attribute) const;
     AXResult<AXValue> partAttribute(const AXElement& element, const QString& attribute) const;
 
     std::shared_ptr<Backend> b_;
+    // The elements inside windows, from the accessibility bus.
+    std::unique_ptr<AtspiElements> inner_ = std::make_unique<AtspiElements>();
+    // Why the last hit test of each process gave its window.
+    mutable std::mutex notesMutex_;
+    mutable QHash<std::int32_t, QString> notes_;
 };
 
 class X11WindowServer final : public WindowServer {
