@@ -21,6 +21,7 @@
 #include "entry_views.h"
 #include "finding_views.h"
 #include "focus_views.h"
+#include "fan_views.h"
 #include "lumbra_views.h"
 #include "menu_views.h"
 #include "notes_views.h"
@@ -219,6 +220,7 @@ std::vector<gallery::View> catalogue() {
     for (gallery::View& view : gallery::captureToolViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::shelfViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::lumbraViews()) all.push_back(std::move(view));
+    for (gallery::View& view : gallery::fanViews()) all.push_back(std::move(view));
     all.push_back(
         {QStringLiteral("floating-panel"),
          QStringLiteral("FloatingPanel hosting a bar of shared controls"),
