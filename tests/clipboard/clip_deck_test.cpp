@@ -32,10 +32,11 @@ class ClipDeckTest : public test::AppStateTest {
         desk.injectMouse(EventType::MouseMoved, p);
         platform.clock().runPending();
     }
-    // Four quick strokes of 60 pt: a shake at any sensitivity but low.
+    // Four quick strokes of 30 pt, the last one ending the shake at medium
+    // sensitivity (low needs longer strokes).
     void shake(Point around = Point(960, 540)) {
-        for (int i = 0; i < 8; ++i) {
-            pointAt(Point(around.x + (i % 2 ? 30 : -30), around.y));
+        for (int i = 0; i < 6; ++i) {
+            pointAt(Point(around.x + (i % 2 ? 15 : -15), around.y));
             advance(0.01);
         }
     }
@@ -64,35 +65,39 @@ class ClipDeckTest : public test::AppStateTest {
 TEST_F(ClipDeckTest, AShakeOpensTheFanOnlyWhenNothingElseHoldsThePointer) {
     struct Case {
         const char* why;
-        std::function<void(ClipDeckTest&)> arrange;
+        std::function<void()> arrange;
         bool opens;
+        // Whether the recognizer saw the strokes at all.
+        bool fed = false;
     } cases[] = {
-        {"all clear", [](ClipDeckTest&) {}, true},
+        {"all clear", [] {}, true},
         {"the grid editor is up",
-         [](ClipDeckTest& t) { t.state->setMode(AppState::Mode::grid); }, false},
+         [this] { state->setMode(AppState::Mode::grid); }, false},
         {"the window overlay is up",
-         [](ClipDeckTest& t) { t.state->setMode(AppState::Mode::windows); }, false},
-        {"Accessibility is not trusted", [](ClipDeckTest& t) { t.state->setAxTrusted(false); },
+         [this] { state->setMode(AppState::Mode::windows); }, false},
+        {"Accessibility is not trusted", [this] { state->setAxTrusted(false); },
          false},
         {"the shake is turned off",
-         [](ClipDeckTest& t) { t.platform.defaults().set(Keys::clipDeck, false); }, false},
+         [this] { platform.defaults().set(Keys::clipDeck, false); }, false},
         {"a button is held",
-         [](ClipDeckTest& t) {
-             t.desk.injectMouse(EventType::LeftMouseDown, Point(900, 540));
+         [this] {
+             desk.injectMouse(EventType::LeftMouseDown, Point(900, 540));
          },
          false},
-        {"the sensitivity is low (strokes of 60 pt are too short)",
-         [](ClipDeckTest& t) {
-             t.platform.defaults().set(Keys::clipShakeSensitivity, QStringLiteral("low"));
+        {"the sensitivity is low (strokes of 30 pt are too short)",
+         [this] {
+             platform.defaults().set(Keys::clipShakeSensitivity, QStringLiteral("low"));
          },
-         false},
+         false, true},
     };
     copy(QStringLiteral("algo"));
     for (const Case& c : cases) {
-        c.arrange(*this);
+        c.arrange();
         shake();
         EXPECT_EQ(deck().isOpen(), c.opens) << c.why;
-        if (!c.opens) EXPECT_FALSE(deck().recognizer().legStart) << c.why << ": kept idle";
+        if (!c.opens) {
+            EXPECT_EQ(bool(deck().recognizer().legStart), c.fed) << c.why;
+        }
         deck().close();
         state->setMode(AppState::Mode::off);
         state->setAxTrusted(true);
@@ -254,31 +259,31 @@ TEST_F(ClipDeckTest, APickWithoutAPasteOnlyFillsTheClipboard) {
     copy(QStringLiteral("texto"));
     struct Case {
         const char* why;
-        std::function<void(ClipDeckTest&)> arrange;
+        std::function<void()> arrange;
         // After the pick.
-        std::function<void(ClipDeckTest&)> meanwhile;
+        std::function<void()> meanwhile;
         std::int32_t front;
         QStringList log;
     } cases[] = {
         {"paste on pick turned off",
-         [](ClipDeckTest& t) { t.platform.defaults().set(Keys::clipPasteOnPick, false); },
+         [this] { platform.defaults().set(Keys::clipPasteOnPick, false); },
          {}, other, {}},
-        {"Ordivo itself was in front", [](ClipDeckTest& t) { t.desk.activate(t.desk.ownPid()); },
+        {"Ordivo itself was in front", [this] { desk.activate(desk.ownPid()); },
          {}, other, {}},
         {"the target lost the front before the paste", {},
-         [other](ClipDeckTest& t) { t.desk.activate(other); }, other,
+         [this, other] { desk.activate(other); }, other,
          {QStringLiteral("abanico: org.ejemplo.editor ya no está al frente, queda en el "
                          "portapapeles")}},
     };
     for (const Case& c : cases) {
         desk.activate(editor);
-        if (c.arrange) c.arrange(*this);
+        if (c.arrange) c.arrange();
         deck().open();
         desk.activate(other);
         platform.pasteboard().clearContents();
         QFile::remove(Log::filePath());
         deck().pick(state->clipHistory().items().first());
-        if (c.meanwhile) c.meanwhile(*this);
+        if (c.meanwhile) c.meanwhile();
         advance(1);
         EXPECT_EQ(platform.pasteboard().string(), QStringLiteral("texto")) << c.why;
         EXPECT_EQ(desk.frontmostPid(), c.front) << c.why;

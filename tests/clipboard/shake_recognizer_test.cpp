@@ -87,7 +87,9 @@ TEST(ShakeRecognizer, AnswersEachSampleAsTheThresholdsSay) {
         for (size_t i = 0; i < c.samples.size(); ++i) {
             const Result r = shake.feed(c.samples[i].x, c.samples[i].t);
             EXPECT_EQ(r.fired, c.results[i].fired) << c.why << ", sample " << i;
-            if (!r.fired) EXPECT_NEAR(r.progress, c.results[i].progress, 1e-9) << c.why << ", sample " << i;
+            if (!r.fired) {
+                EXPECT_NEAR(r.progress, c.results[i].progress, 1e-9) << c.why << ", sample " << i;
+            }
         }
     }
 }
