@@ -276,7 +276,13 @@ void ClipCard::paintFiles(QPainter& p, const QRectF& box) const {
     qreal y = box.top();
     for (qsizetype i = 0; i < std::min<qsizetype>(paths.size(), fileRows); ++i) {
         const QIcon icon = Platform::current().apps().iconForFile(paths[i]);
-        icon.paint(&p, QRectF(box.left(), y, kFileIcon, kFileIcon).toRect());
+        const QRectF iconBox(box.left(), y, kFileIcon, kFileIcon);
+        if (icon.isNull()) {
+            // Where the desktop has no icon for the file, a plain document.
+            Symbols::paint(p, iconBox, QStringLiteral("doc.richtext"), 13, Theme::Ink::tertiary());
+        } else {
+            icon.paint(&p, iconBox.toRect());
+        }
         const qreal x = box.left() + kFileIcon + kFileSpacing;
         p.setFont(nameFont);
         p.setPen(Theme::Ink::primary());
