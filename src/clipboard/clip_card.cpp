@@ -40,7 +40,8 @@ QFont chipFont() {
 
 qreal chipWidth(const QString& title) {
     qreal w = kChipPadding * 2 + Symbols::side(10);
-    if (!title.isEmpty()) w += kChipIconSpacing + QFontMetricsF(chipFont()).horizontalAdvance(title);
+    if (!title.isEmpty())
+        w += kChipIconSpacing + QFontMetricsF(chipFont()).horizontalAdvance(title);
     return std::ceil(w);
 }
 
@@ -138,8 +139,11 @@ QList<ClipCard::Chip> ClipCard::chips() const {
     const bool titled = actions_.size() <= 1;
     for (qsizetype i = 0; i < actions_.size(); ++i) {
         const ClipAction& action = actions_[i];
-        Chip chip{actionSymbol(action.kind()), titled ? action.title() : QString(),
-                  chipHelp(action.title(), int(i) + 1), CardAction::clip(action), {}};
+        Chip chip{actionSymbol(action.kind()),
+                  titled ? action.title() : QString(),
+                  chipHelp(action.title(), int(i) + 1),
+                  CardAction::clip(action),
+                  {}};
         const qreal w = chipWidth(chip.title);
         chip.rect = QRectF(x, y, w, chipHeight);
         x += w + kChipSpacing;
@@ -147,7 +151,8 @@ QList<ClipCard::Chip> ClipCard::chips() const {
     }
     if (clip_.inLumbra.value_or(false)) {
         const qreal side = Symbols::side(13);
-        out.append(Chip{QStringLiteral("checkmark.circle.fill"), QString(), savedHelp(), std::nullopt,
+        out.append(Chip{QStringLiteral("checkmark.circle.fill"), QString(), savedHelp(),
+                        std::nullopt,
                         QRectF(inner.right() - side, y + (chipHeight - side) / 2, side, side)});
     } else {
         const qreal w = chipWidth(QString());

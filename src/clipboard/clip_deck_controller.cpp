@@ -75,14 +75,13 @@ void ClipDeckController::start() {
             &ClipDeckModel::sourceChanged);
     Input& input = Platform::current().input();
     const QPointer<ClipDeckController> self(this);
-    monitors_.append(input.addGlobalMonitor(eventMask({EventType::MouseMoved}),
-                                            [self](const InputEvent& event) {
-                                                if (self) self->moved(event);
-                                            }));
+    monitors_.append(
+        input.addGlobalMonitor(eventMask({EventType::MouseMoved}), [self](const InputEvent& event) {
+            if (self) self->moved(event);
+        }));
     // Strokes made before a click never count towards a shake.
     monitors_.append(input.addGlobalMonitor(
-        eventMask({EventType::LeftMouseDown, EventType::RightMouseDown,
-                   EventType::OtherMouseDown}),
+        eventMask({EventType::LeftMouseDown, EventType::RightMouseDown, EventType::OtherMouseDown}),
         [self](const InputEvent&) {
             if (self) self->recognizer_.reset();
         }));
@@ -247,8 +246,8 @@ void ClipDeckController::pick(const Clip& clip) {
         }
         const QString who =
             target.bundleIdentifier.isEmpty() ? QStringLiteral("?") : target.bundleIdentifier;
-        Log::info(QStringLiteral("abanico: %1 ya no está al frente, queda en el portapapeles")
-                      .arg(who));
+        Log::info(
+            QStringLiteral("abanico: %1 ya no está al frente, queda en el portapapeles").arg(who));
     });
 }
 

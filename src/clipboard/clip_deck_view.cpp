@@ -31,8 +31,8 @@ QFont counterFont() {
 }
 
 qreal barHeight() {
-    const qreal line = std::max(QFontMetricsF(Theme::font(kFieldPoints)).height(),
-                                Symbols::side(kSymbolPoints));
+    const qreal line =
+        std::max(QFontMetricsF(Theme::font(kFieldPoints)).height(), Symbols::side(kSymbolPoints));
     return std::ceil(line + 2 * kBarPaddingY);
 }
 
@@ -145,8 +145,7 @@ QTransform ClipDeckView::cardTransform(const Placement& placement) const {
 }
 
 std::optional<int> ClipDeckView::cardAt(const QPointF& point) const {
-    const QList<Placement> cards =
-        placements(items_.size(), model_.index(), side_, shown_.value());
+    const QList<Placement> cards = placements(items_.size(), model_.index(), side_, shown_.value());
     for (auto it = cards.crbegin(); it != cards.crend(); ++it) {
         bool invertible = false;
         const QTransform back = cardTransform(*it).inverted(&invertible);
@@ -170,8 +169,7 @@ const QList<ClipAction>& ClipDeckView::actionsOf(const Clip& clip) const {
 std::optional<ClipDeckView::ChipHit> ClipDeckView::chipAt(const QPointF& point) const {
     const std::optional<Clip> clip = selectedClip();
     if (!clip) return std::nullopt;
-    for (const Placement& card :
-         placements(items_.size(), model_.index(), side_, shown_.value())) {
+    for (const Placement& card : placements(items_.size(), model_.index(), side_, shown_.value())) {
         if (!card.selected) continue;
         bool invertible = false;
         const QPointF local = cardTransform(card).inverted(&invertible).map(point);
@@ -342,10 +340,9 @@ void ClipDeckView::paintBar(QPainter& p) const {
     const qreal countWidth = std::ceil(QFontMetricsF(counterFont()).horizontalAdvance(count));
     const qreal symbolSide = Symbols::side(kSymbolPoints);
     BgGlass{Shape::capsule(), std::nullopt, false}.paint(p, bar, [&] {
-        Symbols::paint(p,
-                       QRectF(inner.left(), inner.center().y() - symbolSide / 2, symbolSide,
-                              symbolSide),
-                       QStringLiteral("magnifyingglass"), kSymbolPoints, Theme::Ink::tertiary());
+        Symbols::paint(
+            p, QRectF(inner.left(), inner.center().y() - symbolSide / 2, symbolSide, symbolSide),
+            QStringLiteral("magnifyingglass"), kSymbolPoints, Theme::Ink::tertiary());
         p.setFont(counterFont());
         p.setPen(Theme::Ink::tertiary());
         p.drawText(QRectF(inner.right() - countWidth, inner.top(), countWidth, inner.height()),
@@ -362,8 +359,7 @@ void ClipDeckView::paintFan(QPainter& p) const {
         return;
     }
     const double now = Platform::current().loop().dateNow();
-    for (const Placement& card :
-         placements(items_.size(), model_.index(), side_, shown_.value())) {
+    for (const Placement& card : placements(items_.size(), model_.index(), side_, shown_.value())) {
         const Clip& clip = items_[card.position];
         p.save();
         p.setWorldTransform(cardTransform(card));

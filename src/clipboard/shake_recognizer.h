@@ -14,9 +14,9 @@ struct ShakeRecognizer {
 
     // One row of the threshold table.
     struct Thresholds {
-        int reversals;      // completed strokes needed
-        double window;      // seconds a stroke's start counts for
-        double minStroke;   // points a stroke must cover
+        int reversals;     // completed strokes needed
+        double window;     // seconds a stroke's start counts for
+        double minStroke;  // points a stroke must cover
     };
     static Thresholds thresholds(Sensitivity sensitivity);
 

@@ -71,23 +71,15 @@ TEST_F(ClipDeckTest, AShakeOpensTheFanOnlyWhenNothingElseHoldsThePointer) {
         bool fed = false;
     } cases[] = {
         {"all clear", [] {}, true},
-        {"the grid editor is up",
-         [this] { state->setMode(AppState::Mode::grid); }, false},
-        {"the window overlay is up",
-         [this] { state->setMode(AppState::Mode::windows); }, false},
-        {"Accessibility is not trusted", [this] { state->setAxTrusted(false); },
+        {"the grid editor is up", [this] { state->setMode(AppState::Mode::grid); }, false},
+        {"the window overlay is up", [this] { state->setMode(AppState::Mode::windows); }, false},
+        {"Accessibility is not trusted", [this] { state->setAxTrusted(false); }, false},
+        {"the shake is turned off", [this] { platform.defaults().set(Keys::clipDeck, false); },
          false},
-        {"the shake is turned off",
-         [this] { platform.defaults().set(Keys::clipDeck, false); }, false},
         {"a button is held",
-         [this] {
-             desk.injectMouse(EventType::LeftMouseDown, Point(900, 540));
-         },
-         false},
+         [this] { desk.injectMouse(EventType::LeftMouseDown, Point(900, 540)); }, false},
         {"the sensitivity is low (strokes of 30 pt are too short)",
-         [this] {
-             platform.defaults().set(Keys::clipShakeSensitivity, QStringLiteral("low"));
-         },
+         [this] { platform.defaults().set(Keys::clipShakeSensitivity, QStringLiteral("low")); },
          false, true},
     };
     copy(QStringLiteral("algo"));
@@ -247,7 +239,8 @@ TEST_F(ClipDeckTest, APickActivatesTheTargetAndPastesAfterADelay) {
     const auto key = [](const InputEvent& e) {
         return std::tuple(e.type, e.keyCode, e.modifierFlags & ModifierFlag::control);
     };
-    EXPECT_EQ(key(desk.postedEvents[0]), std::tuple(EventType::KeyDown, kControl, ModifierFlag::control));
+    EXPECT_EQ(key(desk.postedEvents[0]),
+              std::tuple(EventType::KeyDown, kControl, ModifierFlag::control));
     EXPECT_EQ(key(desk.postedEvents[1]), std::tuple(EventType::KeyDown, kV, ModifierFlag::control));
     EXPECT_EQ(key(desk.postedEvents[2]), std::tuple(EventType::KeyUp, kV, ModifierFlag::control));
     EXPECT_EQ(key(desk.postedEvents[3]), std::tuple(EventType::KeyUp, kControl, std::uint64_t(0)));
@@ -267,11 +260,14 @@ TEST_F(ClipDeckTest, APickWithoutAPasteOnlyFillsTheClipboard) {
     } cases[] = {
         {"paste on pick turned off",
          [this] { platform.defaults().set(Keys::clipPasteOnPick, false); },
-         {}, other, {}},
-        {"Ordivo itself was in front", [this] { desk.activate(desk.ownPid()); },
-         {}, other, {}},
-        {"the target lost the front before the paste", {},
-         [this, other] { desk.activate(other); }, other,
+         {},
+         other,
+         {}},
+        {"Ordivo itself was in front", [this] { desk.activate(desk.ownPid()); }, {}, other, {}},
+        {"the target lost the front before the paste",
+         {},
+         [this, other] { desk.activate(other); },
+         other,
          {QStringLiteral("abanico: org.ejemplo.editor ya no está al frente, queda en el "
                          "portapapeles")}},
     };

@@ -51,7 +51,9 @@ struct ClipDeckViewTest : ::testing::Test {
     void make() {
         view = std::make_unique<ClipDeckView>(
             model, QString(), [this](const Clip& c) { seen.picks.append(c); },
-            [this](const Clip& c, const CardAction& a) { seen.acts.append({c, a}); },
+            [this](const Clip& c, const CardAction& a) {
+                seen.acts.append({c, a});
+            },
             [this] { ++seen.dismissed; }, 4);
         view->resize(640, 400);
         view->show();
@@ -128,11 +130,13 @@ TEST(ClipDeckModelTest, FiltersAndStepsWithinTheItems) {
         QString query;
         QStringList expected;
     } cases[] = {
-        {"blank: all", QStringLiteral(" \t "), {QStringLiteral("Hola mundo"),
-                                                 QStringLiteral("primera\nsegunda"),
-                                                 QStringLiteral("adiós")}},
+        {"blank: all",
+         QStringLiteral(" \t "),
+         {QStringLiteral("Hola mundo"), QStringLiteral("primera\nsegunda"),
+          QStringLiteral("adiós")}},
         {"capitals match lower case", QStringLiteral("  MUNDO "), {QStringLiteral("Hola mundo")}},
-        {"a final line break is kept", QStringLiteral("primera\n"),
+        {"a final line break is kept",
+         QStringLiteral("primera\n"),
          {QStringLiteral("primera\nsegunda")}},
         {"a line break the text lacks", QStringLiteral("adiós\n"), {}},
     };

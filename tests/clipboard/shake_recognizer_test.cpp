@@ -51,8 +51,7 @@ TEST(ShakeRecognizer, AnswersEachSampleAsTheThresholdsSay) {
          Sensitivity::high,
          spaced({0, 20, 0, 20, 0}),
          {progress(0), progress(0), progress(1.0 / 3), progress(2.0 / 3), fired}},
-        {"low: strokes of 30 never set a direction",
-         Sensitivity::low,
+        {"low: strokes of 30 never set a direction", Sensitivity::low,
          spaced({0, 30, 0, 30, 0, 30, 0, 30, 0, 30, 0, 30, 0}),
          std::vector<Result>(13, progress(0))},
         {"a pause of 0.13 s starts the gesture again",
@@ -75,10 +74,19 @@ TEST(ShakeRecognizer, AnswersEachSampleAsTheThresholdsSay) {
         {"a stroke that began more than 0.7 s before its return flips without counting",
          Sensitivity::medium,
          // Creeping right for 0.8 s in steps of 10 pt, then back and forth.
-         {{0, 0.0},   {10, 0.1},  {20, 0.2},  {30, 0.3},  {40, 0.4}, {50, 0.5},
-          {60, 0.6},  {70, 0.7},  {80, 0.8},  {50, 0.81}, {80, 0.82}},
-         {progress(0), progress(0), progress(0), progress(0), progress(0), progress(0),
-          progress(0), progress(0), progress(0), progress(0), progress(0.25)}},
+         {{0, 0.0},
+          {10, 0.1},
+          {20, 0.2},
+          {30, 0.3},
+          {40, 0.4},
+          {50, 0.5},
+          {60, 0.6},
+          {70, 0.7},
+          {80, 0.8},
+          {50, 0.81},
+          {80, 0.82}},
+         {progress(0), progress(0), progress(0), progress(0), progress(0), progress(0), progress(0),
+          progress(0), progress(0), progress(0), progress(0.25)}},
     };
     for (const Case& c : cases) {
         ShakeRecognizer shake;
@@ -124,7 +132,8 @@ TEST(ShakeRecognizer, SensitivityByName) {
     EXPECT_EQ(ShakeRecognizer::sensitivityNamed(QStringLiteral("low")), Sensitivity::low);
     EXPECT_EQ(ShakeRecognizer::sensitivityNamed(QStringLiteral("high")), Sensitivity::high);
     for (const char* other : {"medium", "", "HIGH", "alta"}) {
-        EXPECT_EQ(ShakeRecognizer::sensitivityNamed(QString::fromLatin1(other)), Sensitivity::medium)
+        EXPECT_EQ(ShakeRecognizer::sensitivityNamed(QString::fromLatin1(other)),
+                  Sensitivity::medium)
             << other;
     }
 }

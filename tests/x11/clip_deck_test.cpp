@@ -65,11 +65,10 @@ class ClipDeckX11Test : public X11StateTest {
     QString title(std::uint32_t w) {
         for (const char* name : {"_NET_WM_NAME", "WM_NAME"}) {
             std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-                xcb_get_property_reply(
-                    x.raw(),
-                    xcb_get_property(x.raw(), 0, w, x.atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0,
-                                     1024),
-                    nullptr),
+                xcb_get_property_reply(x.raw(),
+                                       xcb_get_property(x.raw(), 0, w, x.atom(name),
+                                                        XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+                                       nullptr),
                 &std::free);
             if (!reply || xcb_get_property_value_length(reply.get()) == 0) continue;
             return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
@@ -118,8 +117,10 @@ TEST_F(ClipDeckX11Test, ReturnPastesThePickedClipIntoTheTerminal) {
 
     chord({}, kReturn);
     EXPECT_TRUE(waitUntil([&] { return !deck.isOpen(); }));
-    EXPECT_TRUE(waitUntil([&] { return title(window) == QStringLiteral("leido:hola desde el abanico"); }))
-        << "title " << title(window).toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        return title(window) == QStringLiteral("leido:hola desde el abanico");
+    })) << "title "
+        << title(window).toStdString();
     EXPECT_EQ(activeWindow(), window);
 }
 

@@ -32,9 +32,9 @@ QString pictureFolder() {
         p.setPen(Qt::NoPen);
         p.drawEllipse(QPointF(300, 210), 46, 46);
         p.setBrush(QColor(0x1d, 0x24, 0x3d));
-        p.drawPolygon(QPolygonF({QPointF(0, 320), QPointF(0, 240), QPointF(120, 170),
-                                 QPointF(230, 250), QPointF(340, 190), QPointF(480, 260),
-                                 QPointF(480, 320)}));
+        p.drawPolygon(
+            QPolygonF({QPointF(0, 320), QPointF(0, 240), QPointF(120, 170), QPointF(230, 250),
+                       QPointF(340, 190), QPointF(480, 260), QPointF(480, 320)}));
         p.end();
         image.save(path, "PNG");
     }
