@@ -8,6 +8,7 @@
 #include "app/panels/focus_border.h"
 #include "clipboard/clip_history.h"
 #include "clipboard/lumbra.h"
+#include "clipboard/clip_deck_controller.h"
 #include "clipboard/lumbra_drop_controller.h"
 #include "companions/companion_controller.h"
 #include "companions/notes/notes_store.h"

@@ -12,6 +12,7 @@
 #include "app/log.h"
 #include "app/model/workspace_store.h"
 #include "captures/captures.h"
+#include "clipboard/clip_deck_controller.h"
 #include "clipboard/clip_history.h"
 #include "companions/companion_controller.h"
 #include "engine/dock_lock.h"

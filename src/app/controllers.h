@@ -30,22 +30,8 @@ class PaletteController;
 // The window drawer that opens at a screen edge: finding/drawer_controller.h.
 class DrawerController;
 
-// The clip fan opened by shaking the pointer.
-class ClipDeckController {
-  public:
-    explicit ClipDeckController(AppState& state) : state_(state) {}
-    // TODO(subsystem 8): install the shake and mouse-down monitors (first call only).
-    void start() {}
-    // TODO(subsystem 8): whether the fan's panel exists.
-    bool isOpen() const { return false; }
-    // TODO(subsystem 8): open the fan at the mouse.
-    void open() {}
-    // TODO(subsystem 8): close the fan.
-    void close() {}
-
-  private:
-    [[maybe_unused]] AppState& state_;
-};
+// The clip fan opened by shaking the pointer: clipboard/clip_deck_controller.h.
+class ClipDeckController;
 
 // The drop panel that sends items to Lumbra: clipboard/lumbra_drop_controller.h.
 class LumbraDropController;

@@ -8,6 +8,7 @@
 #include "app/key_names.h"
 #include "app/log.h"
 #include "app/voice.h"
+#include "clipboard/clip_deck_controller.h"
 #include "clipboard/lumbra_drop_controller.h"
 #include "engine/window_manager.h"
 #include "finding/drawer_controller.h"

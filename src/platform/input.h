@@ -196,7 +196,10 @@ struct PointerBarrier {
 // FlagsChanged. Raw key events carry no repeat flag: a press of a key that
 // is already down is the server's automatic repeat. Keys typed while one of
 // our own windows has the keyboard reach only the local monitors, which are
-// Qt event filters on our own windows.
+// Qt event filters on our own windows. Their scroll events are wheel lines,
+// or precise deltas in points with Qt's phases where Qt gives pixel deltas
+// (a touchpad). Posted key events carry no modifiers: post the modifier
+// keys' own presses and releases around them.
 // The pointer state comes from QueryPointer, warping is WarpPointer,
 // posting goes through XTest (scroll as buttons 4-7) and pointer barriers
 // are XFixes barriers that let the pointer through upwards only. They serve

@@ -22,6 +22,7 @@
 #include "entry_views.h"
 #include "finding_views.h"
 #include "focus_views.h"
+#include "fan_views.h"
 #include "lumbra_views.h"
 #include "menu_views.h"
 #include "notes_views.h"
@@ -229,6 +230,7 @@ std::vector<gallery::View> catalogue() {
     for (gallery::View& view : gallery::settingsWorkspaceViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::bubbleViews()) all.push_back(std::move(view));
     for (gallery::View& view : gallery::pointerViews()) all.push_back(std::move(view));
+    for (gallery::View& view : gallery::fanViews()) all.push_back(std::move(view));
     all.push_back(
         {QStringLiteral("floating-panel"),
          QStringLiteral("FloatingPanel hosting a bar of shared controls"),

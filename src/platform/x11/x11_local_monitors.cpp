@@ -37,6 +37,19 @@ ButtonTypes typesOf(Qt::MouseButton b) {
     }
 }
 
+int phaseOf(Qt::ScrollPhase phase) {
+    switch (phase) {
+        case Qt::ScrollBegin:
+            return EventPhase::began;
+        case Qt::ScrollUpdate:
+            return EventPhase::changed;
+        case Qt::ScrollEnd:
+            return EventPhase::ended;
+        default:
+            return EventPhase::none;
+    }
+}
+
 }  // namespace
 
 LocalMonitors::LocalMonitors(std::shared_ptr<InputHub> hub) : hub_(std::move(hub)) {}
@@ -118,6 +131,16 @@ std::optional<InputEvent> LocalMonitors::convert(QEvent* event) const {
             place(w->globalPosition());
             e.type = EventType::ScrollWheel;
             e.modifierFlags = modifierFlagsOf(w->modifiers());
+            if (!w->pixelDelta().isNull() || w->phase() != Qt::NoScrollPhase) {
+                // A touchpad (XInput 2.1 valuators): points, with the
+                // gesture's phases.
+                e.hasPreciseScrollingDeltas = true;
+                e.scrollDeltaX = w->pixelDelta().x();
+                e.scrollDeltaY = w->pixelDelta().y();
+                e.phase = phaseOf(w->phase());
+                if (w->phase() == Qt::ScrollMomentum) e.momentumPhase = EventPhase::changed;
+                return e;
+            }
             // 120 units are one line, one click of a wheel.
             e.scrollDeltaX = w->angleDelta().x() / 120.0;
             e.scrollDeltaY = w->angleDelta().y() / 120.0;
