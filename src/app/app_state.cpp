@@ -246,11 +246,10 @@ PointerController& AppState::pointer() {
     if (!pointer_) {
         pointer_ = std::make_unique<PointerController>([this] { return mode() != Mode::off; });
         // The question bubble is made on the first Shift click, not before.
-        pointer_->setBubbleLink(
-            {[this](const Pointed& pointed) { askBubble().open(pointed); },
-             [this]() -> std::optional<QString> {
-                 return askBubble_ ? askBubble_->imageName() : std::nullopt;
-             }});
+        pointer_->setBubbleLink({[this](const Pointed& pointed) { askBubble().open(pointed); },
+                                 [this]() -> std::optional<QString> {
+                                     return askBubble_ ? askBubble_->imageName() : std::nullopt;
+                                 }});
     }
     return *pointer_;
 }

@@ -1,6 +1,9 @@
 #include <QFileInfo>
 
+#include "agents/ask_bubble.h"
+#include "agents/pointer_controller.h"
 #include "app/defaults_keys.h"
+#include "app/panels/floating_panel.h"
 #include "app_state_fixture.h"
 
 namespace ordivo::test {
@@ -225,6 +228,41 @@ TEST_F(StartupTest, LoginItemFailureKeepsTheRealStatus) {
     state->setLaunchAtLogin(false);
     EXPECT_TRUE(state->launchAtLogin());
     EXPECT_EQ(changes, 1);
+}
+
+// The pointer's Shift click goes to the question bubble that AppState owns,
+// and the pointer's sweeps keep the picture the bubble shows.
+TEST_F(StartupTest, AShiftPointerClickOpensTheQuestionBubble) {
+    const std::int32_t notes = launch(QStringLiteral("org.example.notas"), QStringLiteral("Lista"));
+    launchState();
+    const Rect frame = frameOf(notes);
+    const Point inside{frame.midX(), frame.midY()};
+    const std::uint64_t chord = ModifierFlag::command | ModifierFlag::option | ModifierFlag::shift;
+    desk.injectMouse(EventType::LeftMouseDown, desk.fromGlobal(inside), chord);
+    desk.injectMouse(EventType::LeftMouseUp, desk.fromGlobal(inside), chord);
+    platform.clock().runPending();
+
+    const std::optional<Pointed>& context = state->askBubble().model().context();
+    ASSERT_TRUE(context.has_value());
+    EXPECT_EQ(context->app, QStringLiteral("org.example.notas"));
+    EXPECT_TRUE(state->pointer().items().isEmpty());
+    ASSERT_TRUE(state->askBubble().imageName().has_value());
+    const QString shown = PointerController::dir() + u'/' + *state->askBubble().imageName();
+    EXPECT_TRUE(QFileInfo::exists(shown));
+
+    // A kept record sweeps the folder; the bubble's picture stays. (The
+    // bubble stands beside the element, here the whole window: the second
+    // click goes to a corner of the window the bubble leaves free.)
+    const std::uint64_t keep = ModifierFlag::command | ModifierFlag::option;
+    const QRect bubble = state->askBubble().panel()->frameGeometry();
+    Point corner{frame.minX() + 12, frame.minY() + 12};
+    if (bubble.contains(int(corner.x), int(corner.y)))
+        corner = {frame.maxX() - 12, frame.maxY() - 12};
+    desk.injectMouse(EventType::LeftMouseDown, desk.fromGlobal(corner), keep);
+    desk.injectMouse(EventType::LeftMouseUp, desk.fromGlobal(corner), keep);
+    platform.clock().runPending();
+    EXPECT_EQ(state->pointer().items().size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(shown));
 }
 
 }  // namespace
