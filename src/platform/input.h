@@ -289,6 +289,9 @@ class Input {
     virtual bool setPointerBarriers(const QList<PointerBarrier>& barriers) {
         return barriers.isEmpty();
     }
+    // Whether the desktop has a dock along a bottom edge that the pointer
+    // could push onto another monitor (on X11 a window of the dock type).
+    virtual bool hasBottomDock() { return true; }
 };
 
 }  // namespace ordivo

@@ -153,6 +153,9 @@ QWidget* SystemCard::dockRow() {
     line->addWidget(dockPicker_, 0, Qt::AlignVCenter);
     connect(&state_, &AppState::screensChanged, this, &SystemCard::syncDock);
     syncDock();
+    // Without a dock at the bottom there is nothing to keep on one monitor.
+    holder->setVisible(Platform::current().input().hasBottomDock());
+    dockRow_ = holder;
     return holder;
 }
 

@@ -68,6 +68,7 @@ class SystemCard : public Card {
 
     // The controls, in the card's order, for tests and pictures.
     GlassButton* dockPicker() const { return dockPicker_; }
+    QWidget* dockRowWidget() const { return dockRow_; }
     QMenu* dockMenu() const { return dockMenu_; }
     TwoLineLabel* dockLabel() const { return dockLabel_; }
     SettingSwitch* launchAtLogin() const { return launch_; }
@@ -108,6 +109,7 @@ class SystemCard : public Card {
     AppState& state_;
     bool copied_ = false;
     GlassButton* dockPicker_ = nullptr;
+    QWidget* dockRow_ = nullptr;
     QMenu* dockMenu_ = nullptr;
     QActionGroup* dockGroup_ = nullptr;
     TwoLineLabel* dockLabel_ = nullptr;

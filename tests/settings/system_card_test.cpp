@@ -141,6 +141,14 @@ TEST_F(SystemCardTest, AnUnknownKitLeavesThePickerWithoutSelection) {
     EXPECT_FALSE(card->kitPicker()->model().selectedIndex().has_value());
 }
 
+TEST_F(SystemCardTest, TheDockRowShowsOnlyWhereTheDesktopHasADockAtTheBottom) {
+    open();
+    EXPECT_TRUE(card->dockRowWidget()->isVisibleTo(card.get()));
+    desk.bottomDock = false;
+    card = std::make_unique<SystemCard>(*state);
+    EXPECT_FALSE(card->dockRowWidget()->isVisibleTo(card.get()));
+}
+
 TEST_F(SystemCardTest, TheDockPickerStoresTheMonitorKeyAndSaysWhatFollows) {
     open();
     EXPECT_EQ(card->dockPicker()->text(), QStringLiteral("Cualquier monitor"));

@@ -298,6 +298,8 @@ class Desktop {
     // moves only by injected absolute locations, which barriers let through.
     QList<PointerBarrier> pointerBarriers;
     bool pointerBarriersAvailable = true;
+    // Whether the desktop has a dock at the bottom of a monitor.
+    bool bottomDock = true;
     Point toGlobal(Point screen) const;
     Point fromGlobal(Point global) const;
 

@@ -264,6 +264,7 @@ class SimInput final : public Input {
         d_.pointerBarriers = barriers;
         return true;
     }
+    bool hasBottomDock() override { return d_.bottomDock; }
 
   private:
     Desktop& d_;

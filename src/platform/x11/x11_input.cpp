@@ -540,4 +540,8 @@ bool X11Input::setPointerBarriers(const QList<PointerBarrier>& barriers) {
     return hub_->setBarriers(barriers);
 }
 
+bool X11Input::hasBottomDock() {
+    return hub_->hasBottomDock();
+}
+
 }  // namespace ordivo::x11

@@ -63,6 +63,7 @@ class X11Input final : public Input {
     void associateMouseAndCursor(bool) override {}
     void postEvent(const InputEvent& event) override;
     bool setPointerBarriers(const QList<PointerBarrier>& barriers) override;
+    bool hasBottomDock() override;
 
     // Used by the taps: a listen-only tap is a monitor of its own.
     struct Watcher {
