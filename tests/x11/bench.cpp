@@ -164,13 +164,16 @@ class Launcher {
         shell_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         shell_.start(QStringLiteral("/bin/sh"),
                      {QStringLiteral("-c"),
-                      QStringLiteral("while read -r line; do eval \"$line\" </dev/null & "
-                                     "echo \"pid $!\"; done; kill $(jobs -p) 2>/dev/null; wait")});
+                      QStringLiteral("pids=; while read -r line; do eval \"$line\" </dev/null & "
+                                     "pids=\"$pids $!\"; echo \"pid $!\"; done; "
+                                     "kill $pids 2>/dev/null; wait")});
         shell_.waitForStarted(10000);
     }
     ~Launcher() {
         shell_.closeWriteChannel();
-        if (!shell_.waitForFinished(10000)) shell_.kill();
+        if (shell_.waitForFinished(10000)) return;
+        shell_.kill();
+        shell_.waitForFinished(10000);
     }
 
     // The test client with these options, once its window is mapped.
