@@ -18,12 +18,15 @@ namespace ordivo {
 
 namespace {
 
-// Centred across the visible frame, and a little above its middle, where
-// the eye goes first.
+// The glass centred across the visible frame, and a little above its
+// middle, where the eye goes first; the panel holds its shadow room too.
 Rect panelFrame(const Rect& visible) {
-    const double width = PaletteView::panelWidth, height = PaletteView::panelHeight;
-    return Rect(visible.midX() - width / 2, visible.midY() - height / 2 + 0.12 * visible.height(),
-                width, height);
+    const double width = PaletteView::glassWidth, height = PaletteView::glassHeight;
+    const QMargins room = PaletteView::shadowRoom();
+    // Screen space runs upwards: the room below the glass comes first.
+    return Rect(visible.midX() - width / 2 - room.left(),
+                visible.midY() - height / 2 + 0.12 * visible.height() - room.bottom(),
+                width + room.left() + room.right(), height + room.top() + room.bottom());
 }
 
 PaletteAction command(const QString& title, const char* symbol, std::function<void()> run) {
@@ -107,8 +110,7 @@ void PaletteController::open() {
     auto panel =
         std::make_unique<FloatingPanel>(panelFrame(display->visibleFrame), QStringLiteral("Paleta"),
                                         panelLevel, FloatingPanel::allDesktopsBehavior);
-    const int room = PaletteView::shadowRoom;
-    panel->setShadowMargins(QMargins(room, room, room, room));
+    panel->setShadowMargins(PaletteView::shadowRoom());
     panel->setContentView(new FirstMouseHostingView(new PaletteView(std::move(input))));
     close();
     panel_ = std::move(panel);

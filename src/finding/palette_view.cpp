@@ -21,6 +21,11 @@ namespace {
 constexpr int padding = 14, spacing = 10;
 constexpr qreal glassRadius = 24;
 
+// The palette's glass, with or without its shadow.
+BgGlass glass(bool shadow) {
+    return BgGlass{Shape::roundedRect(glassRadius), Look::shared().palette().accent, shadow};
+}
+
 const SearchRow::Metrics searchMetrics{54, 14, 14, 10, QStringLiteral("sparkle.magnifyingglass"),
                                        16, 18};
 
@@ -142,11 +147,19 @@ QRect PaletteView::rowRect(int row) const {
     return list_->rowRect(row).toAlignedRect();
 }
 
+QMargins PaletteView::shadowRoom() {
+    return glass(true).shadowRoom();
+}
+
+QSize PaletteView::sizeHint() const {
+    return QSize(glassWidth, glassHeight).grownBy(shadowRoom());
+}
+
 QMargins PaletteView::room() const {
     if (const auto* panel = qobject_cast<const FloatingPanel*>(window())) {
         return panel->shadowMargins();
     }
-    return QMargins(shadowRoom, shadowRoom, shadowRoom, shadowRoom);
+    return shadowRoom();
 }
 
 void PaletteView::resizeEvent(QResizeEvent* event) {
@@ -164,9 +177,7 @@ void PaletteView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QMargins shadow = room();
-    const BgGlass glass{Shape::roundedRect(glassRadius), Look::shared().palette().accent,
-                        !shadow.isNull()};
-    glass.paint(p, QRectF(rect().marginsRemoved(shadow)));
+    glass(!shadow.isNull()).paint(p, QRectF(rect().marginsRemoved(shadow)));
 }
 
 }  // namespace ordivo

@@ -20,9 +20,10 @@ class SearchRow;
 class PaletteView : public QWidget {
     Q_OBJECT
   public:
-    static constexpr int panelWidth = 560, panelHeight = 420;
-    // Around the glass, inside the panel: the room its shadow falls in.
-    static constexpr int shadowRoom = 18;
+    static constexpr int glassWidth = 524, glassHeight = 384;
+    // Around the glass, inside the panel: the room its shadow falls in,
+    // whole, so that the shadow fades out before the panel's edge.
+    static QMargins shadowRoom();
 
     explicit PaletteView(PaletteViewModel::Input input, QWidget* parent = nullptr);
     ~PaletteView() override;
@@ -37,7 +38,8 @@ class PaletteView : public QWidget {
     // A row's rectangle on that surface, as scrolled now.
     QRect rowRect(int row) const;
 
-    QSize sizeHint() const override { return QSize(panelWidth, panelHeight); }
+    // The glass and its whole shadow room.
+    QSize sizeHint() const override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

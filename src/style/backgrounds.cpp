@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <algorithm>
+#include <cmath>
 
 #include "style/look.h"
 #include "style/picture_cache.h"
@@ -51,6 +52,22 @@ std::pair<BgGlass::ShadowLayer, BgGlass::ShadowLayer> BgGlass::shadows() const {
     const double on = shadow ? 1 : 0;
     const QColor second = Theme::withOpacity(accentTint.value_or(Qt::black), 0.14 * on);
     return {{black(0.5 * on), 30, {0, 18}}, {second, 16, {0, 6}}};
+}
+
+QMargins BgGlass::shadowRoom() const {
+    QMargins room;
+    const auto [first, second] = shadows();
+    for (const ShadowLayer& s : {first, second}) {
+        if (s.color.alpha() == 0) continue;
+        const auto reach = [&](qreal offset) {
+            return std::max(0, int(std::ceil(s.blur + offset)));
+        };
+        room.setLeft(std::max(room.left(), reach(-s.offset.x())));
+        room.setTop(std::max(room.top(), reach(-s.offset.y())));
+        room.setRight(std::max(room.right(), reach(s.offset.x())));
+        room.setBottom(std::max(room.bottom(), reach(s.offset.y())));
+    }
+    return room;
 }
 
 QGradientStops BgGlass::rimStops() const {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QGradientStops>
+#include <QMargins>
 #include <QRectF>
 #include <functional>
 #include <optional>
@@ -52,6 +53,11 @@ struct BgGlass {
     };
     // The two shadows, in drawing order (both present, transparent when off).
     std::pair<ShadowLayer, ShadowLayer> shadows() const;
+    // How far past the shape the shadows show, side by side: a layer fades
+    // out one blur radius beyond the shape, moved by its offset. A window
+    // that leaves less room cuts the shadow off in a hard-edged band.
+    // None without a shadow.
+    QMargins shadowRoom() const;
     QGradientStops rimStops() const;
 
     void paintBehind(QPainter& painter, const QRectF& rect) const;

@@ -251,8 +251,13 @@ TEST_F(PaletteControllerTest, OpensAboveTheMiddleOfThePointersMonitorAndTakesThe
     ASSERT_TRUE(palette().isOpen());
     FloatingPanel& panel = *palette().panel();
     const Rect visible = state->screens().constFirst().visibleFrame();
-    const Rect expected(visible.midX() - 280, visible.midY() - 210 + 0.12 * visible.height(), 560,
-                        420);
+    // The glass, and around it the room of its shadow (screen space runs up).
+    const Rect glass(visible.midX() - 262, visible.midY() - 192 + 0.12 * visible.height(), 524,
+                     384);
+    const QMargins room = PaletteView::shadowRoom();
+    const Rect expected(glass.x() - room.left(), glass.y() - room.bottom(),
+                        glass.width() + room.left() + room.right(),
+                        glass.height() + room.top() + room.bottom());
     EXPECT_TRUE(panel.frame().roughlyEquals(expected, 1));
     EXPECT_EQ(panel.windowTitle(), QStringLiteral("Paleta"));
     EXPECT_EQ(panel.level(), 5);

@@ -176,3 +176,41 @@ TEST(BackgroundsTest, UnblurredGlassKeepsItsLabelAbovePrintBehindIt) {
     EXPECT_NEAR((1 - unblurred.tintOpacity) * (1 - unblurred.gradientOpacity),
                 1 - BgGlass::unblurredCover, 1e-9);
 }
+
+// A panel that leaves its glass the shadow room draws the whole shadow: at
+// the window's edge the shadow has faded out, where a narrower room would
+// end it in a hard-edged band. Without a shadow no room is needed.
+TEST(BackgroundsTest, TheShadowRoomHoldsTheWholeShadow) {
+    sim::SimPlatform platform;
+    const QColor tint = QColor::fromRgbF(0.1f, 0.74f, 0.48f);
+    for (const BgGlass& glass : {BgGlass{Shape::roundedRect(24), tint, true},
+                                 BgGlass{Shape::capsule(), std::nullopt, true}}) {
+        const QMargins room = glass.shadowRoom();
+        const QSize shape(300, 120);
+        QImage window(shape.grownBy(room), QImage::Format_ARGB32_Premultiplied);
+        window.fill(Qt::transparent);
+        {
+            QPainter p(&window);
+            glass.paintBehind(p, QRectF(QRect(QPoint(room.left(), room.top()), shape)));
+        }
+        // The strongest shadow on the window's edges, and the strongest 18
+        // points below the glass, where an even room of 18 would end it.
+        int edge = 0, inside = 0;
+        const QRect last = window.rect();
+        for (int x = 0; x < last.width(); ++x) {
+            edge = std::max(
+                {edge, qAlpha(window.pixel(x, 0)), qAlpha(window.pixel(x, last.height() - 1))});
+        }
+        for (int y = 0; y < last.height(); ++y) {
+            edge = std::max(
+                {edge, qAlpha(window.pixel(0, y)), qAlpha(window.pixel(last.width() - 1, y))});
+        }
+        const int belowGlass = room.top() + shape.height() + 18;
+        for (int x = room.left(); x < room.left() + shape.width(); ++x) {
+            inside = std::max(inside, qAlpha(window.pixel(x, belowGlass)));
+        }
+        EXPECT_LE(edge, 6) << "the window's edge cuts the shadow";
+        EXPECT_GE(inside, 40) << "the shadow falls below the glass";
+    }
+    EXPECT_EQ(BgGlass({Shape::capsule(), std::nullopt, false}).shadowRoom(), QMargins());
+}

@@ -14,12 +14,21 @@
 //                                  process with K windows (on a server
 //                                  without the X resource extension, which
 //                                  would tell the clients apart)
+//   ordivo-x11-bench soak ROUNDS N   N clients in a grid; each round
+//                                  switches windows with the switcher, opens
+//                                  and closes the palette, edits the grid,
+//                                  turns the monitor into a strip, steps
+//                                  along it and back to the grid: the
+//                                  resident memory after the first round and
+//                                  after the last
 //
 // Figures go to stdout; nothing is asserted.
 #include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QTextStream>
 #include <algorithm>
 #include <atomic>
@@ -34,6 +43,8 @@
 
 #include "app/app_state.h"
 #include "engine/window_manager.h"
+#include "finding/palette_controller.h"
+#include "finding/switcher_controller.h"
 #include "platform/x11/x11_backend.h"
 #include "x11/x11_support.h"
 
@@ -139,6 +150,62 @@ class Watcher {
     std::map<std::uint32_t, std::vector<Clock::time_point>> changes_;
 };
 
+// Starts test clients from a shell of its own, forked once, so that this
+// process's CPU figures hold none of the clients' forks (whose cost grows
+// with this process's memory). The clients end with the launcher.
+class Launcher {
+  public:
+    struct Started {
+        std::int32_t pid = 0;
+        std::uint32_t window = 0;
+    };
+
+    Launcher() {
+        shell_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        shell_.start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("pids=; while read -r line; do eval \"$line\" </dev/null & "
+                                     "pids=\"$pids $!\"; echo \"pid $!\"; done; "
+                                     "kill $pids 2>/dev/null; wait")});
+        shell_.waitForStarted(10000);
+    }
+    ~Launcher() {
+        shell_.closeWriteChannel();
+        if (shell_.waitForFinished(10000)) return;
+        shell_.kill();
+        shell_.waitForFinished(10000);
+    }
+
+    // The test client with these options, once its window is mapped.
+    std::optional<Started> start(const QStringList& options) {
+        QStringList words{QStringLiteral("exec"), QStringLiteral(ORDIVO_X11_CLIENT)};
+        for (const QString& option : options) {
+            words.append(QLatin1Char('\'') + option + QLatin1Char('\''));
+        }
+        shell_.write((words.join(QLatin1Char(' ')) + QLatin1Char('\n')).toUtf8());
+        Started started;
+        const bool up = waitUntil([&] {
+            pending_ += shell_.readAllStandardOutput();
+            for (qsizetype end = pending_.indexOf('\n'); end >= 0; end = pending_.indexOf('\n')) {
+                const QByteArray line = pending_.left(end).trimmed();
+                pending_.remove(0, end + 1);
+                if (line.startsWith("pid ")) {
+                    started.pid = line.mid(4).toInt();
+                } else if (!line.isEmpty()) {
+                    started.window = line.toUInt();
+                }
+            }
+            return started.pid != 0 && started.window != 0;
+        });
+        if (!up) return std::nullopt;
+        return started;
+    }
+
+  private:
+    QProcess shell_;
+    QByteArray pending_;
+};
+
 // The bundle identifier the desktop gives our client of this class.
 QString bundleOf(const QString& klass) {
     std::unique_ptr<TestClient> probe = TestClient::start({QStringLiteral("--class"), klass});
@@ -235,6 +302,7 @@ int layoutBench(int n) {
 }
 
 int latencyBench(int rounds, bool engine, bool oneProcess, const QString& label) {
+    Launcher launcher;
     Watcher watcher;
     std::unique_ptr<AppState> state;
     if (engine) {
@@ -247,32 +315,33 @@ int latencyBench(int rounds, bool engine, bool oneProcess, const QString& label)
         setSlots(*state, grid(rounds, apps, false));
         state->windows().start();
     }
-    std::vector<std::unique_ptr<TestClient>> clients;
+    std::int32_t firstPid = 0;
     QList<double> times;
     QList<double> cpu;
     for (int i = 0; i < rounds; ++i) {
         QStringList options{QStringLiteral("--class"), QStringLiteral("OrdivoLatency"),
                             QStringLiteral("--pos"), QStringLiteral("200,200")};
-        if (oneProcess && !clients.empty()) {
-            options << QStringLiteral("--pid") << QString::number(clients.front()->pid());
+        if (oneProcess && firstPid != 0) {
+            options << QStringLiteral("--pid") << QString::number(firstPid);
         }
         const double before = cpuMs();
-        clients.push_back(TestClient::start(options));
-        if (!clients.back()) return 1;
+        const std::optional<Launcher::Started> client = launcher.start(options);
+        if (!client) return 1;
+        if (firstPid == 0) firstPid = client->pid;
         // Past the 300 ms window of this client, with the engine running.
         pump(450);
         cpu.append(cpuMs() - before);
-        times.append(watcher.settleTime(clients.back()->window()));
+        times.append(watcher.settleTime(client->window));
     }
-    const auto tenth = [&cpu](int part) {
-        const qsizetype n = std::max<qsizetype>(1, cpu.size() / 10);
-        const QList<double> slice = part == 0 ? cpu.first(n) : cpu.last(n);
-        return std::accumulate(slice.cbegin(), slice.cend(), 0.0) / double(n);
+    const qsizetype tenthSize = std::max<qsizetype>(1, rounds / 10);
+    const auto tenth = [&cpu, tenthSize](int part) {
+        const QList<double> slice = part == 0 ? cpu.first(tenthSize) : cpu.last(tenthSize);
+        return std::accumulate(slice.cbegin(), slice.cend(), 0.0) / double(tenthSize);
     };
     out() << QStringLiteral(
                  "new window to its final frame, %1: median %2 ms, p90 %3 ms, max %4 ms (%5 "
-                 "windows); main-thread CPU per window %6 ms over the first tenth, %7 ms over the "
-                 "last\n")
+                 "windows); main-thread CPU per window (the clients started elsewhere) %6 ms over "
+                 "the first tenth, %7 ms over the last\n")
                  .arg(label)
                  .arg(median(times), 0, 'f', 1)
                  .arg(percentile90(times), 0, 'f', 1)
@@ -280,6 +349,106 @@ int latencyBench(int rounds, bool engine, bool oneProcess, const QString& label)
                  .arg(rounds)
                  .arg(tenth(0), 0, 'f', 1)
                  .arg(tenth(1), 0, 'f', 1);
+    // Flat as the windows grow: the first tenth of the windows against the last.
+    out() << QStringLiteral(
+                 "  %1: median %2 ms over the first tenth of the windows, %3 ms over the "
+                 "last\n")
+                 .arg(label)
+                 .arg(median(times.first(tenthSize)), 0, 'f', 1)
+                 .arg(median(times.last(tenthSize)), 0, 'f', 1);
+    return 0;
+}
+
+// This process's resident memory now, in megabytes.
+double residentMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return 0;
+}
+
+int soakBench(int rounds, int n) {
+    std::vector<std::unique_ptr<TestClient>> clients;
+    QStringList bundles;
+    for (int i = 0; i < n; ++i) {
+        const QString klass = QStringLiteral("OrdivoSoak%1").arg(i, 2, 10, QLatin1Char('0'));
+        clients.push_back(
+            TestClient::start({QStringLiteral("--class"), klass, QStringLiteral("--pattern")}));
+        if (!clients.back()) return 1;
+        bundles.append(QString());
+    }
+    for (int i = 0; i < n; ++i) {
+        waitUntil([&] {
+            const auto app = Platform::current().apps().byPid(clients[i]->pid());
+            if (app) bundles[i] = app->bundleIdentifier;
+            return !bundles[i].isEmpty();
+        });
+    }
+    AppState state;
+    state.refreshScreens();
+    const Screen screen = state.screens().first();
+    const QList<Slot> slots = grid(n, bundles, false);
+    setSlots(state, slots);
+    state.windows().start();
+    waitUntil([&] { return state.windows().stacks.size() == n; }, 30000);
+    pump(1000);
+    double first = 0, peak = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (int round = 0; round < rounds; ++round) {
+        // Switching: a few steps forwards, committed.
+        for (int step = 0; step < 3; ++step) {
+            state.switcher().step(false);
+            pump(150);
+        }
+        state.switcher().finish(true);
+        pump(200);
+        state.palette().open();
+        pump(300);
+        state.palette().close();
+        // Editing: the overlay, then the grid editor, with the grid mirrored.
+        state.setMode(AppState::Mode::windows);
+        pump(200);
+        state.setMode(AppState::Mode::grid);
+        setSlots(state, grid(n, bundles, round % 2 == 0, slots));
+        pump(300);
+        state.setMode(AppState::Mode::off);
+        pump(300);
+        // A strip, stepped along and back, then the grid again.
+        state.setScreenMode(screen, true);
+        pump(500);
+        const std::optional<ScreenLayout> strip =
+            state.activeWorkspace().layout(screen.layoutKey());
+        if (strip && strip->isStrip()) {
+            const QUuid id = strip->slots.constFirst().id;
+            for (const int by : {1, 1, 1, -1, -1, -1}) {
+                state.windows().stripStep(id, by);
+                pump(250);
+            }
+        }
+        state.setScreenMode(screen, false);
+        setSlots(state, grid(n, bundles, false, slots));
+        pump(500);
+        const double now = residentMb();
+        if (round == 0) first = now;
+        peak = std::max(peak, now);
+    }
+    const double last = residentMb();
+    out() << QStringLiteral(
+                 "soak, %1 windows, %2 rounds of switching, palette, editing and strips "
+                 "(%3 s): resident %4 MB after the first round, %5 MB after the last "
+                 "(%6 MB), peak %7 MB\n")
+                 .arg(n)
+                 .arg(rounds)
+                 .arg(double(timer.elapsed()) / 1000, 0, 'f', 0)
+                 .arg(first, 0, 'f', 1)
+                 .arg(last, 0, 'f', 1)
+                 .arg((last >= first ? QStringLiteral("+") : QString()) +
+                      QString::number(last - first, 'f', 1))
+                 .arg(peak, 0, 'f', 1);
     return 0;
 }
 
@@ -307,7 +476,10 @@ int main(int argc, char** argv) {
         const bool oneProcess = args.contains(QStringLiteral("--one-process"));
         return x11test::latencyBench(n, !wmOnly, oneProcess, label);
     }
+    if (args.value(1) == QStringLiteral("soak") && n > 0) {
+        return x11test::soakBench(n, std::max(2, args.value(3).toInt()));
+    }
     QTextStream(stderr) << "usage: ordivo-x11-bench layout N | latency K [--wm-only] "
-                           "[--one-process] [--label TEXT]\n";
+                           "[--one-process] [--label TEXT] | soak ROUNDS N\n";
     return 2;
 }

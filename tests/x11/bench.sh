@@ -3,8 +3,9 @@
 #   tests/x11/bench.sh BUILD-FOLDER
 # placing 100 windows with layoutAll on openbox; a new window's creation to
 # its final frame with openbox + Ordivo, openbox alone and i3 alone (when i3
-# is installed); the same as the windows grow, 80 clients and one client
-# with 80 windows; Ordivo's CPU and wake-ups while idle beside 50 windows;
+# is installed); the same as the windows grow, 80 and 200 clients and one
+# client with 80 and 200 windows; memory over rounds of switching, editing
+# and strips; Ordivo's CPU and wake-ups while idle beside 50 windows;
 # pictures of the display and of a window.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -23,8 +24,8 @@ else
   echo "i3 is not installed (apt-get install i3): its figure is left out"
 fi
 echo "== new window to its final frame as the windows grow"
-# The CPU figures include the test harness's own (polling the clients'
-# pipes), which "alone" measures by itself.
+# The CPU figures include the harness's own (waiting on the launcher of the
+# clients), which "alone" measures by itself.
 "$wrap" "$bench" latency 80 --label "openbox + Ordivo, 80 clients"
 "$wrap" "$bench" latency 80 --wm-only --label "openbox alone, 80 clients"
 # One process's windows are told apart from other processes' by _NET_WM_PID
@@ -33,6 +34,16 @@ echo "== new window to its final frame as the windows grow"
   --label "openbox + Ordivo, one client with 80 windows"
 "$wrap" --without X-Resource "$bench" latency 80 --one-process --wm-only \
   --label "openbox alone, one client with 80 windows"
+# 200 windows, the first tenth against the last: separate clients and one
+# client.
+"$wrap" "$bench" latency 200 --label "openbox + Ordivo, 200 clients"
+"$wrap" "$bench" latency 200 --wm-only --label "openbox alone, 200 clients"
+"$wrap" --without X-Resource "$bench" latency 200 --one-process \
+  --label "openbox + Ordivo, one client with 200 windows"
+"$wrap" --without X-Resource "$bench" latency 200 --one-process --wm-only \
+  --label "openbox alone, one client with 200 windows"
+echo "== memory after rounds of switching, the palette, editing and strips"
+"$wrap" "$bench" soak 40 12
 echo "== pictures"
 "$wrap" "$build/tests/ordivo-x11-capture-bench" 30
 echo "== idle"

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "app/ax.h"
 #include "platform/notifications.h"
 #include "x11/x11_support.h"
 
@@ -134,6 +135,43 @@ TEST_F(NotificationScriptTest, EachChangeBringsExactlyItsNotifications) {
     step("focused", {QStringLiteral("AXFocusedWindowChanged")});
     app->command(QStringLiteral("quit"));
     step("destroyed", {QStringLiteral("AXUIElementDestroyed")});
+}
+
+// A window's properties are read once and kept until its client changes
+// one: the reads made when the change's notification comes see the change.
+TEST_F(NotificationScriptTest, ReadsOnANotificationSeeTheChangeItAnnounces) {
+    const std::unique_ptr<TestClient> app = TestClient::start(
+        {QStringLiteral("--class"), QStringLiteral("OrdivoRead"), QStringLiteral("--title"),
+         QStringLiteral("uno"), QStringLiteral("--pos"), QStringLiteral("40,40")});
+    ASSERT_TRUE(app);
+    const AXElement window = windowElement(app->pid(), app->window());
+    ASSERT_TRUE(window.isValid());
+    const auto read = [&] {
+        const QString title =
+            AX::attribute<QString>(window, QStringLiteral("AXTitle")).value_or(QStringLiteral("?"));
+        const bool minimized =
+            AX::attribute<bool>(window, QStringLiteral("AXMinimized")).value_or(false);
+        return title + (minimized ? QStringLiteral(", minimizada") : QString());
+    };
+    EXPECT_EQ(read(), QStringLiteral("uno"));
+    EXPECT_EQ(read(), QStringLiteral("uno"));
+    QStringList onNotice;
+    const std::shared_ptr<AXObserver> reader =
+        observe(app->pid(), [&](const AXElement&, const QString& name) {
+            onNotice.append(name + QStringLiteral(": ") + read());
+        });
+    ASSERT_TRUE(reader);
+    for (const char* name : {"AXTitleChanged", "AXWindowMiniaturized"}) {
+        ASSERT_EQ(reader->addNotification(window, QLatin1String(name)), 0) << name;
+    }
+
+    app->command(QStringLiteral("title dos"));
+    ASSERT_TRUE(waitUntil([&] { return onNotice.size() >= 1; }));
+    x.iconify(app->window());
+    ASSERT_TRUE(waitUntil([&] { return onNotice.size() >= 2; }));
+    EXPECT_EQ(onNotice.join(QStringLiteral(" | ")).toStdString(),
+              "AXTitleChanged: dos | AXWindowMiniaturized: dos, minimizada");
+    EXPECT_EQ(read(), QStringLiteral("dos, minimizada"));
 }
 
 }  // namespace

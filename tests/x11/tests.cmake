@@ -136,5 +136,10 @@ ordivo_x11_test_beside(x11_menu_panel_tests xfwm4)
 # that never gives a client's input shape to its frame.
 ordivo_x11_test_beside(x11_panels_tests openbox COMPOSITOR picom)
 ordivo_x11_test_beside(x11_panels_tests fluxbox)
+# The palette's shadow under a second compositing manager.
+add_test(NAME x11.x11_panels_tests.openbox.xcompmgr
+         COMMAND ${ORDIVO_X11_WRAPPER} --compositor xcompmgr $<TARGET_FILE:x11_panels_tests>
+                 --gtest_filter=PaletteX11Test.*)
+set_tests_properties(x11.x11_panels_tests.openbox.xcompmgr PROPERTIES TIMEOUT 180 LABELS x11)
 ordivo_add_x11_test(x11_focus_tests x11 x11/focus_coach_test.cpp)
 target_link_libraries(x11_focus_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)

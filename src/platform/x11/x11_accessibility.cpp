@@ -216,7 +216,7 @@ AXResult<AXValue> X11Accessibility::windowAttribute(const AXElement& element,
         const std::optional<xcb_window_t> last = b_->lastActiveOf(element.ownerPid());
         return value(last ? *last == *window : b_->activeWindow() == *window);
     }
-    const std::optional<ClientInfo> info = b_->clientInfo(*window);
+    const std::optional<ClientInfo> info = b_->properties(*window);
     if (!info) return error(AXError::invalidElement);
     Connection& c = b_->request();
     if (attribute == QLatin1String("AXSubrole")) {

@@ -193,6 +193,16 @@ std::optional<ClientInfo> Backend::clientInfo(xcb_window_t window) {
     return infos[0];
 }
 
+std::optional<ClientInfo> Backend::properties(xcb_window_t window) {
+    std::lock_guard lock(mutex_);
+    if (const auto it = properties_.constFind(window); it != properties_.cend()) return *it;
+    std::optional<ClientInfo> info = clientInfo(window);
+    // Kept only while a change would be heard: the read and the change's
+    // event both go through this lock, so no older read outlives a change.
+    if (info && propertyWatched_.contains(window)) properties_.insert(window, *info);
+    return info;
+}
+
 std::optional<QRect> Backend::frameOf(xcb_window_t window) {
     std::lock_guard lock(mutex_);
     if (pending_.contains(window)) flush();

@@ -77,6 +77,10 @@ void Backend::takeEvent(xcb_generic_event_t* e, EventChanges& changes) {
             const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
             lastTime_ = p->time;
             if (p->window != root) {
+                {
+                    std::lock_guard lock(mutex_);
+                    properties_.remove(p->window);
+                }
                 clientPropertyChanged(p->window, p->atom);
             } else if (p->atom == ev_->atom(Atom::NetClientList)) {
                 changes.list = true;
@@ -136,9 +140,12 @@ void Backend::watchClient(xcb_window_t window) {
     const std::uint32_t clientMask =
         XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &clientMask);
+    // On the server before any read that may be kept (see `properties`).
+    xcb_flush(c);
     xcb_window_t frame = 0;
     {
         std::lock_guard lock(mutex_);
+        propertyWatched_.insert(window);
         frame = req_->topLevelOf(window);
         const auto old = clients_.constFind(window);
         if (old != clients_.cend() && old->frame) frames_.remove(old->frame);
@@ -254,6 +261,8 @@ void Backend::forgetClient(xcb_window_t window) {
     {
         std::lock_guard lock(mutex_);
         const auto it = clients_.find(window);
+        propertyWatched_.remove(window);
+        properties_.remove(window);
         if (it == clients_.end()) return;
         frames_.remove(it->frame);
         if (!it->alive) return;

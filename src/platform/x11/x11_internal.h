@@ -109,6 +109,10 @@ class Backend : public std::enable_shared_from_this<Backend> {
     // The outer frame in accessibility coordinates, as asked for while the
     // window is parked.
     std::optional<QRect> frameOf(xcb_window_t window);
+    // What a watched client's properties say (its type, transience, states,
+    // title and allowed actions), read once and kept until the client
+    // changes a property: the geometry in it is not kept up to date.
+    std::optional<ClientInfo> properties(xcb_window_t window);
     QList<xcb_window_t> stacking();  // front to back
     QList<xcb_window_t> clients();   // in order of appearance
     // The windows of `pid` in the client list as the events last showed it,
@@ -225,6 +229,10 @@ class Backend : public std::enable_shared_from_this<Backend> {
     // The process index of the listed clients, kept by the events.
     QHash<std::int32_t, QList<xcb_window_t>> listedByPid_;
     QHash<xcb_window_t, ClientFacts> facts_;
+    // The clients whose property changes the event connection hears, and
+    // what their properties said at the last read since the last change.
+    QSet<xcb_window_t> propertyWatched_;
+    QHash<xcb_window_t, ClientInfo> properties_;
     QSet<xcb_window_t> reread_;
     QSet<xcb_window_t> destroyed_;  // listed windows destroyed since the list was read
     QHash<xcb_window_t, PendingFrame> pending_;
