@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "style/backgrounds.h"
+#include "style/field_style.h"
 #include "style/key_caps.h"
 #include "style/look.h"
 #include "style/mini_grid.h"
@@ -22,13 +23,7 @@ namespace ordivo {
 
 QLabel* makeLabel(const QString& text, qreal points, QFont::Weight weight, const QColor& ink,
                   QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(Theme::font(points, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ink);
-    label->setPalette(palette);
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    return label;
+    return makeInkLabel(text, points, weight, ink, parent);
 }
 
 // ---- Reveal ------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "style/field_style.h"
 #include "style/look.h"
 #include "style/theme.h"
 
@@ -37,11 +38,7 @@ int positionAt(const QSlider& slider, qreal x) {
 
 QLabel* settingsLabel(const QString& text, qreal points, QFont::Weight weight, const QColor& ink,
                       QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(Theme::font(points, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ink);
-    label->setPalette(palette);
+    QLabel* label = makeInkLabel(text, points, weight, ink, parent);
     label->setTextFormat(Qt::PlainText);
     return label;
 }

@@ -53,17 +53,7 @@ class LumbraDropX11Test : public X11StateTest {
             xcb_get_input_focus_reply(x.raw(), xcb_get_input_focus(x.raw()), nullptr), &std::free);
         return reply ? reply->focus : 0;
     }
-    void key(int code, bool down) {
-        xcb_test_fake_input(x.raw(), down ? XCB_KEY_PRESS : XCB_KEY_RELEASE,
-                            *positionalKeycode(code), XCB_CURRENT_TIME, x.root(), 0, 0, 0);
-        x.sync();
-    }
-    void chord(std::initializer_list<int> held, int code) {
-        for (int h : held) key(h, true);
-        key(code, true);
-        key(code, false);
-        for (int h : held) key(h, false);
-    }
+    void chord(std::initializer_list<int> held, int code) { x.chord(held, code); }
 
     std::unique_ptr<TestClient> client;
 };

@@ -32,6 +32,11 @@ class PinPanelTest : public X11Test {
     void key(int keyCode, bool down) {
         fake(down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, *positionalKeycode(keyCode));
     }
+    xcb_window_t inputFocus() {
+        std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> reply(
+            xcb_get_input_focus_reply(x.raw(), xcb_get_input_focus(x.raw()), nullptr), &std::free);
+        return reply ? reply->focus : 0;
+    }
     // The middle of a word on screen.
     static QPoint onScreen(const PinView* view, const CaptureTools::Word& word, QSize picture) {
         const double sx = double(view->width()) / picture.width();
@@ -74,6 +79,10 @@ TEST_F(PinPanelTest, SelectedWordsAreCopiedAndEscCloses) {
     fake(XCB_BUTTON_RELEASE, 1);
     shoot("selected");
 
+    // The keys go where the server's input focus is: the panel, once the
+    // window manager has answered the click.
+    ASSERT_TRUE(waitUntil([&] { return inputFocus() == xcb_window_t(panel->winId()); }))
+        << "focus on " << inputFocus();
     key(59, true);  // Control
     key(8, true);   // C
     key(8, false);

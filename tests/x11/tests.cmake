@@ -136,6 +136,10 @@ ordivo_x11_test_beside(x11_menu_panel_tests xfwm4)
 # that never gives a client's input shape to its frame.
 ordivo_x11_test_beside(x11_panels_tests openbox COMPOSITOR picom)
 ordivo_x11_test_beside(x11_panels_tests fluxbox)
+# Beside fluxbox, under the load of the other X servers, the input focus
+# sometimes lands on another window of ours after a click on a pinned panel,
+# and its Ctrl+C goes astray: this run has the machine to itself.
+set_tests_properties(x11.x11_panels_tests.fluxbox PROPERTIES RUN_SERIAL TRUE)
 # The palette's shadow under a second compositing manager.
 add_test(NAME x11.x11_panels_tests.openbox.xcompmgr
          COMMAND ${ORDIVO_X11_WRAPPER} --compositor xcompmgr $<TARGET_FILE:x11_panels_tests>

@@ -1,5 +1,7 @@
 #include "x11/x11_support.h"
 
+#include <xcb/xtest.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -15,6 +17,7 @@
 #include "app/log.h"
 #include "platform/platform.h"
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_keymap.h"
 
 namespace ordivo::x11test {
 
@@ -127,6 +130,19 @@ QList<std::uint32_t> XConnection::cardinals(xcb_window_t window, const char* pro
 
 void XConnection::sync() {
     std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+}
+
+void XConnection::key(int code, bool down) {
+    xcb_test_fake_input(c_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, *x11::positionalKeycode(code),
+                        XCB_CURRENT_TIME, root_, 0, 0, 0);
+    sync();
+}
+
+void XConnection::chord(std::initializer_list<int> held, int code) {
+    for (int h : held) key(h, true);
+    key(code, true);
+    key(code, false);
+    for (int h : held) key(h, false);
 }
 
 // ---- TestClient ---------------------------------------------------------------

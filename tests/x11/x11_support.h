@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,10 @@ class XConnection {
     QList<std::uint32_t> cardinals(xcb_window_t window, const char* property);
     // Waits until the server has handled everything sent so far.
     void sync();
+    // A key of the platform's key codes pressed or released through XTEST,
+    // as a keyboard would; `chord` holds `held` around one tap of `code`.
+    void key(int code, bool down);
+    void chord(std::initializer_list<int> held, int code);
 
   private:
     xcb_connection_t* c_ = nullptr;

@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "menu/menu_panel.h"
 #include "menu/updater.h"
+#include "sample_screens.h"
 
 namespace ordivo::gallery {
 
@@ -22,24 +23,6 @@ class FoundUpdater final : public Updater {
                                             "recuerda su borde.")});
     }
 };
-
-Screen sampleScreen(const QString& key, const QString& name, const Rect& frame, double menuBar) {
-    Screen screen;
-    screen.key = key;
-    screen.name = name;
-    screen.display.frame = frame;
-    screen.display.visibleFrame =
-        Rect(frame.x(), frame.y(), frame.width(), frame.height() - menuBar);
-    screen.display.localizedName = name;
-    screen.space = key + QStringLiteral("-desk-1");
-    return screen;
-}
-
-Slot sampleSlot(const Rect& rect, const QStringList& apps) {
-    Slot slot = Slot::fresh(rect);
-    slot.apps = apps;
-    return slot;
-}
 
 // The workspaces a user might have after a few days: the first is the
 // default, the active one is `active`.

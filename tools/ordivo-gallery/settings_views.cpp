@@ -12,6 +12,7 @@
 #include "app/app_state.h"
 #include "app/defaults_keys.h"
 #include "platform/platform.h"
+#include "sample_screens.h"
 #include "settings/appearance_card.h"
 #include "settings/monitors_card.h"
 #include "settings/settings_view.h"
@@ -20,24 +21,6 @@
 namespace ordivo::gallery {
 
 namespace {
-
-Screen sampleScreen(const QString& key, const QString& name, const Rect& frame, double menuBar) {
-    Screen screen;
-    screen.key = key;
-    screen.name = name;
-    screen.display.frame = frame;
-    screen.display.visibleFrame =
-        Rect(frame.x(), frame.y(), frame.width(), frame.height() - menuBar);
-    screen.display.localizedName = name;
-    screen.space = key + QStringLiteral("-desk-1");
-    return screen;
-}
-
-Slot sampleSlot(const Rect& rect, const QStringList& apps) {
-    Slot slot = Slot::fresh(rect);
-    slot.apps = apps;
-    return slot;
-}
 
 // A laptop with a three-slot grid, and, with `monitors` above 1, a wide
 // monitor as a strip and a portrait one with a grid of two and no apps.
