@@ -74,6 +74,23 @@ const char* kScrollBarStyle =
 
 }  // namespace
 
+namespace {
+
+// The scrolled column. Its least height is what its rows take at its width:
+// wrapped texts would otherwise ask for the height they need at their
+// narrowest, and the column would scroll on past its footer.
+class Column final : public QWidget {
+  public:
+    using QWidget::QWidget;
+    QSize minimumSizeHint() const override {
+        const QLayout* rows = layout();
+        if (!rows || !rows->hasHeightForWidth()) return QWidget::minimumSizeHint();
+        return QSize(rows->totalMinimumSize().width(), rows->totalHeightForWidth(width()));
+    }
+};
+
+}  // namespace
+
 SettingsView::SettingsView(AppState& state, QWidget* parent)
     : QWidget(parent), scroll_(new QScrollArea(this)) {
     setPalette(darkPalette(palette()));
@@ -91,7 +108,7 @@ SettingsView::SettingsView(AppState& state, QWidget* parent)
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setAutoFillBackground(false);
 
-    auto* column = new QWidget(scroll_);
+    auto* column = new Column(scroll_);
     auto* stack = new QVBoxLayout(column);
     stack->setContentsMargins(margin, margin, margin, margin);
     stack->setSpacing(spacing);

@@ -107,6 +107,12 @@ TEST_F(SettingsWindowTest, ColumnHoldsTheCardsInOrderAndScrolls) {
     const QPoint headerBefore = settings->versionPill()->mapTo(settings, QPoint());
     bar->setValue(bar->maximum());
     EXPECT_LT(settings->versionPill()->mapTo(settings, QPoint()).y(), headerBefore.y());
+    // Scrolled to the end, the footer ends the column: no empty stretch
+    // below it beyond the column's padding and a little slack.
+    const int footerBottom =
+        settings->footer()->mapTo(settings, QPoint(0, settings->footer()->height())).y();
+    EXPECT_GT(footerBottom, settings->height() - 24 - 40);
+    EXPECT_LE(footerBottom, settings->height());
 }
 
 // The glow in the top-left corner is the accent of the palette chosen now:
