@@ -51,16 +51,6 @@ QJsonObject imageBlock(const QByteArray& png) {
                          {QStringLiteral("data"), QString::fromLatin1(png.toBase64())}}}};
 }
 
-QProcessEnvironment childEnvironment(const QString& home) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PATH"),
-               home + QStringLiteral("/.local/bin:/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin"));
-    env.insert(QStringLiteral("CLAUDE_CODE_DISABLE_CLAUDE_MDS"), QStringLiteral("1"));
-    env.insert(QStringLiteral("CLAUDE_CODE_DISABLE_AUTO_MEMORY"), QStringLiteral("1"));
-    env.insert(QStringLiteral("MAX_THINKING_TOKENS"), QStringLiteral("0"));
-    return env;
-}
-
 QString stringOf(const QJsonObject& object, const char* key) {
     const QJsonValue value = object.value(QLatin1String(key));
     return value.isString() ? value.toString() : QString();
@@ -112,6 +102,16 @@ std::optional<QString> AskBubble::claudePath() {
         if (::access(native.constData(), X_OK) == 0 && QFileInfo(path).isFile()) return path;
     }
     return std::nullopt;
+}
+
+QProcessEnvironment AskBubble::childEnvironment(const QString& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"),
+               home + QStringLiteral("/.local/bin:/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin"));
+    env.insert(QStringLiteral("CLAUDE_CODE_DISABLE_CLAUDE_MDS"), QStringLiteral("1"));
+    env.insert(QStringLiteral("CLAUDE_CODE_DISABLE_AUTO_MEMORY"), QStringLiteral("1"));
+    env.insert(QStringLiteral("MAX_THINKING_TOKENS"), QStringLiteral("0"));
+    return env;
 }
 
 FloatingPanel* AskBubble::panel() const {
@@ -298,7 +298,7 @@ void AskBubble::launch(const QString& program, const QByteArray& line) {
     child->setProgram(program);
     child->setArguments(arguments(session_));
     child->setWorkingDirectory(workingFolder());
-    child->setProcessEnvironment(childEnvironment(Platform::current().paths().home()));
+    child->setProcessEnvironment(AskBubble::childEnvironment(Platform::current().paths().home()));
     connect(child, &QProcess::readyReadStandardOutput, this, [this, child] { readOutput(child); });
     // Standard error is read as it comes: a child that writes more than a
     // pipe holds would otherwise wait for us forever.

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -53,6 +54,10 @@ class AskBubble final : public QObject {
     // link is not resolved); nothing when none is. No cache: a program
     // installed while Ordivo runs is found at the next read.
     static std::optional<QString> claudePath();
+    // The environment every Claude Code child runs in: the usual places of
+    // programs under `home` first on the path, no project memory files and
+    // no extended thinking.
+    static QProcessEnvironment childEnvironment(const QString& home);
 
     AskModel& model() { return model_; }
     const AskModel& model() const { return model_; }

@@ -11,20 +11,6 @@
 
 namespace ordivo::ClaudeOnce {
 
-namespace {
-
-QProcessEnvironment environment(const QString& home) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PATH"),
-               home + QStringLiteral("/.local/bin:/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin"));
-    env.insert(QStringLiteral("CLAUDE_CODE_DISABLE_CLAUDE_MDS"), QStringLiteral("1"));
-    env.insert(QStringLiteral("CLAUDE_CODE_DISABLE_AUTO_MEMORY"), QStringLiteral("1"));
-    env.insert(QStringLiteral("MAX_THINKING_TOKENS"), QStringLiteral("0"));
-    return env;
-}
-
-}  // namespace
-
 QStringList arguments(const QString& system, const QString& prompt, const QString& model) {
     return {
         QStringLiteral("-p"),
@@ -62,7 +48,7 @@ Answer runBlocking(const QString& program, const QString& home, const QString& s
     child.setProgram(program);
     child.setArguments(arguments(system, prompt, model));
     child.setWorkingDirectory(QDir::tempPath());
-    child.setProcessEnvironment(environment(home));
+    child.setProcessEnvironment(AskBubble::childEnvironment(home));
     child.setStandardInputFile(QProcess::nullDevice());
     child.setStandardErrorFile(QProcess::nullDevice());
     const std::optional<QByteArray> output = runTimed(child, timeout);
