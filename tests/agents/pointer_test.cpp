@@ -132,7 +132,12 @@ TEST_F(PointerTest, TakesOnlyTheChordAndTheReleaseOfATakenPress) {
         // The modifiers are let go before the release.
         click(onButton, c.flags, 0);
         const QList<EventType> both{EventType::LeftMouseDown, EventType::LeftMouseUp};
-        EXPECT_EQ(passed, c.taken ? QList<EventType>() : both);
+        // (An empty list is compared by its size: Qt's own comparison of
+        // two empty lists hands a null pointer to memcmp.)
+        if (c.taken)
+            EXPECT_TRUE(passed.isEmpty()) << passed.size();
+        else
+            EXPECT_EQ(passed, both);
         // A later plain release is never swallowed.
         passed.clear();
         desk.injectMouse(EventType::LeftMouseUp, desk.fromGlobal(onButton), 0);
