@@ -3,12 +3,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QRegularExpression>
 
 #include "app/defaults_keys.h"
 #include "app/log.h"
 #include "captures/capture_tools.h"
 #include "clipboard/clip_history.h"
+#include "clipboard/lumbra.h"
 #include "clipboard/sensitive_text.h"
 #include "platform/json.h"
 #include "platform/platform.h"
@@ -161,8 +161,7 @@ std::optional<Clip> ClipHistory::readText(const Pasteboard& board,
                       .arg(source.value_or(QStringLiteral("?")), SensitiveText::name(*kind)));
         return std::nullopt;
     }
-    static const QRegularExpression link(QStringLiteral("^https?://\\S+$"));
-    Clip clip = newClip(link.match(*text).hasMatch() ? Clip::Kind::url : Clip::Kind::text, source);
+    Clip clip = newClip(Lumbra::isWebAddress(*text) ? Clip::Kind::url : Clip::Kind::text, source);
     clip.text = *text;
     clip.hash = hash(QStringLiteral("text"), *text);
     return clip;
