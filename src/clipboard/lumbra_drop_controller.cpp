@@ -38,13 +38,21 @@ LumbraDropView* LumbraDropController::view() const {
     return qobject_cast<LumbraDropView*>(panel_->contentView()->rootView());
 }
 
-Rect LumbraDropController::panelFrame(const Rect& visible, const Point& pointer) {
+Rect LumbraDropController::glassFrame(const Rect& visible, const Point& pointer) {
     const auto place = [](double centre, double size, double low, double high) {
         return std::min(high - size - edgeMargin, std::max(centre - size / 2, low + edgeMargin));
     };
-    return Rect(place(pointer.x, panelWidth, visible.minX(), visible.maxX()),
-                place(pointer.y, panelHeight, visible.minY(), visible.maxY()), panelWidth,
-                panelHeight);
+    return Rect(place(pointer.x, glassWidth, visible.minX(), visible.maxX()),
+                place(pointer.y, glassHeight, visible.minY(), visible.maxY()), glassWidth,
+                glassHeight);
+}
+
+Rect LumbraDropController::panelFrame(const Rect& glass) {
+    const QMargins room = LumbraDropView::shadowRoom();
+    // Screen space runs upwards: the room below the glass comes first.
+    return Rect(glass.x() - room.left(), glass.y() - room.bottom(),
+                glass.width() + room.left() + room.right(),
+                glass.height() + room.top() + room.bottom());
 }
 
 void LumbraDropController::toggle() {
@@ -58,11 +66,10 @@ void LumbraDropController::toggle() {
     const std::optional<DisplayInfo> display = platform.displays().screenAt(pointer);
     if (!display) return;
 
-    auto* panel = new FloatingPanel(panelFrame(display->visibleFrame, pointer),
-                                    QStringLiteral("Guardar en Lumbra"), panelLevel,
-                                    FloatingPanel::allDesktopsBehavior);
-    const int room = LumbraDropView::shadowRoom;
-    panel->setShadowMargins(QMargins(room, room, room, room));
+    glass_ = glassFrame(display->visibleFrame, pointer);
+    auto* panel = new FloatingPanel(panelFrame(glass_), QStringLiteral("Guardar en Lumbra"),
+                                    panelLevel, FloatingPanel::allDesktopsBehavior);
+    panel->setShadowMargins(LumbraDropView::shadowRoom());
     const QPointer<LumbraDropController> self(this);
     auto* view = new LumbraDropView(
         model_,
@@ -87,8 +94,9 @@ void LumbraDropController::watchClicks() {
         eventMask({EventType::LeftMouseDown, EventType::RightMouseDown}),
         [self](const InputEvent& event) {
             // Where global monitors also see our own windows' clicks, a
-            // click on the panel is the panel's.
-            if (!self || !self->panel_ || self->panel_->frame().contains(event.location)) return;
+            // click on the glass is the panel's; one in the room of its
+            // shadow is beside the panel as the user sees it.
+            if (!self || !self->panel_ || self->glass_.contains(event.location)) return;
             self->close();
         });
 }

@@ -53,9 +53,10 @@ class LumbraDropModel final : public QObject {
 class LumbraDropController final : public QObject {
     Q_OBJECT
   public:
-    static constexpr double panelWidth = 340;
-    static constexpr double panelHeight = 230;
-    // Kept between the panel and the edges of the visible frame.
+    // The glass, which is all of the panel the user sees.
+    static constexpr double glassWidth = 340;
+    static constexpr double glassHeight = 230;
+    // Kept between the glass and the edges of the visible frame.
     static constexpr double edgeMargin = 8;
     // Seconds the success stays up before the panel closes.
     static constexpr double closeDelay = 0.9;
@@ -75,9 +76,13 @@ class LumbraDropController final : public QObject {
     LumbraDropView* view() const;
     LumbraDropModel& model() { return model_; }
 
-    // Centred on the pointer and kept `edgeMargin` inside the visible frame;
-    // where the frame is too small for both margins the right and top win.
-    static Rect panelFrame(const Rect& visible, const Point& pointer);
+    // The glass centred on the pointer and kept `edgeMargin` inside the
+    // visible frame; where the frame is too small for both margins the right
+    // and top win.
+    static Rect glassFrame(const Rect& visible, const Point& pointer);
+    // The panel's window: the glass and around it the whole room of its
+    // shadow, which may reach past the visible frame.
+    static Rect panelFrame(const Rect& glass);
     // What Ctrl+V sends: the copied files alone when there are any, else
     // the copied image as "Pegado.png", else the trimmed text as a link or
     // a text.
@@ -89,6 +94,8 @@ class LumbraDropController final : public QObject {
 
     LumbraDropModel model_;
     QPointer<FloatingPanel> panel_;
+    // Where the glass of the open panel stands.
+    Rect glass_;
     std::uint64_t clickMonitor_ = 0;
 };
 

@@ -35,6 +35,11 @@ QFont subtitleFont() {
     return Theme::font(11.5);
 }
 
+// The panel's glass, with or without its shadow.
+BgGlass glass(bool shadow) {
+    return BgGlass{Shape::roundedRect(kGlassRadius), Look::shared().palette().accent, shadow};
+}
+
 // The height the text takes wrapped at `width`, centred lines, never cut.
 QRectF wrappedBounds(const QString& text, const QFont& font, qreal width) {
     const QFontMetricsF metrics(font);
@@ -133,11 +138,15 @@ void LumbraDropView::setTargeted(bool targeted) {
     update();
 }
 
+QMargins LumbraDropView::shadowRoom() {
+    return glass(true).shadowRoom();
+}
+
 QMargins LumbraDropView::room() const {
     if (const auto* panel = qobject_cast<const FloatingPanel*>(window())) {
         return panel->shadowMargins();
     }
-    return QMargins(shadowRoom, shadowRoom, shadowRoom, shadowRoom);
+    return shadowRoom();
 }
 
 void LumbraDropView::showEvent(QShowEvent* event) {
@@ -194,21 +203,20 @@ void LumbraDropView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     const QMargins shadow = room();
-    const QRectF glass = QRectF(rect().marginsRemoved(shadow));
+    const QRectF area = QRectF(rect().marginsRemoved(shadow));
     const Look::Palette& palette = Look::shared().palette();
-    BgGlass{Shape::roundedRect(kGlassRadius), palette.accent, !shadow.isNull()}.paint(
-        p, glass, [&] {
-            // The dashed outline, stroked inside its edge.
-            const qreal half = kOutlineWidth / 2;
-            const QRectF outline = glass.adjusted(kOutlineInset + half, kOutlineInset + half,
-                                                  -kOutlineInset - half, -kOutlineInset - half);
-            QPen pen(targeted_ ? palette.glow : Theme::white(0.22), kOutlineWidth);
-            pen.setDashPattern({6 / kOutlineWidth, 5 / kOutlineWidth});
-            p.setPen(pen);
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(continuousRoundedRect(outline, kOutlineRadius - half));
-            paintStack(p, glass.adjusted(kStackMargin, kStackMargin, -kStackMargin, -kStackMargin));
-        });
+    glass(!shadow.isNull()).paint(p, area, [&] {
+        // The dashed outline, stroked inside its edge.
+        const qreal half = kOutlineWidth / 2;
+        const QRectF outline = area.adjusted(kOutlineInset + half, kOutlineInset + half,
+                                             -kOutlineInset - half, -kOutlineInset - half);
+        QPen pen(targeted_ ? palette.glow : Theme::white(0.22), kOutlineWidth);
+        pen.setDashPattern({6 / kOutlineWidth, 5 / kOutlineWidth});
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(continuousRoundedRect(outline, kOutlineRadius - half));
+        paintStack(p, area.adjusted(kStackMargin, kStackMargin, -kStackMargin, -kStackMargin));
+    });
 }
 
 // The symbol, the title and the line under it, centred as one block.

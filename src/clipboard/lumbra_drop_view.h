@@ -25,8 +25,9 @@ class LumbraDropView final : public QWidget {
     using Dismiss = std::function<void()>;
     using Status = LumbraDropModel::Status;
 
-    // Room around the glass for its shadow, where a compositor shows it.
-    static constexpr int shadowRoom = 14;
+    // Room around the glass for its shadow, where a compositor shows it:
+    // the whole shadow, so that it fades out before the panel's edge.
+    static QMargins shadowRoom();
 
     LumbraDropView(LumbraDropModel& model, Send send, Dismiss dismiss, QWidget* parent = nullptr);
 

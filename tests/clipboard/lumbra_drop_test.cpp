@@ -13,6 +13,7 @@
 #include "clipboard/lumbra_drop_controller.h"
 #include "clipboard/lumbra_drop_view.h"
 #include "platform/sim/sim_platform.h"
+#include "style/backgrounds.h"
 #include "support/http_server.h"
 #include "support/png_bytes.h"
 
@@ -75,7 +76,7 @@ struct LumbraDropTest : ::testing::Test {
 
 }  // namespace
 
-TEST(LumbraDropFrame, CentredOnThePointerAndEightInsideTheVisibleFrame) {
+TEST(LumbraDropFrame, TheGlassIsCentredOnThePointerAndEightInsideTheVisibleFrame) {
     const Rect visible(0, 0, 1000, 800);
     struct Case {
         const char* why;
@@ -92,14 +93,22 @@ TEST(LumbraDropFrame, CentredOnThePointerAndEightInsideTheVisibleFrame) {
          Rect(-48, -38, 340, 230)},
     };
     for (const Case& k : cases) {
-        EXPECT_EQ(LumbraDropController::panelFrame(k.visible, k.pointer), k.expected) << k.why;
+        EXPECT_EQ(LumbraDropController::glassFrame(k.visible, k.pointer), k.expected) << k.why;
     }
 }
 
 TEST_F(LumbraDropTest, TogglesOnTheScreenUnderThePointerAndReopensIdle) {
     openAt(Point(3350, 1070));
     FloatingPanel* panel = drop.panel();
-    EXPECT_EQ(panel->frame(), Rect(3360 - 340 - 8, 1055 - 230 - 8, 340, 230));
+    // The glass, and around it the whole room of its shadow (screen space
+    // runs up: the room below comes first).
+    const Rect glass(3360 - 340 - 8, 1055 - 230 - 8, 340, 230);
+    const QMargins room = LumbraDropView::shadowRoom();
+    EXPECT_EQ(room, (BgGlass{Shape::roundedRect(22), std::nullopt, true}.shadowRoom()));
+    EXPECT_EQ(panel->frame(),
+              Rect(glass.x() - room.left(), glass.y() - room.bottom(),
+                   340 + room.left() + room.right(), 230 + room.top() + room.bottom()));
+    EXPECT_EQ(panel->shadowMargins(), room);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->windowTitle(), QStringLiteral("Guardar en Lumbra"));
     EXPECT_EQ(panel->level(), 5);
@@ -266,6 +275,11 @@ TEST_F(LumbraDropTest, AClickElsewhereCloses) {
     desk.injectMouse(EventType::LeftMouseDown, Point(710, 410));
     platform.clock().runPending();
     EXPECT_TRUE(drop.isOpen()) << "a click on the panel";
+    // Beside the glass, in the room of its shadow, is beside the panel.
+    desk.injectMouse(EventType::LeftMouseDown, Point(700 + 170 + 10, 400));
+    platform.clock().runPending();
+    EXPECT_FALSE(drop.isOpen()) << "a click in the shadow";
+    openAt(Point(700, 400));
     desk.injectMouse(EventType::RightMouseDown, Point(100, 100));
     platform.clock().runPending();
     EXPECT_FALSE(drop.isOpen());

@@ -11,10 +11,13 @@
 #include "app/app_state.h"
 #include "app/hotkey.h"
 #include "app/panels/floating_panel.h"
+#include "app/panels/screen_space.h"
 #include "clipboard/lumbra.h"
 #include "clipboard/lumbra_drop_controller.h"
+#include "clipboard/lumbra_drop_view.h"
 #include "platform/x11/x11_keymap.h"
 #include "support/http_server.h"
+#include "x11/shadow_room.h"
 #include "x11/x11_support.h"
 
 namespace ordivo::x11test {
@@ -54,6 +57,15 @@ class LumbraDropX11Test : public X11StateTest {
         return reply ? reply->focus : 0;
     }
     void chord(std::initializer_list<int> held, int code) { x.chord(held, code); }
+    // Opens the panel with its keys and waits until it has the keyboard.
+    void openWithKeys() {
+        chord({kControl, kOption}, kB);
+        LumbraDropController& drop = state->lumbraDrop();
+        ASSERT_TRUE(waitUntil([&] {
+            return drop.isOpen() && inputFocus() == drop.panel()->winId();
+        })) << "open "
+            << drop.isOpen() << ", focus " << inputFocus();
+    }
 
     std::unique_ptr<TestClient> client;
 };
@@ -99,6 +111,31 @@ TEST_F(LumbraDropX11Test, CtrlVSendsTheCopiedFileAndThePanelCloses) {
     EXPECT_TRUE(waitUntil([&] {
         return x.cardinals(x.root(), "_NET_ACTIVE_WINDOW").value(0) == client->window();
     })) << "the keyboard went back to the window that had it";
+}
+
+// The glass stands 340 by 230 on the pointer, and the panel's window
+// around it leaves the whole room of its shadow: the window behind shows
+// through that room, and the shadow has faded out where the window ends,
+// with or without a compositing manager.
+TEST_F(LumbraDropX11Test, TheWindowBehindShowsAroundTheGlass) {
+    const std::unique_ptr<TestClient> behind = startPattern();
+    ASSERT_TRUE(behind);
+    x.activate(behind->window());
+    ASSERT_TRUE(waitUntil(
+        [&] { return x.cardinals(x.root(), "_NET_ACTIVE_WINDOW").value(0) == behind->window(); }));
+    const QImage before = patternOnScreen();
+    ASSERT_FALSE(before.isNull()) << "the window behind was never painted";
+    // The pointer where the quarters meet: the glass lies over all four.
+    const QPoint middle = quartersMeet(before);
+    xcb_test_fake_input(x.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, x.root(),
+                        std::int16_t(middle.x()), std::int16_t(middle.y()), 0);
+    x.sync();
+    ASSERT_NO_FATAL_FAILURE(openWithKeys());
+    const QRect frame = ScreenSpace::toQt(state->lumbraDrop().panel()->frame());
+    const QRect glass = frame.marginsRemoved(LumbraDropView::shadowRoom());
+    EXPECT_EQ(glass, QRect(middle - QPoint(170, 115), QSize(340, 230)));
+    expectWholeShadowRoom(before, frame, glass);
+    shoot("lumbra-drop-over-window");
 }
 
 }  // namespace

@@ -3,11 +3,8 @@
 // focus to the window chosen; Escape gives it back to the one that had it.
 #include <xcb/xtest.h>
 
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
-#include <QScreen>
-#include <algorithm>
 
 #include "app/app_state.h"
 #include "app/hotkey.h"
@@ -16,6 +13,7 @@
 #include "finding/palette_controller.h"
 #include "finding/palette_view.h"
 #include "platform/x11/x11_keymap.h"
+#include "x11/shadow_room.h"
 #include "x11/x11_support.h"
 
 namespace ordivo::x11test {
@@ -146,74 +144,14 @@ TEST_F(PaletteX11Test, EscapeAndTheHotKeyGiveTheFocusBack) {
 // palette shows through it, darker near the glass, and the shadow has faded
 // out where the panel's window ends, with or without a compositing manager.
 TEST_F(PaletteX11Test, TheWindowBehindShowsAroundTheGlass) {
-    // Red, green, white and black quarters.
-    const std::unique_ptr<TestClient> behind =
-        TestClient::start({QStringLiteral("--pos"), QStringLiteral("0,0"), QStringLiteral("--size"),
-                           QStringLiteral("1280x760"), QStringLiteral("--pattern")});
+    const std::unique_ptr<TestClient> behind = startPattern();
     ASSERT_TRUE(behind);
     focus(behind->window());
-    const auto grab = [] { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); };
-    QImage before;
-    ASSERT_TRUE(waitUntil([&] {
-        before = grab();
-        return before.pixelColor(100, 100) == QColor(Qt::red);
-    })) << "the window behind was never painted";
+    const QImage before = patternOnScreen();
+    ASSERT_FALSE(before.isNull()) << "the window behind was never painted";
     ASSERT_NO_FATAL_FAILURE(openWithKeys());
     const QRect frame = ScreenSpace::toQt(palette().panel()->frame());
-    const QRect glass = frame.marginsRemoved(PaletteView::shadowRoom());
-    ASSERT_GT(frame.width(), glass.width());
-
-    // Beside the glass, over the red, green and black quarters, the shadow
-    // darkens what is behind without hiding it: no channel that is dark
-    // behind lights up, none that is bright goes out. At the panel's edge,
-    // over every quarter, nothing of the shadow is left.
-    enum class Check { showsThrough, untouched };
-    struct Probe {
-        QPoint at;
-        const char* where;
-        Check check;
-    };
-    const QList<Probe> probes{
-        {{glass.left() + 40, glass.top() - 4}, "above the glass", Check::showsThrough},
-        {{glass.left() - 4, glass.top() + 40}, "left of the glass", Check::showsThrough},
-        {{glass.right() + 4, glass.top() + 40}, "right of the glass", Check::showsThrough},
-        {{glass.right() - 40, glass.bottom() + 4}, "below the glass", Check::showsThrough},
-        {{glass.left() + 40, frame.top()}, "top edge", Check::untouched},
-        {{frame.left(), glass.top() + 40}, "left edge, high", Check::untouched},
-        {{frame.left(), glass.bottom() - 40}, "left edge, low", Check::untouched},
-        {{frame.right(), glass.bottom() - 40}, "right edge, low", Check::untouched},
-        {{glass.left() + 40, frame.bottom()}, "bottom edge, left", Check::untouched},
-        {{glass.right() - 40, frame.bottom()}, "bottom edge, right", Check::untouched},
-    };
-    const auto fits = [&](const QImage& screen, const Probe& probe) {
-        const QColor seen = screen.pixelColor(probe.at), behind = before.pixelColor(probe.at);
-        for (const auto channel : {&QColor::red, &QColor::green, &QColor::blue}) {
-            const int now = (seen.*channel)(), was = (behind.*channel)();
-            if (probe.check == Check::untouched && std::abs(now - was) > 12) return false;
-            if (probe.check == Check::showsThrough &&
-                ((was < 16 && now > 48) || (was > 240 && now < 100))) {
-                return false;
-            }
-        }
-        return true;
-    };
-    // The glass on the screen first: until then everything is as before.
-    QImage screen;
-    ASSERT_TRUE(waitUntil([&] {
-        screen = grab();
-        return screen.pixelColor(glass.center()) != before.pixelColor(glass.center());
-    }));
-    waitUntil([&] {
-        screen = grab();
-        return std::all_of(probes.cbegin(), probes.cend(),
-                           [&](const Probe& p) { return fits(screen, p); });
-    });
-    for (const Probe& probe : probes) {
-        EXPECT_TRUE(fits(screen, probe))
-            << probe.where << " at " << probe.at.x() << "," << probe.at.y() << ": "
-            << screen.pixelColor(probe.at).name().toStdString() << " over "
-            << before.pixelColor(probe.at).name().toStdString();
-    }
+    expectWholeShadowRoom(before, frame, frame.marginsRemoved(PaletteView::shadowRoom()));
     shoot("palette-over-window");
 }
 

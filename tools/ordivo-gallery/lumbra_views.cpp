@@ -14,8 +14,10 @@ QWidget* lumbraDrop(const QString& state) {
     auto* view = new LumbraDropView(*model, {}, {});
     // The model goes with the view, after it.
     model->setParent(view);
-    view->setFixedSize(int(LumbraDropController::panelWidth),
-                       int(LumbraDropController::panelHeight));
+    // The glass and the whole room of its shadow, as in the panel.
+    view->setFixedSize(
+        QSize(int(LumbraDropController::glassWidth), int(LumbraDropController::glassHeight))
+            .grownBy(LumbraDropView::shadowRoom()));
     if (state == QLatin1String("sending")) {
         model->setStatus(Status::sending());
     } else if (state == QLatin1String("sent")) {

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QShortcut>
 #include <QVariantAnimation>
+#include <algorithm>
 
 #include "app/app_state.h"
 #include "app/editor/mirror_buttons.h"
@@ -218,9 +219,11 @@ class MiddleSwitch : public QWidget {
 };
 
 QMargins EditToolbar::shadowRoom() {
-    // The capsule's shadow blurs 30 points and falls 18 below it: with the
-    // 8 points always left, 28 on the sides, 10 above and 46 below.
-    return QMargins(20, 2, 20, 38);
+    // The whole of the capsule's shadow, less the 8 points always left.
+    const QMargins whole = capsuleGlass().shadowRoom();
+    const auto less = [](int side) { return std::max(0, side - kAround); };
+    return QMargins(less(whole.left()), less(whole.top()), less(whole.right()),
+                    less(whole.bottom()));
 }
 
 EditToolbar::EditToolbar(AppState& state, const QString& screenKey, SizeHandler onSize,

@@ -3,8 +3,13 @@
 #include <QPainter>
 #include <QTest>
 
+#include "agents/ask_bubble.h"
+#include "app/editor/edit_toolbar.h"
 #include "app/panels/floating_panel.h"
 #include "app/panels/screen_space.h"
+#include "clipboard/lumbra_drop_view.h"
+#include "finding/palette_view.h"
+#include "focus/focus_panels.h"
 #include "platform/sim/sim_platform.h"
 #include "style/backgrounds.h"
 #include "style/theme.h"
@@ -121,4 +126,33 @@ TEST_F(CompositingTest, WithoutACompositorTheOutlineFollowsWhatTheContentPaintsN
 TEST(SystemCompositorTest, QtsOffscreenPlatformBlendsNothing) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
     EXPECT_FALSE(makeSystemCompositor()->composited());
+}
+
+// Each panel whose glass casts a shadow leaves the glass the whole room of
+// it on every side, so that under a compositor the shadow fades out before
+// the window's edge instead of ending in a hard-edged band.
+TEST(ShadowRoomTest, EveryShadowedGlassPanelLeavesTheWholeRoom) {
+    sim::SimPlatform platform;
+    // The room depends on the shadow alone, not on the glass's shape or tint.
+    const QMargins whole = BgGlass{Shape::capsule(), std::nullopt, true}.shadowRoom();
+    const struct {
+        const char* panel;
+        QMargins room;
+    } cases[] = {
+        {"palette", PaletteView::shadowRoom()},
+        {"Lumbra drop", LumbraDropView::shadowRoom()},
+        // The toolbar always leaves 8 points around its capsule too.
+        {"edit toolbar", EditToolbar::shadowRoom() + QMargins(8, 8, 8, 8)},
+        {"question bubble", QMargins(int(AskBubble::sideRoom), int(AskBubble::topRoom),
+                                     int(AskBubble::sideRoom), int(AskBubble::bottomRoom))},
+        {"focus coach and nudge", QMargins(int(FocusPanels::kSide), int(FocusPanels::kTop),
+                                           int(FocusPanels::kSide), int(FocusPanels::kBelow))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.panel);
+        EXPECT_GE(c.room.left(), whole.left());
+        EXPECT_GE(c.room.top(), whole.top());
+        EXPECT_GE(c.room.right(), whole.right());
+        EXPECT_GE(c.room.bottom(), whole.bottom());
+    }
 }
