@@ -12,6 +12,7 @@
 #include "agents/pointer_controller.h"
 #include "app/app_state.h"
 #include "app/defaults_keys.h"
+#include "app/key_names.h"
 #include "captures/capture_actions.h"
 #include "captures/capture_index.h"
 #include "captures/captures.h"
@@ -23,6 +24,11 @@
 namespace ordivo::MCPTools {
 
 namespace {
+
+// The click that points something out to the agent, as this keyboard names it.
+QString pointingClick() {
+    return KeyNames::caption(QStringLiteral("⌘⌥click"));
+}
 
 QJsonObject property(const QString& type, const QString& description = {}) {
     QJsonObject out{{QStringLiteral("type"), type}};
@@ -69,18 +75,18 @@ QJsonArray windowAndCaptureTools() {
                    QStringLiteral("Framed: gradient background, rounded corners and shadow"))}}),
         tool(QStringLiteral("read_text"),
              QStringLiteral("Reads the text of a capture (path) or a window (window_id or app), "
-                            "using Apple OCR on this Mac."),
+                            "with OCR on this computer."),
              {{QStringLiteral("path"),
                property(kString, QStringLiteral("A capture from the Captures folder"))},
               {QStringLiteral("window_id"), property(kInteger)},
               {QStringLiteral("app"), property(kString)}}),
         tool(QStringLiteral("list_captures"),
-             QStringLiteral("The most recent captures in the Ordivo Captures folder (the ⌘⇧4 ones "
-                            "and those from capture_window)."),
+             QStringLiteral("The most recent captures in the Ordivo Captures folder (those taken "
+                            "with the Print Screen key and those from capture_window)."),
              {{QStringLiteral("limit"), property(kInteger, kLimit)}}),
         tool(QStringLiteral("search_captures"),
              QStringLiteral("Searches the Ordivo Captures folder by the text in each capture (read "
-                            "on this Mac with Apple OCR) or its file name, newest first. Returns "
+                            "on this computer with OCR) or its file name, newest first. Returns "
                             "path, date and a snippet around the match; use read_text with the "
                             "path for the full text. Lines with passwords, keys or cards are never "
                             "indexed."),
@@ -99,9 +105,10 @@ QJsonArray clipAndPointerTools() {
     const QString q = QStringLiteral("\"");
     return QJsonArray{
         tool(QStringLiteral("search_clips"),
-             QStringLiteral("Searches the Ordivo clipboard history (what was last copied on this "
-                            "Mac), newest first. Without query it returns the latest. Passwords, "
-                            "keys and cards are never stored."),
+             QStringLiteral(
+                 "Searches the Ordivo clipboard history (what was last copied on this "
+                 "computer), newest first. Without query it returns the latest. Passwords, "
+                 "keys and cards are never stored."),
              {{QStringLiteral("query"),
                property(kString, QStringLiteral("Text to look for in copied content, file names "
                                                 "or the source app"))},
@@ -111,10 +118,10 @@ QJsonArray clipAndPointerTools() {
                             "is an image, it returns the image."),
              {{QStringLiteral("id"), property(kString)}}, {QStringLiteral("id")}),
         tool(QStringLiteral("get_pointed"),
-             QStringLiteral("What the person pointed at on screen with ⌘⌥-click: the app, the "
-                            "window, the element (role, title, value, selected text, file or link, "
-                            "and where it is) and a capture of the window with the target in an "
-                            "orange box. Use it when they say ") +
+             QStringLiteral("What the person pointed at on screen with ") + pointingClick() +
+                 QStringLiteral(": the app, the window, the element (role, title, value, selected "
+                                "text, file or link, and where it is) and a capture of the window "
+                                "with the target in an orange box. Use it when they say ") +
                  q + QStringLiteral("look at this") + q + QStringLiteral(", ") + q +
                  QStringLiteral("what I pointed at") + q +
                  QStringLiteral(" or similar. Returns what was pointed at since the last time you "
@@ -139,9 +146,8 @@ void getPointed(const Context& context, Done done) {
     const auto [records, fresh] =
         context.takePointed ? context.takePointed() : QPair<QList<Pointed>, bool>{};
     if (records.isEmpty()) {
-        return done(
-            text(QStringLiteral("Nothing has been pointed at. Ask them to ⌘⌥-click what "
-                                "they want to show you.")));
+        return done(text(QStringLiteral("Nothing has been pointed at. Ask them to ") +
+                         pointingClick() + QStringLiteral(" what they want to show you.")));
     }
     const double now = Platform::current().loop().dateNow();
     QStringList texts;

@@ -121,10 +121,11 @@ void capture(const Context& context, const WindowIndex::Item& item,
         [item, folder, then = std::move(then)](const WindowShots::Shots& shots) {
             const auto found = shots.constFind(item.id);
             if (found == shots.cend() || found->isNull()) {
-                return then(MCPError{QStringLiteral("macOS did not allow capturing \"") +
-                                     item.title +
-                                     QStringLiteral("\". Check that Ordivo has Screen Recording "
-                                                    "in System Settings > Privacy & Security.")});
+                return then(MCPError{
+                    QStringLiteral("Could not capture \"") + item.title +
+                    QStringLiteral("\": the display server gave no picture of it. A minimized "
+                                   "window, or one on another desktop, may have none until "
+                                   "it is shown.")});
             }
             const QString base = captureName(item.appName, Platform::current().loop().dateNow());
             const QImage image = *found;

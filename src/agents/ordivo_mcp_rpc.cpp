@@ -11,7 +11,7 @@ namespace ordivo {
 namespace {
 
 const QString kInstructions = QStringLiteral(
-    "Ordivo sees the windows on this Mac. list_windows gives each window's id; capture_window "
+    "Ordivo sees the windows on this computer. list_windows gives each window's id; capture_window "
     "captures it (and shows it); read_text reads its text. Captures are saved in the Ordivo "
     "Captures folder.");
 

@@ -107,10 +107,10 @@ TEST_F(McpServerTest, AnswersTheMethodsInCompactSortedJson) {
         {R"({"id":null,"method":"ping","params":[1]})",
          R"({"id":null,"jsonrpc":"2.0","result":{}})"},
         {R"({"id":2,"method":"initialize","params":{"protocolVersion":"1999-01-01"}})",
-         R"({"id":2,"jsonrpc":"2.0","result":{"capabilities":{"tools":{}},"instructions":"Ordivo sees the windows on this Mac. list_windows gives each window's id; capture_window captures it (and shows it); read_text reads its text. Captures are saved in the Ordivo Captures folder.","protocolVersion":"1999-01-01","serverInfo":{"name":"ordivo","version":")" ORDIVO_VERSION
+         R"({"id":2,"jsonrpc":"2.0","result":{"capabilities":{"tools":{}},"instructions":"Ordivo sees the windows on this computer. list_windows gives each window's id; capture_window captures it (and shows it); read_text reads its text. Captures are saved in the Ordivo Captures folder.","protocolVersion":"1999-01-01","serverInfo":{"name":"ordivo","version":")" ORDIVO_VERSION
          R"("}}})"},
         {R"({"id":3,"method":"initialize"})",
-         R"({"id":3,"jsonrpc":"2.0","result":{"capabilities":{"tools":{}},"instructions":"Ordivo sees the windows on this Mac. list_windows gives each window's id; capture_window captures it (and shows it); read_text reads its text. Captures are saved in the Ordivo Captures folder.","protocolVersion":"2025-06-18","serverInfo":{"name":"ordivo","version":")" ORDIVO_VERSION
+         R"({"id":3,"jsonrpc":"2.0","result":{"capabilities":{"tools":{}},"instructions":"Ordivo sees the windows on this computer. list_windows gives each window's id; capture_window captures it (and shows it); read_text reads its text. Captures are saved in the Ordivo Captures folder.","protocolVersion":"2025-06-18","serverInfo":{"name":"ordivo","version":")" ORDIVO_VERSION
          R"("}}})"},
         {R"({"id":4,"method":"tools/call"})",
          R"({"id":4,"jsonrpc":"2.0","result":{"content":[{"text":"Unknown tool .","type":"text"}],"isError":true}})"},

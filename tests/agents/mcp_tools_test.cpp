@@ -131,13 +131,13 @@ TEST_F(McpToolsTest, TheToolTableWordForWord) {
     const QByteArray expected = R"([
  {"name":"list_windows","description":"Open windows across all monitors and desktops, from front to back: id, app, title, where it is and whether it lives in a Ordivo slot.","inputSchema":{"type":"object","properties":{},"required":[]}},
  {"name":"capture_window","description":"Captures a window (even if covered) and returns the image and the PNG path. Pick by window_id or by app (matches the app name and the title).","inputSchema":{"type":"object","properties":{"window_id":{"type":"integer","description":"The id from list_windows"},"app":{"type":"string","description":"Part of the app name or the title, if you do not know the id"},"frame":{"type":"boolean","description":"Framed: gradient background, rounded corners and shadow"}},"required":[]}},
- {"name":"read_text","description":"Reads the text of a capture (path) or a window (window_id or app), using Apple OCR on this Mac.","inputSchema":{"type":"object","properties":{"path":{"type":"string","description":"A capture from the Captures folder"},"window_id":{"type":"integer"},"app":{"type":"string"}},"required":[]}},
- {"name":"list_captures","description":"The most recent captures in the Ordivo Captures folder (the ⌘⇧4 ones and those from capture_window).","inputSchema":{"type":"object","properties":{"limit":{"type":"integer","description":"How many, 10 by default"}},"required":[]}},
- {"name":"search_captures","description":"Searches the Ordivo Captures folder by the text in each capture (read on this Mac with Apple OCR) or its file name, newest first. Returns path, date and a snippet around the match; use read_text with the path for the full text. Lines with passwords, keys or cards are never indexed.","inputSchema":{"type":"object","properties":{"query":{"type":"string","description":"Words that appear in the capture. Without it, the latest captures."},"limit":{"type":"integer","description":"How many, 10 by default"}},"required":[]}},
+ {"name":"read_text","description":"Reads the text of a capture (path) or a window (window_id or app), with OCR on this computer.","inputSchema":{"type":"object","properties":{"path":{"type":"string","description":"A capture from the Captures folder"},"window_id":{"type":"integer"},"app":{"type":"string"}},"required":[]}},
+ {"name":"list_captures","description":"The most recent captures in the Ordivo Captures folder (those taken with the Print Screen key and those from capture_window).","inputSchema":{"type":"object","properties":{"limit":{"type":"integer","description":"How many, 10 by default"}},"required":[]}},
+ {"name":"search_captures","description":"Searches the Ordivo Captures folder by the text in each capture (read on this computer with OCR) or its file name, newest first. Returns path, date and a snippet around the match; use read_text with the path for the full text. Lines with passwords, keys or cards are never indexed.","inputSchema":{"type":"object","properties":{"query":{"type":"string","description":"Words that appear in the capture. Without it, the latest captures."},"limit":{"type":"integer","description":"How many, 10 by default"}},"required":[]}},
  {"name":"frame_capture","description":"Makes a framed copy of a capture and returns its path.","inputSchema":{"type":"object","properties":{"path":{"type":"string"}},"required":["path"]}},
- {"name":"search_clips","description":"Searches the Ordivo clipboard history (what was last copied on this Mac), newest first. Without query it returns the latest. Passwords, keys and cards are never stored.","inputSchema":{"type":"object","properties":{"query":{"type":"string","description":"Text to look for in copied content, file names or the source app"},"limit":{"type":"integer","description":"How many, 10 by default"}},"required":[]}},
+ {"name":"search_clips","description":"Searches the Ordivo clipboard history (what was last copied on this computer), newest first. Without query it returns the latest. Passwords, keys and cards are never stored.","inputSchema":{"type":"object","properties":{"query":{"type":"string","description":"Text to look for in copied content, file names or the source app"},"limit":{"type":"integer","description":"How many, 10 by default"}},"required":[]}},
  {"name":"get_clip","description":"One full clipboard history item, by the id from search_clips. If it is an image, it returns the image.","inputSchema":{"type":"object","properties":{"id":{"type":"string"}},"required":["id"]}},
- {"name":"get_pointed","description":"What the person pointed at on screen with ⌘⌥-click: the app, the window, the element (role, title, value, selected text, file or link, and where it is) and a capture of the window with the target in an orange box. Use it when they say \"look at this\", \"what I pointed at\" or similar. Returns what was pointed at since the last time you called it; if nothing is new, the latest.","inputSchema":{"type":"object","properties":{},"required":[]}}
+ {"name":"get_pointed","description":"What the person pointed at on screen with Super+Alt+click: the app, the window, the element (role, title, value, selected text, file or link, and where it is) and a capture of the window with the target in an orange box. Use it when they say \"look at this\", \"what I pointed at\" or similar. Returns what was pointed at since the last time you called it; if nothing is new, the latest.","inputSchema":{"type":"object","properties":{},"required":[]}}
 ])";
     EXPECT_EQ(MCPTools::list(), QJsonDocument::fromJson(expected).array());
     EXPECT_EQ(MCPTools::list().size(), 9);
@@ -180,6 +180,11 @@ TEST_F(McpToolsTest, ChoosesAndCapturesWindows) {
     const QString never = QStringLiteral(
         "That window is on the user's list of windows that are never captured (Ordivo > Settings > "
         "System).");
+    // The display server gives no picture of it.
+    const std::uint32_t unseen =
+        add(launch(QStringLiteral("Viewer"), QStringLiteral("org.example.Viewer")),
+            QStringLiteral("Slides"));
+    desk.failingCaptures.insert(unseen);
     struct Case {
         QJsonObject arguments;
         QString title;  // the window captured; "" when refused
@@ -203,6 +208,11 @@ TEST_F(McpToolsTest, ChoosesAndCapturesWindows) {
          {},
          QStringLiteral("No open window matches \"calendar\".")},
         {{{QStringLiteral("window_id"), 1.5}}, {}, QStringLiteral("Give window_id or app.")},
+        {{{QStringLiteral("window_id"), static_cast<qint64>(unseen)}},
+         {},
+         QStringLiteral("Could not capture \"Slides\": the display server gave no picture of it. "
+                        "A minimized window, or one on another desktop, may have none until it is "
+                        "shown.")},
     };
     Q_UNUSED(inbox);
     for (const Case& c : cases) {
@@ -426,10 +436,9 @@ TEST(McpPreview, ScalesToAtMost1600PixelsWide) {
 }
 
 TEST_F(McpToolsTest, HandsOverPointedRecords) {
-    EXPECT_EQ(
-        run(QStringLiteral("get_pointed")),
-        MCPTools::text(QStringLiteral(
-            "Nothing has been pointed at. Ask them to ⌘⌥-click what they want to show you.")));
+    EXPECT_EQ(run(QStringLiteral("get_pointed")),
+              MCPTools::text(QStringLiteral("Nothing has been pointed at. Ask them to "
+                                            "Super+Alt+click what they want to show you.")));
     const QString image = picture(QStringLiteral("marked.png"), {QStringLiteral("x")});
     auto record = [&](double age, const QString& title) {
         Pointed p;
