@@ -135,19 +135,20 @@ TEST_F(ShelfTest, RecordingsOfferOnlyCopyAndTheFileEntries) {
     EXPECT_EQ(toolbar[0].symbol, QStringLiteral("doc.on.doc"));
     EXPECT_EQ(toolbar[1].help, QStringLiteral("Más"));
     EXPECT_EQ(titles(movie.contextMenu()),
-              test::strings({"Copiar", "Mostrar en Finder", "", "Mandar a la papelera"}));
+              test::strings({"Copiar", "Mostrar en la carpeta", "", "Mandar a la papelera"}));
 
     CaptureCard shot = card("Captura.png");
     EXPECT_EQ(shot.toolbar().size(), 5u);
-    EXPECT_EQ(titles(shot.menuItems()),
-              test::strings({"Copiar con marco", "Mostrar en Finder", "", "Mandar a la papelera"}));
-    EXPECT_EQ(titles(shot.contextMenu()),
-              test::strings({"Copiar", "Copiar el texto", "Marcar…", "Fijar encima de todo",
-                             "Copiar con marco", "Mostrar en Finder", "", "Mandar a la papelera"}));
+    EXPECT_EQ(titles(shot.menuItems()), test::strings({"Copiar con marco", "Mostrar en la carpeta",
+                                                       "", "Mandar a la papelera"}));
+    EXPECT_EQ(
+        titles(shot.contextMenu()),
+        test::strings({"Copiar", "Copiar el texto", "Marcar…", "Fijar encima de todo",
+                       "Copiar con marco", "Mostrar en la carpeta", "", "Mandar a la papelera"}));
 
-    // "Mostrar en Finder" asks the file manager for the file itself.
+    // "Mostrar en la carpeta" asks the file manager for the file itself.
     for (const CaptureCard::Entry& e : shot.menuItems())
-        if (e.title == QLatin1String("Mostrar en Finder")) e.action();
+        if (e.title == QLatin1String("Mostrar en la carpeta")) e.action();
     EXPECT_EQ(platform.desktop().revealedFiles, QStringList{path("Captura.png")});
 }
 
@@ -358,7 +359,7 @@ TEST_F(ShelfTest, DownloadTilesAndTheirTab) {
     EXPECT_FALSE(top.folderLabel());
     ASSERT_TRUE(below.folderLabel());
     EXPECT_EQ(below.folderLabel()->text(), QStringLiteral("fotos"));
-    EXPECT_EQ(top.menuTitles(), test::strings({"Abrir", "Copiar", "Mostrar en Finder"}));
+    EXPECT_EQ(top.menuTitles(), test::strings({"Abrir", "Copiar", "Mostrar en la carpeta"}));
     top.runMenuEntry(QStringLiteral("Abrir"));
     EXPECT_EQ(platform.desktop().openedUrls,
               QList<QUrl>{QUrl::fromLocalFile(downloads + QStringLiteral("/informe.pdf"))});

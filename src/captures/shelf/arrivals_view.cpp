@@ -93,13 +93,14 @@ void ArrivalThumb::paintEvent(QPaintEvent*) {
 }
 
 QStringList ArrivalThumb::menuTitles() const {
-    return {QStringLiteral("Abrir"), QStringLiteral("Copiar"), QStringLiteral("Mostrar en Finder")};
+    return {QStringLiteral("Abrir"), QStringLiteral("Copiar"),
+            QStringLiteral("Mostrar en la carpeta")};
 }
 
 void ArrivalThumb::runMenuEntry(const QString& title) {
     if (title == QLatin1String("Abrir")) open();
     if (title == QLatin1String("Copiar")) CaptureTools::copy(filePath());
-    if (title == QLatin1String("Mostrar en Finder"))
+    if (title == QLatin1String("Mostrar en la carpeta"))
         Platform::current().apps().revealFile(filePath());
 }
 

@@ -50,7 +50,7 @@ std::vector<CaptureCard::Button> CaptureCard::toolbar() {
 std::vector<CaptureCard::Entry> CaptureCard::menuItems() {
     std::vector<Entry> entries;
     if (image_) entries.push_back({QStringLiteral("Copiar con marco"), [this] { framedCopy(); }});
-    entries.push_back({QStringLiteral("Mostrar en Finder"), [this] { reveal(); }});
+    entries.push_back({QStringLiteral("Mostrar en la carpeta"), [this] { reveal(); }});
     entries.push_back({});
     entries.push_back({QStringLiteral("Mandar a la papelera"), [this] { trash(); }, true});
     return entries;
