@@ -133,7 +133,9 @@ TEST_F(LumbraDropX11Test, TheWindowBehindShowsAroundTheGlass) {
     ASSERT_NO_FATAL_FAILURE(openWithKeys());
     const QRect frame = ScreenSpace::toQt(state->lumbraDrop().panel()->frame());
     const QRect glass = frame.marginsRemoved(LumbraDropView::shadowRoom());
-    EXPECT_EQ(glass, QRect(middle - QPoint(170, 115), QSize(340, 230)));
+    EXPECT_EQ(glass, QRect(middle - QPoint(170, 115), QSize(340, 230)))
+        << "glass at " << glass.x() << "," << glass.y() << ", " << glass.width() << "x"
+        << glass.height() << " for the pointer at " << middle.x() << "," << middle.y();
     expectWholeShadowRoom(before, frame, glass);
     shoot("lumbra-drop-over-window");
 }
