@@ -67,6 +67,24 @@ Rect ClipDeckController::panelFrame(const Rect& visible, const Point& pointer) {
                 panelHeight);
 }
 
+Rect ClipDeckController::windowFrame(const Rect& fan) {
+    const QMargins room = ClipDeckView::cardsRoom;
+    // Screen space runs upwards: the room below the fan comes first.
+    return Rect(fan.x() - room.left(), fan.y() - room.bottom(),
+                fan.width() + room.left() + room.right(),
+                fan.height() + room.top() + room.bottom());
+}
+
+bool ClipDeckController::onFan(const Point& at) const {
+    if (fan_.contains(at)) return true;
+    // Past the frame only the cards are the fan's, and only where the panel
+    // shows its room.
+    ClipDeckView* fan = view();
+    if (!fan || !panel_ || panel_->shadowMargins().isNull()) return false;
+    const Rect window = panel_->frame();
+    return fan->cardAt(QPointF(at.x - window.minX(), window.maxY() - at.y)).has_value();
+}
+
 void ClipDeckController::start() {
     if (started_) return;
     started_ = true;
@@ -119,9 +137,10 @@ void ClipDeckController::open() {
     const std::optional<DisplayInfo> display = platform.displays().screenAt(pointer);
     if (!display) return;
 
-    auto* panel = new FloatingPanel(panelFrame(display->visibleFrame, pointer),
-                                    QStringLiteral("Portapapeles"), panelLevel,
+    fan_ = panelFrame(display->visibleFrame, pointer);
+    auto* panel = new FloatingPanel(windowFrame(fan_), QStringLiteral("Portapapeles"), panelLevel,
                                     FloatingPanel::allDesktopsBehavior);
+    panel->setShadowMargins(ClipDeckView::cardsRoom);
     const QPointer<ClipDeckController> self(this);
     auto* view = new ClipDeckView(
         model_, state_.clipHistory().dir(),
@@ -158,14 +177,15 @@ void ClipDeckController::open() {
 void ClipDeckController::watchWhileOpen() {
     Input& input = Platform::current().input();
     const QPointer<ClipDeckController> self(this);
-    openMonitors_.append(input.addGlobalMonitor(
-        eventMask({EventType::LeftMouseDown, EventType::RightMouseDown}),
-        [self](const InputEvent& event) {
-            // Where global monitors also see our own windows' clicks, a
-            // click on the fan is the fan's.
-            if (!self || !self->panel_ || self->panel_->frame().contains(event.location)) return;
-            self->close();
-        }));
+    openMonitors_.append(
+        input.addGlobalMonitor(eventMask({EventType::LeftMouseDown, EventType::RightMouseDown}),
+                               [self](const InputEvent& event) {
+                                   // Where global monitors also see our own windows' clicks, a
+                                   // click on the fan is the fan's.
+                                   if (!self || !self->panel_ || self->onFan(event.location))
+                                       return;
+                                   self->close();
+                               }));
     openMonitors_.append(input.addLocalMonitor(
         eventMask({EventType::ScrollWheel}),
         [self](const InputEvent& event) -> std::optional<InputEvent> {
@@ -194,7 +214,7 @@ void ClipDeckController::close() {
 void ClipDeckController::watchLeave() {
     if (!panel_) return;
     const auto pointerInside = [this] {
-        const Rect grown = panel_->frame().insetBy(-leaveMargin, -leaveMargin);
+        const Rect grown = fan_.insetBy(-leaveMargin, -leaveMargin);
         return grown.contains(Platform::current().input().mouseLocation());
     };
     // Coming back does not call off a pending close: its own check does.

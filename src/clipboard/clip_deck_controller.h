@@ -70,9 +70,13 @@ class ClipDeckController final : public QObject {
     // is true).
     static bool shakeEnabled();
 
-    // Centred on the pointer and kept `edgeMargin` inside the visible frame;
-    // where the frame is too small for both margins the right and top win.
+    // The fan's frame: centred on the pointer and kept `edgeMargin` inside
+    // the visible frame; where the frame is too small for both margins the
+    // right and top win.
     static Rect panelFrame(const Rect& visible, const Point& pointer);
+    // The panel's window: the fan's frame and around it the room of the
+    // outer cards and the cards' shadows (ClipDeckView::cardsRoom).
+    static Rect windowFrame(const Rect& fan);
 
     FloatingPanel* panel() const;
     ClipDeckView* view() const;
@@ -82,11 +86,16 @@ class ClipDeckController final : public QObject {
     double scrollAccum() const { return scrollAccum_; }
 
   private:
+    // A click at this point is the fan's: inside its frame, or on a card
+    // that shows past it.
+    bool onFan(const Point& at) const;
     void watchWhileOpen();
     void paste();
 
     AppState& state_;
     QPointer<FloatingPanel> panel_;
+    // The frame of the open fan.
+    Rect fan_;
     ClipDeckModel model_;
     ShakeRecognizer recognizer_;
     std::optional<RunningApplication> target_;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/panels/floating_panel.h"
 #include "clipboard/clip_card.h"
 #include "platform/platform.h"
 #include "style/backgrounds.h"
@@ -116,13 +117,18 @@ void ClipDeckView::focusSearch() {
     field_->setFocus();
 }
 
+QRectF ClipDeckView::area() const {
+    const auto* panel = qobject_cast<const FloatingPanel*>(window());
+    return QRectF(panel ? rect().marginsRemoved(panel->shadowMargins()) : rect());
+}
+
 QRectF ClipDeckView::barRect() const {
-    const QRectF inner = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
+    const QRectF inner = area().adjusted(margin, margin, -margin, -margin);
     return QRectF(inner.center().x() - barWidth / 2.0, inner.top(), barWidth, barHeight());
 }
 
 QRectF ClipDeckView::fanRect() const {
-    const QRectF inner = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
+    const QRectF inner = area().adjusted(margin, margin, -margin, -margin);
     const qreal top = barRect().bottom() + stackSpacing;
     return QRectF(inner.left(), top, inner.width(), std::max(0.0, inner.bottom() - top));
 }

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QMargins>
 #include <QPointF>
 #include <QString>
 #include <QTransform>
@@ -39,6 +40,11 @@ class ClipDeckView final : public QWidget {
     static constexpr double shiftPerCard = 42;
     static constexpr double dropPerCard = 10;
     static constexpr double outerOpacity = 0.4;
+    // How far the outer cards of a full fan and the cards' shadows reach
+    // past the fan's frame at the sides and below it. A panel gives it as
+    // its shadow margins, so that a compositor shows them whole instead of
+    // cutting them off at the window's edge.
+    static constexpr QMargins cardsRoom{48, 0, 48, 48};
 
     // `imageDir` is where image clips' pictures are; `side` the cards shown
     // on each side of the selected one.
@@ -77,6 +83,9 @@ class ClipDeckView final : public QWidget {
     QTransform cardTransform(const Placement& placement) const;
     QRectF barRect() const;
     QRectF fanRect() const;
+    // The fan's frame inside the view: all of it, less the room its
+    // hosting panel leaves around it for the cards.
+    QRectF area() const;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -143,7 +143,14 @@ TEST_F(ClipDeckTest, OpensAtThePointerKeptEightPointsInside) {
         pointAt(c.pointer);
         deck().open();
         ASSERT_TRUE(deck().isOpen()) << c.why;
-        EXPECT_EQ(deck().panel()->frame(), c.frame) << c.why;
+        // The window holds the fan's frame and the room of its cards around it.
+        const QMargins room = ClipDeckView::cardsRoom;
+        EXPECT_EQ(deck().panel()->frame(),
+                  Rect(c.frame.x() - room.left(), c.frame.y() - room.bottom(),
+                       c.frame.width() + room.left() + room.right(),
+                       c.frame.height() + room.top() + room.bottom()))
+            << c.why;
+        EXPECT_EQ(deck().panel()->shadowMargins(), room) << c.why;
         deck().close();
     }
     pointAt(Point(960, 540));
@@ -186,6 +193,54 @@ TEST_F(ClipDeckTest, AClickInAnotherApplicationClosesButOneOnTheFanDoesNot) {
     desk.injectMouse(EventType::LeftMouseDown, Point(100, 100));
     platform.clock().runPending();
     EXPECT_FALSE(deck().isOpen());
+}
+
+// The newest clip opens selected, the older ones fanned out to its right:
+// the outermost card and the cards' shadows reach past the fan's frame, and
+// the panel's window shows them whole, faded out before its edges. A click
+// on such a card is the fan's; one in the empty room beside it is not.
+TEST_F(ClipDeckTest, TheCardsPastTheFramesEdgeShowWholeAndTakeClicks) {
+    for (int i = 0; i < 6; ++i) copy(QStringLiteral("clip %1").arg(i));
+    pointAt(Point(960, 540));
+    deck().open();
+    ASSERT_TRUE(deck().isOpen());
+    ClipDeckView* view = deck().view();
+    view->fanMotion().setCurrentTime(view->fanMotion().duration());
+    const QRect fan = view->area().toRect();
+    ASSERT_EQ(fan, QRect(QPoint(48, 0), QSize(640, 400)));
+
+    QImage painted(view->size(), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    view->render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+    int edge = 0, pastFrame = 0;
+    for (int y = 0; y < painted.height(); ++y) {
+        edge = std::max(
+            {edge, qAlpha(painted.pixel(0, y)), qAlpha(painted.pixel(painted.width() - 1, y))});
+        pastFrame = std::max(pastFrame, qAlpha(painted.pixel(fan.right() + 12, y)));
+    }
+    for (int x = 0; x < painted.width(); ++x) {
+        edge = std::max(edge, qAlpha(painted.pixel(x, painted.height() - 1)));
+    }
+    EXPECT_LE(edge, 6) << "the window's edge cuts a card or its shadow";
+    EXPECT_GE(pastFrame, 40) << "the outermost card shows past the fan's frame";
+
+    // Screen space runs upwards from the window's bottom-left corner.
+    const Rect window = deck().panel()->frame();
+    const auto onScreen = [&](QPoint p) {
+        return Point(window.minX() + p.x(), window.maxY() - p.y());
+    };
+    QPoint onCard;
+    for (int y = 0; y < painted.height() && onCard.isNull(); ++y) {
+        if (view->cardAt(QPointF(fan.right() + 12, y))) onCard = QPoint(fan.right() + 12, y);
+    }
+    ASSERT_FALSE(onCard.isNull());
+    desk.injectMouse(EventType::LeftMouseDown, onScreen(onCard));
+    desk.injectMouse(EventType::LeftMouseUp, onScreen(onCard));
+    platform.clock().runPending();
+    EXPECT_TRUE(deck().isOpen()) << "a click on the outermost card";
+    desk.injectMouse(EventType::LeftMouseDown, onScreen(QPoint(20, fan.center().y())));
+    platform.clock().runPending();
+    EXPECT_FALSE(deck().isOpen()) << "a click in the empty room beside the frame";
 }
 
 TEST_F(ClipDeckTest, ScrollingMovesOneCardPerThirtyPointsOrPerWheelLine) {

@@ -9,9 +9,12 @@
 #include "app/app_state.h"
 #include "app/hotkey.h"
 #include "app/panels/floating_panel.h"
+#include "app/panels/screen_space.h"
 #include "clipboard/clip_deck_controller.h"
+#include "clipboard/clip_deck_view.h"
 #include "clipboard/clip_history.h"
 #include "platform/x11/x11_keymap.h"
+#include "x11/shadow_room.h"
 #include "x11/x11_support.h"
 
 namespace ordivo::x11test {
@@ -112,6 +115,88 @@ TEST_F(ClipDeckX11Test, ReturnPastesThePickedClipIntoTheTerminal) {
     })) << "title "
         << title(window).toStdString();
     EXPECT_EQ(activeWindow(), window);
+}
+
+// A full fan over a window of four colours, its older cards fanned out to
+// the right over the green quarter: where a compositor shows the room
+// around the fan's frame, the outermost card shows past the frame, and
+// nothing of the cards or their shadows is left where the panel's window
+// ends; without one the window is cut to the frame.
+TEST_F(ClipDeckX11Test, TheCardsPastTheFrameFadeOutBeforeTheWindowsEdge) {
+    Pasteboard& board = Platform::current().pasteboard();
+    const qsizetype kept = state->clipHistory().items().size();
+    for (int i = 0; i < 6; ++i) {
+        board.clearContents();
+        board.setString(QStringLiteral("recorte %1").arg(i));
+        ASSERT_TRUE(waitUntil([&] { return state->clipHistory().items().size() == kept + i + 1; }))
+            << "copied " << i + 1 << ", kept " << state->clipHistory().items().size() - kept;
+    }
+    const std::unique_ptr<TestClient> behind = startPattern();
+    ASSERT_TRUE(behind);
+    x.activate(behind->window());
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == behind->window(); }));
+    const QImage before = patternOnScreen();
+    ASSERT_FALSE(before.isNull()) << "the window behind was never painted";
+    // High on the right: the fan stands against the top of the screen, its
+    // cards over the green quarter.
+    const QPoint pointer(900, 100);
+    xcb_test_fake_input(x.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, x.root(),
+                        std::int16_t(pointer.x()), std::int16_t(pointer.y()), 0);
+    x.sync();
+
+    ClipDeckController& deck = state->clipDeck();
+    chord({kControl, kOption}, kV);
+    ASSERT_TRUE(waitUntil([&] { return deck.isOpen() && inputFocus() == deck.panel()->winId(); }))
+        << "open " << deck.isOpen() << ", focus " << inputFocus();
+    const QRect window = ScreenSpace::toQt(deck.panel()->frame());
+    const QRect fan = window.marginsRemoved(ClipDeckView::cardsRoom);
+    const bool room = !deck.panel()->shadowMargins().isNull();
+
+    // On the window's right, bottom and left edges the screen is as before
+    // (below the title bar of the window behind, which changes as it loses
+    // the keyboard); just past the frame on the right the outermost card
+    // shows.
+    QList<QPoint> edges;
+    for (int y = fan.top() + 40; y <= window.bottom(); y += 8) {
+        edges.append({window.left(), y});
+        edges.append({window.right(), y});
+    }
+    for (int x = window.left(); x <= window.right(); x += 8) edges.append({x, window.bottom()});
+    const auto same = [&](const QImage& screen, QPoint at) {
+        const QColor now = screen.pixelColor(at), was = before.pixelColor(at);
+        return std::abs(now.red() - was.red()) <= 12 && std::abs(now.green() - was.green()) <= 12 &&
+               std::abs(now.blue() - was.blue()) <= 12;
+    };
+    const auto cardPastFrame = [&](const QImage& screen) {
+        for (int y = fan.top(); y <= fan.bottom(); ++y) {
+            if (!same(screen, {fan.right() + 12, y})) return true;
+        }
+        return false;
+    };
+    const auto fits = [&](const QImage& screen) {
+        return std::all_of(edges.cbegin(), edges.cend(),
+                           [&](QPoint at) { return same(screen, at); }) &&
+               (!room || cardPastFrame(screen));
+    };
+    // The fan on the screen first: until then everything is as before.
+    QImage screen;
+    ASSERT_TRUE(waitUntil([&] {
+        screen = grabScreen();
+        return screen.pixelColor(fan.center()) != before.pixelColor(fan.center());
+    })) << "the fan never showed";
+    waitUntil([&] {
+        screen = grabScreen();
+        return fits(screen);
+    });
+    for (const QPoint& at : std::as_const(edges)) {
+        EXPECT_TRUE(same(screen, at)) << "the window's edge at " << at.x() << "," << at.y() << ": "
+                                      << screen.pixelColor(at).name().toStdString() << " over "
+                                      << before.pixelColor(at).name().toStdString();
+    }
+    if (room) {
+        EXPECT_TRUE(cardPastFrame(screen)) << "no card shows past the fan's frame";
+    }
+    shoot("fan-full");
 }
 
 }  // namespace
