@@ -140,10 +140,10 @@ ordivo_x11_test_beside(x11_panels_tests fluxbox)
 # sometimes lands on another window of ours after a click on a pinned panel,
 # and its Ctrl+C goes astray: this run has the machine to itself.
 set_tests_properties(x11.x11_panels_tests.fluxbox PROPERTIES RUN_SERIAL TRUE)
-# The glass panels' shadows under a second compositing manager.
+# The panels' shadows and the fan's cards under a second compositing manager.
 add_test(NAME x11.x11_panels_tests.openbox.xcompmgr
          COMMAND ${ORDIVO_X11_WRAPPER} --compositor xcompmgr $<TARGET_FILE:x11_panels_tests>
-                 --gtest_filter=PaletteX11Test.*:LumbraDropX11Test.*)
+                 --gtest_filter=PaletteX11Test.*:LumbraDropX11Test.*:ClipDeckX11Test.*)
 set_tests_properties(x11.x11_panels_tests.openbox.xcompmgr PROPERTIES TIMEOUT 180 LABELS x11)
 ordivo_add_x11_test(x11_focus_tests x11 x11/focus_coach_test.cpp)
 target_link_libraries(x11_focus_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)
