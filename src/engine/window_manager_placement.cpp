@@ -162,9 +162,8 @@ void WindowManager::readAhead(const QHash<QUuid, bool>& dirty) const {
     AXElementList windows;
     for (const ScreenLayout& layout : state.activeWorkspace().screens) {
         const QString display = layout.screenKey.section(QLatin1Char('@'), 0, 0);
-        const auto screen =
-            std::find_if(state.screens().cbegin(), state.screens().cend(),
-                         [&display](const Screen& s) { return s.key == display; });
+        const auto screen = std::find_if(state.screens().cbegin(), state.screens().cend(),
+                                         [&display](const Screen& s) { return s.key == display; });
         if (screen == state.screens().cend()) continue;
         for (const Slot& slot : layout.slots) {
             if (slot.mode == SlotMode::strip || !dirty.contains(slot.id)) continue;

@@ -385,7 +385,8 @@ void X11Accessibility::readAhead(const AXElementList& elements) {
     QList<xcb_window_t> windows;
     windows.reserve(elements.size());
     for (const AXElement& element : elements) {
-        if (const std::optional<xcb_window_t> window = b_->resolve(element)) windows.append(*window);
+        if (const std::optional<xcb_window_t> window = b_->resolve(element))
+            windows.append(*window);
     }
     b_->readFramesAhead(windows);
 }
