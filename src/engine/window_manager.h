@@ -309,6 +309,8 @@ class WindowManager {
         QList<Asked> asked;
     };
     void schedulePass();
+    // Tells the accessibility service which grid windows this pass reads.
+    void readAhead(const QHash<QUuid, bool>& dirty) const;
     void placeSlot(const QUuid& slot, bool animated, Pass& pass);
     void placeOrphans();
     void writeBackNow(const QUuid& slot);

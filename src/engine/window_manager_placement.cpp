@@ -1,6 +1,7 @@
 // Placing windows: the rectangle of a slot, one grid slot, every slot, the
 // slots on screen now, the orphans, and the desktop rule.
 #include <QtMath>
+#include <algorithm>
 #include <cmath>
 
 #include "app/spaces.h"
@@ -27,6 +28,11 @@ constexpr int kRefusalsEach = 2;
 // 1e16 (whole numbers keep a ".0"), exponent notation outside that range.
 QString number(double v) {
     const double magnitude = std::abs(v);
+    // Whole numbers, what the log prints most (frames made integral): no
+    // shortest-digits search.
+    if (magnitude < 1e15 && v == std::trunc(v) && !(v == 0 && std::signbit(v))) {
+        return QString::number(qint64(v)) + QStringLiteral(".0");
+    }
     if (!std::isfinite(v) || (magnitude != 0 && (magnitude < 1e-4 || magnitude >= 1e16))) {
         return QString::number(v, 'g', QLocale::FloatingPointShortest);
     }
@@ -133,6 +139,7 @@ void WindowManager::arrange() {
     bool scrolled = false;
     if (placing && !dirty.isEmpty()) {
         Pass pass{Screens::current(), {}};
+        readAhead(dirty);
         // The stacks' own order, as placing slot after slot always had.
         for (auto it = stacks.cbegin(); it != stacks.cend(); ++it) {
             const auto mark = dirty.constFind(it.key());
@@ -147,6 +154,30 @@ void WindowManager::arrange() {
     for (const Win& win : fronts) bringToFront(win);
     // The strip bars were told of the change before the strip scrolled.
     if (scrolled) changed();
+}
+
+void WindowManager::readAhead(const QHash<QUuid, bool>& dirty) const {
+    // Every grid window reads its frame before it is set; a window that took
+    // its rectangle already is not read. Strips read as they slide.
+    AXElementList windows;
+    for (const ScreenLayout& layout : state.activeWorkspace().screens) {
+        const QString display = layout.screenKey.section(QLatin1Char('@'), 0, 0);
+        const auto screen = std::find_if(state.screens().cbegin(), state.screens().cend(),
+                                         [&display](const Screen& s) { return s.key == display; });
+        if (screen == state.screens().cend()) continue;
+        for (const Slot& slot : layout.slots) {
+            if (slot.mode == SlotMode::strip || !dirty.contains(slot.id)) continue;
+            const auto stack = stacks.constFind(slot.id);
+            if (stack == stacks.cend()) continue;
+            const QList<Win> wins = liveWins(*stack);
+            const Rect target = contentFrame(*screen, slot, int(wins.size()));
+            for (const Win& win : wins) {
+                if (!tookAlready(win, target)) windows.append(win.el);
+            }
+        }
+    }
+    // One window is read as cheaply on its own.
+    if (windows.size() > 1) ax().readAhead(windows);
 }
 
 void WindowManager::placeSlot(const QUuid& slot, bool animated, Pass& pass) {

@@ -162,6 +162,10 @@ class Accessibility {
         (void)pid;
         return {};
     }
+    // A hint that the position and size of these windows are about to be
+    // read, one window after the other: a service that answers many windows
+    // for the price of one reads them all now.
+    virtual void readAhead(const AXElementList& windows) { (void)windows; }
     // How long calls to the element's application may block, in seconds.
     virtual int setMessagingTimeout(const AXElement& element, double seconds) = 0;
 

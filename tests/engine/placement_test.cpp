@@ -207,6 +207,8 @@ TEST(Describe, WritesEachNumberShortestWithAFractionalDigit) {
         {Rect(-1920, 0.5, 100000, 2560), "(-1920.0, 0.5, 100000.0, 2560.0)"},
         {Rect(0.0001, 1234567, 0.1 + 0.2, 1e16), "(0.0001, 1234567.0, 0.30000000000000004, 1e+16)"},
         {Rect(-0.0, 0.00001, 0, 0), "(-0.0, 1e-05, 0.0, 0.0)"},
+        {Rect(999999999999999, 1e15, -7, 4096),
+         "(999999999999999.0, 1000000000000000.0, -7.0, 4096.0)"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(WindowManager::describe(c.rect), QString::fromUtf8(c.text));

@@ -2,7 +2,8 @@
 // tests/x11/with-xserver.sh; tests/x11/bench.sh runs them side by side):
 //
 //   ordivo-x11-bench layout N      N clients in an N-slot grid; the time of
-//                                  layoutAll when every slot moved
+//                                  layoutAll when every slot moved, and the
+//                                  main thread's CPU in it
 //   ordivo-x11-bench latency K     K new windows, one after the other, each
 //                                  claimed by a waiting slot of the engine:
 //                                  from the window's creation to its last
@@ -272,6 +273,7 @@ int layoutBench(int n) {
     state.windows().start();
     waitUntil([&] { return state.windows().stacks.size() == n; }, 30000);
     QList<double> perRound;
+    QList<double> cpu;
     std::uint64_t fences = 0;
     const int rounds = 10;
     for (int round = 0; round < rounds; ++round) {
@@ -281,23 +283,26 @@ int layoutBench(int n) {
         const std::uint64_t before = x11::fenceCount();
         QElapsedTimer timer;
         timer.start();
+        const double cpuBefore = cpuMs();
         state.windows().layoutAll();
         // The engine places what changed on the loop's next turn.
         QCoreApplication::sendPostedEvents();
         x11::flushWrites();
         perRound.append(double(timer.nsecsElapsed()) / 1e6);
+        cpu.append(cpuMs() - cpuBefore);
         fences += x11::fenceCount() - before;
     }
     const double ms = median(perRound);
     const double best = *std::min_element(perRound.cbegin(), perRound.cend());
     out() << QStringLiteral(
                  "layoutAll, %1 windows: median %2 ms (%3 ms per window), best %4 ms, "
-                 "%5 fences per round\n")
+                 "%5 fences per round; main-thread CPU %6 ms per window\n")
                  .arg(n)
                  .arg(ms, 0, 'f', 1)
                  .arg(ms / n, 0, 'f', 3)
                  .arg(best, 0, 'f', 1)
-                 .arg(double(fences) / rounds, 0, 'f', 1);
+                 .arg(double(fences) / rounds, 0, 'f', 1)
+                 .arg(median(cpu) / n, 0, 'f', 3);
     return 0;
 }
 

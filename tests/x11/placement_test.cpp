@@ -130,6 +130,75 @@ TEST_P(PlacementTest, OuterFrameReadBackIsTheWindowManagersDecision) {
     }
 }
 
+// The outer frame of a client as the X server has it now.
+std::optional<Rect> outerFromServer(XConnection& x, std::uint32_t window) {
+    const std::optional<Rect> client = x.clientRect(window);
+    if (!client) return std::nullopt;
+    const Extents e = extentsOf(x.cardinals(window, "_NET_FRAME_EXTENTS"));
+    return Rect(client->x() - e.l, client->y() - e.t, client->width() + e.l + e.r,
+                client->height() + e.t + e.b);
+}
+
+class FrameReadTest : public X11Test {};
+
+// Windows read ahead, moved together in one turn and read back together:
+// each read answers its own window, before and after the move.
+TEST_F(FrameReadTest, ABatchReadAnswersEachWindowItsOwnFrame) {
+    ASSERT_NO_FATAL_FAILURE(startPlatform());
+    const QList<Rect> asked = {Rect(40, 60, 420, 300), Rect(500, 90, 360, 260),
+                               Rect(120, 420, 520, 280), Rect(700, 400, 300, 330)};
+    std::vector<std::unique_ptr<TestClient>> clients;
+    AXElementList windows;
+    for (qsizetype i = 0; i < asked.size(); ++i) {
+        clients.push_back(TestClient::start(
+            {QStringLiteral("--size"), QStringLiteral("%1x%2").arg(200 + 20 * i).arg(150)}));
+        ASSERT_TRUE(clients.back());
+        windows.append(windowElement(clients.back()->pid(), clients.back()->window()));
+        ASSERT_TRUE(windows.back().isValid());
+        ASSERT_TRUE(waitUntil([&] {
+            return x.cardinals(clients.back()->window(), "_NET_FRAME_EXTENTS").size() == 4;
+        }));
+    }
+    ax().readAhead(windows);
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(describe(AX::frame(windows[i])),
+                  describe(outerFromServer(x, clients[i]->window())));
+    }
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        AX::setFrame(windows[i], asked[i], clients[i]->pid());
+    }
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(describe(AX::frame(windows[i])), describe(asked[i]));
+        EXPECT_EQ(describe(outerFromServer(x, clients[i]->window())), describe(asked[i]));
+    }
+}
+
+// Another client moves a window whose frame was read: the reads that
+// follow show the move once the server has made it.
+TEST_F(FrameReadTest, AFrameReadIsNotAnsweredPastAnotherClientsMove) {
+    ASSERT_NO_FATAL_FAILURE(startPlatform());
+    const std::unique_ptr<TestClient> client =
+        TestClient::start({QStringLiteral("--size"), QStringLiteral("300x200")});
+    ASSERT_TRUE(client);
+    const AXElement window = windowElement(client->pid(), client->window());
+    ASSERT_TRUE(window.isValid());
+    AX::setFrame(window, Rect(100, 100, 400, 300), client->pid());
+    ASSERT_EQ(describe(AX::frame(window)), describe(Rect(100, 100, 400, 300)));
+    x.configure(client->window(), Point{520, 330}, Size{260, 180});
+    x.sync();
+    std::optional<Rect> server;
+    ASSERT_TRUE(waitUntil([&] {
+        server = outerFromServer(x, client->window());
+        return server && server->width() < 400;
+    }));
+    EXPECT_TRUE(waitUntil([&] {
+        return AX::frame(window) == outerFromServer(x, client->window());
+    })) << describe(AX::frame(window))
+        << " against " << describe(server);
+}
+
 INSTANTIATE_TEST_SUITE_P(Fence, PlacementTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "fence" : "fallback");

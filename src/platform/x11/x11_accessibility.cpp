@@ -381,6 +381,16 @@ std::optional<std::uint32_t> X11Accessibility::windowNumber(const AXElement& ele
     return *window;
 }
 
+void X11Accessibility::readAhead(const AXElementList& elements) {
+    QList<xcb_window_t> windows;
+    windows.reserve(elements.size());
+    for (const AXElement& element : elements) {
+        if (const std::optional<xcb_window_t> window = b_->resolve(element))
+            windows.append(*window);
+    }
+    b_->readFramesAhead(windows);
+}
+
 int X11Accessibility::setMessagingTimeout(const AXElement& element, double seconds) {
     if (seconds < 0) return AXError::illegalArgument;
     if (element.kind() == AXElement::Kind::Application ||

@@ -209,9 +209,76 @@ std::optional<QRect> Backend::frameOf(xcb_window_t window) {
     if (const auto it = parked_.constFind(window); it != parked_.cend()) {
         return it->translated(-origin_);
     }
-    const QList<ClientInfo> info = req_->geometry({window});
-    if (info.isEmpty() || !info[0].exists || info[0].client.isEmpty()) return std::nullopt;
-    return info[0].outer().translated(-origin_);
+    auto known = readFrames_.constFind(window);
+    if (known == readFrames_.cend()) {
+        QList<xcb_window_t> windows{window};
+        // Whoever moved a batch reads it back: one pipelined read for all.
+        if (readBack_.remove(window)) {
+            for (xcb_window_t w : std::as_const(readBack_)) {
+                if (!readFrames_.contains(w)) windows.append(w);
+            }
+            readBack_.clear();
+        }
+        readFramesLocked(windows);
+        known = readFrames_.constFind(window);
+    }
+    if (!known->exists || known->client.isEmpty()) return std::nullopt;
+    return known->outer().translated(-origin_);
+}
+
+void Backend::readFramesAhead(const QList<xcb_window_t>& windows) {
+    std::lock_guard lock(mutex_);
+    QList<xcb_window_t> unread;
+    for (xcb_window_t w : windows) {
+        // A queued write is sent before its window is read, and a parked
+        // window answers what it was asked: neither is read here.
+        if (readFrames_.contains(w) || pending_.contains(w) || parked_.contains(w)) continue;
+        unread.append(w);
+    }
+    if (!unread.isEmpty()) readFramesLocked(unread);
+}
+
+void Backend::readFramesLocked(const QList<xcb_window_t>& windows) {
+    const QList<ClientInfo> infos = req_->geometry(windows);
+    for (qsizetype i = 0; i < windows.size(); ++i) readFrames_.insert(windows[i], infos[i]);
+    expireReadFramesLocked();
+}
+
+QList<ClientInfo> Backend::geometryLocked(const QList<xcb_window_t>& windows) {
+    QList<ClientInfo> infos(windows.size());
+    QList<xcb_window_t> unread;
+    QList<qsizetype> at;
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        const auto known = readFrames_.constFind(windows[i]);
+        if (known != readFrames_.cend()) {
+            infos[i] = *known;
+        } else {
+            unread.append(windows[i]);
+            at.append(i);
+        }
+    }
+    if (unread.isEmpty()) return infos;
+    const QList<ClientInfo> read = req_->geometry(unread);
+    for (qsizetype j = 0; j < unread.size(); ++j) infos[at[j]] = read[j];
+    return infos;
+}
+
+void Backend::forgetReadFramesLocked() {
+    readFrames_.clear();
+    readBack_.clear();
+}
+
+void Backend::expireReadFramesLocked() {
+    if (readFramesExpiring_) return;
+    readFramesExpiring_ = true;
+    const std::weak_ptr<Backend> weak = weak_from_this();
+    loop_.post([weak] {
+        const std::shared_ptr<Backend> self = weak.lock();
+        if (!self) return;
+        std::lock_guard lock(self->mutex_);
+        self->readFramesExpiring_ = false;
+        self->forgetReadFramesLocked();
+    });
 }
 
 QList<xcb_window_t> Backend::stacking() {
@@ -309,7 +376,7 @@ bool Backend::flush() {
             watchedByRequest_.insert(w);
         }
     }
-    QList<ClientInfo> infos = req_->geometry(windows);
+    QList<ClientInfo> infos = geometryLocked(windows);
     if (unmaximizeLocked(windows, infos)) infos = req_->geometry(windows);
     double timeout = 0;
     for (qsizetype i = 0; i < windows.size(); ++i) {
@@ -317,7 +384,11 @@ bool Backend::flush() {
         sendFrameLocked(windows[i], infos[i], batch.value(windows[i]));
         timeout = std::max(timeout, timeouts_.value(pidOf(windows[i]), kDefaultTimeout));
     }
-    return fenceLocked(windows, timeout > 0 ? timeout : kDefaultTimeout);
+    const bool answered = fenceLocked(windows, timeout > 0 ? timeout : kDefaultTimeout);
+    forgetReadFramesLocked();
+    readBack_ = QSet<xcb_window_t>(windows.cbegin(), windows.cend());
+    expireReadFramesLocked();
+    return answered;
 }
 
 bool Backend::unmaximizeLocked(const QList<xcb_window_t>& windows, const QList<ClientInfo>& infos) {
@@ -388,6 +459,7 @@ bool Backend::fence() {
 void Backend::send(xcb_window_t window, Atom type, std::array<std::uint32_t, 5> data) {
     std::lock_guard lock(mutex_);
     if (!pending_.isEmpty()) flush();
+    forgetReadFramesLocked();
     req_->sendToRoot(window, type, data);
     xcb_flush(req_->raw());
     ++writes;
@@ -400,6 +472,7 @@ void Backend::iconify(xcb_window_t window) {
 void Backend::deiconify(xcb_window_t window) {
     std::lock_guard lock(mutex_);
     if (!pending_.isEmpty()) flush();
+    forgetReadFramesLocked();
     // Iconic to normal is the client mapping its window again.
     xcb_map_window(req_->raw(), window);
     xcb_flush(req_->raw());
@@ -416,6 +489,7 @@ void Backend::raise(xcb_window_t window) {
         return;
     }
     std::lock_guard lock(mutex_);
+    forgetReadFramesLocked();
     const std::uint32_t above = XCB_STACK_MODE_ABOVE;
     xcb_configure_window(req_->raw(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
     xcb_flush(req_->raw());

@@ -56,6 +56,10 @@ void Backend::dispatchEvents() {
     xcb_connection_t* c = ev_->raw();
     xcb_generic_event_t* e = xcb_poll_for_event(c);
     do {
+        if (e != nullptr) {
+            std::lock_guard lock(mutex_);
+            forgetReadFramesLocked();
+        }
         EventChanges changes;
         for (; e != nullptr; e = xcb_poll_for_event(c)) {
             takeEvent(e, changes);

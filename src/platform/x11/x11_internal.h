@@ -109,6 +109,9 @@ class Backend : public std::enable_shared_from_this<Backend> {
     // The outer frame in accessibility coordinates, as asked for while the
     // window is parked.
     std::optional<QRect> frameOf(xcb_window_t window);
+    // Reads the frames of these windows in one go, for `frameOf` to answer
+    // on this turn.
+    void readFramesAhead(const QList<xcb_window_t>& windows);
     // What a watched client's properties say (its type, transience, states,
     // title and allowed actions), read once and kept until the client
     // changes a property: the geometry in it is not kept up to date.
@@ -182,6 +185,14 @@ class Backend : public std::enable_shared_from_this<Backend> {
     bool unmaximizeLocked(const QList<xcb_window_t>& windows, const QList<ClientInfo>& infos);
     void sendFrameLocked(xcb_window_t window, const ClientInfo& info, const PendingFrame& frame);
     void scheduleFlush();
+    // Reads the geometry of these windows into `readFrames_`.
+    void readFramesLocked(const QList<xcb_window_t>& windows);
+    // The geometry of these windows, as read on this turn where it was.
+    QList<ClientInfo> geometryLocked(const QList<xcb_window_t>& windows);
+    // Frames read are answered again until the turn ends, a write goes out
+    // or an event comes in, whichever is first.
+    void forgetReadFramesLocked();
+    void expireReadFramesLocked();
     void refreshScreens();
     // What one read of the event queue found changed on the root.
     struct EventChanges {
@@ -237,6 +248,12 @@ class Backend : public std::enable_shared_from_this<Backend> {
     QSet<xcb_window_t> destroyed_;  // listed windows destroyed since the list was read
     QHash<xcb_window_t, PendingFrame> pending_;
     bool flushScheduled_ = false;
+    // Geometry read on this turn (`Connection::geometry`): a window's
+    // position and size are asked one after the other, then it is moved.
+    QHash<xcb_window_t, ClientInfo> readFrames_;
+    // The windows the last flush moved, read back together when one is.
+    QSet<xcb_window_t> readBack_;
+    bool readFramesExpiring_ = false;
     QHash<xcb_window_t, QRect> parked_;  // root coordinates, as asked
     QSet<xcb_window_t> restoring_;
     QHash<std::int32_t, QSet<xcb_window_t>> hidden_;

@@ -35,6 +35,7 @@ class X11Accessibility final : public Accessibility {
     std::optional<std::int32_t> pid(const AXElement& element) const override;
     std::optional<std::uint32_t> windowNumber(const AXElement& element) const override;
     QString innerElementsNote(std::int32_t pid) const override;
+    void readAhead(const AXElementList& windows) override;
     int setMessagingTimeout(const AXElement& element, double seconds) override;
     AXResult<std::shared_ptr<AXObserver>> createObserver(std::int32_t pid,
                                                          AXObserver::Callback callback) override;
