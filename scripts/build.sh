@@ -7,13 +7,13 @@ cd "$(dirname "$0")/.."
 
 if [ "${CI:-}" = "true" ]; then
   dir="${1:-build-ci}"
-  flags=(-DCMAKE_BUILD_TYPE=Debug -DORDIVO_WERROR=ON -DORDIVO_SANITIZE=ON)
+  # Line tables are all the sanitizers' reports need: -g1 keeps them and
+  # leaves out the variables' descriptions, which cost compile and link time.
+  flags=(-DCMAKE_BUILD_TYPE=Debug -DORDIVO_WERROR=ON -DORDIVO_SANITIZE=ON
+         "-DCMAKE_CXX_FLAGS_DEBUG=-g1")
 else
   dir="${1:-build}"
-  # Every test binary links the whole library with its debug information:
-  # compressed, a build takes less than half the disk.
-  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
-         "-DCMAKE_EXE_LINKER_FLAGS=-Wl,--compress-debug-sections=zlib")
+  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 fi
 
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null

@@ -12,7 +12,7 @@ target_link_libraries(ordivo-x11-client PRIVATE PkgConfig::ORDIVO_TEST_XCB)
 add_library(ordivo_x11_test_support STATIC x11/x11_support.cpp)
 ordivo_target_settings(ordivo_x11_test_support)
 target_link_libraries(ordivo_x11_test_support PUBLIC ordivo ordivo_platform ordivo_test_main
-                      PkgConfig::ORDIVO_TEST_XCB GTest::gtest)
+                      PkgConfig::ORDIVO_TEST_XCB PkgConfig::ORDIVO_TEST_XTEST GTest::gtest)
 target_compile_definitions(ordivo_x11_test_support PUBLIC
   ORDIVO_X11_CLIENT="$<TARGET_FILE:ordivo-x11-client>")
 add_dependencies(ordivo_x11_test_support ordivo-x11-client)
