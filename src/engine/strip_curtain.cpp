@@ -158,6 +158,8 @@ void StripCurtain::setOffset(double offset) {
 }
 
 void StripCurtain::update(const QHash<int, QImage>& images, const QImage& background) {
+    // Pictures that arrive after the curtain went would only be held.
+    if (out_) return;
     for (auto it = images.cbegin(); it != images.cend(); ++it) {
         if (it.key() >= 0 && it.key() < items_.size() && !it.value().isNull()) {
             items_[it.key()].image = it.value();
@@ -186,6 +188,11 @@ void StripCurtain::fadeOut(std::function<void()> done) {
 
 void StripCurtain::orderOut() {
     panel_->orderOut();
+    out_ = true;
+    // Never shown again: the pictures go, the controller's cache keeps its
+    // own.
+    for (Item& item : items_) item.image = QImage();
+    background_ = QImage();
 }
 
 bool StripCurtain::shown() const {

@@ -19,7 +19,11 @@
 //                                  and closes the palette, edits the grid,
 //                                  turns the monitor into a strip, steps
 //                                  along it and back to the grid: the
-//                                  resident memory after the first round and
+//                                  resident memory of this process before
+//                                  the engine's state exists (Qt, the X
+//                                  connection and the harness), then after
+//                                  rounds 1, 12, 40, 100, 200, 400 and 720
+//                                  (about an hour) as far as it goes, and
 //                                  after the last
 //
 // Figures go to stdout; nothing is asserted.
@@ -35,6 +39,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <numeric>
@@ -45,6 +50,7 @@
 #include "engine/window_manager.h"
 #include "finding/palette_controller.h"
 #include "finding/switcher_controller.h"
+#include "platform/process_memory.h"
 #include "platform/x11/x11_backend.h"
 #include "x11/x11_support.h"
 
@@ -387,6 +393,15 @@ int soakBench(int rounds, int n) {
             return !bundles[i].isEmpty();
         });
     }
+    // What the process holds before the engine's state exists: Qt, the
+    // platform's connection and the harness, which the application holds
+    // too, less its menu bar.
+    pump(500);
+    const double before = residentMb();
+    out() << QStringLiteral("soak, %1 windows: resident %2 MB before the engine's state\n")
+                 .arg(n)
+                 .arg(before, 0, 'f', 1);
+    out().flush();
     AppState state;
     state.refreshScreens();
     const Screen screen = state.screens().first();
@@ -435,6 +450,17 @@ int soakBench(int rounds, int n) {
         const double now = residentMb();
         if (round == 0) first = now;
         peak = std::max(peak, now);
+        static constexpr int kReported[] = {1, 12, 40, 100, 200, 400, 720};
+        if (std::find(std::begin(kReported), std::end(kReported), round + 1) !=
+            std::end(kReported)) {
+            out() << QStringLiteral("  after round %1 (%2 s): resident %3 MB, %4 MB above the "
+                                    "state's start\n")
+                         .arg(round + 1)
+                         .arg(double(timer.elapsed()) / 1000, 0, 'f', 0)
+                         .arg(now, 0, 'f', 1)
+                         .arg(now - before, 0, 'f', 1);
+            out().flush();
+        }
     }
     const double last = residentMb();
     out() << QStringLiteral(
@@ -456,6 +482,8 @@ int soakBench(int rounds, int n) {
 }  // namespace ordivo::x11test
 
 int main(int argc, char** argv) {
+    // As the application's main does: the soak measures its memory.
+    ordivo::ProcessMemory::returnLargeBlocks();
     QApplication app(argc, argv);
     using namespace ordivo;
     const QStringList args = QApplication::arguments();
