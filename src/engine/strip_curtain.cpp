@@ -125,6 +125,8 @@ StripCurtain::StripCurtain(const Rect& frame, QList<Item> items, const QImage& b
       background_(background),
       offset_(offset) {
     panel_->setIgnoresMouseEvents(true);
+    // The backdrop covers all of it, every frame of a slide.
+    panel_->setFillsFrame(true);
     view_ = new StripCurtainView(*this);
     panel_->setContentView(new FirstMouseHostingView(view_));
     panel_->orderFrontRegardless();
