@@ -20,4 +20,10 @@ void returnLargeBlocks();
 // burst of frees.
 void trim();
 
+// Asks for large pages under `bytes` bytes at `data`, a block not yet
+// written to, where the system gives them on request: a window picture of
+// many megabytes is then mapped in a few hundred steps instead of thousands.
+// Changes nothing where the system has no such pages.
+void preferLargePages(void* data, qsizetype bytes);
+
 }  // namespace ordivo::ProcessMemory
