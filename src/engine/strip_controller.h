@@ -113,8 +113,7 @@ class StripController {
     void settle(const std::shared_ptr<StripCurtain>& curtain, int gen,
                 const QList<AXElement>& wins);
     // Fades `curtain` out; `then` runs once it is gone.
-    void fadeAway(const std::shared_ptr<StripCurtain>& curtain,
-                  std::function<void()> then = {});
+    void fadeAway(const std::shared_ptr<StripCurtain>& curtain, std::function<void()> then = {});
     // Pictures of the windows at `indices` of `wins`, by their index,
     // through the one capture service; those it could not take are absent.
     void capture(const QList<AXElement>& wins, const QList<int>& indices,

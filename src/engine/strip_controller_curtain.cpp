@@ -237,7 +237,8 @@ qsizetype StripController::pictureBudget() const {
         const std::optional<ScreenLayout> layout =
             state_.activeWorkspace().layout(screen.layoutKey());
         if (!layout || !layout->isStrip()) continue;
-        const QSize pixels = WindowShots::pixelSize(screen.visibleFrame().size, scale, std::nullopt);
+        const QSize pixels =
+            WindowShots::pixelSize(screen.visibleFrame().size, scale, std::nullopt);
         bytes += 2 * qsizetype(pixels.width()) * pixels.height() * 4;
     }
     return std::min(bytes, largestPictureBudget);

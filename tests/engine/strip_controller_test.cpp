@@ -413,8 +413,8 @@ TEST_F(StripCurtainLife, ACurtainOrderedOutHoldsNoPictures) {
     makeState();
     QImage picture(40, 30, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::red);
-    StripCurtain curtain(Rect(0, 0, 800, 600),
-                         {{0, 400, picture, {}}, {408, 400, QImage(), {}}}, picture, 0);
+    StripCurtain curtain(Rect(0, 0, 800, 600), {{0, 400, picture, {}}, {408, 400, QImage(), {}}},
+                         picture, 0);
     curtain.update({{1, picture}}, QImage());
     ASSERT_FALSE(curtain.items()[1].image.isNull());
     curtain.orderOut();

@@ -481,9 +481,10 @@ int soakBench(int rounds, int n) {
         if (std::find(std::begin(kReported), std::end(kReported), round + 1) !=
             std::end(kReported)) {
             const Heap heap = heapMb();
-            out() << QStringLiteral("  after round %1 (%2 s): resident %3 MB, %4 MB above the "
-                                    "state's start; heap in use %5 MB in pools (%6 MB free "
-                                    "there), %7 MB mapped; shared with the X server %8 MB\n")
+            out() << QStringLiteral(
+                         "  after round %1 (%2 s): resident %3 MB, %4 MB above the "
+                         "state's start; heap in use %5 MB in pools (%6 MB free "
+                         "there), %7 MB mapped; shared with the X server %8 MB\n")
                          .arg(round + 1)
                          .arg(double(timer.elapsed()) / 1000, 0, 'f', 0)
                          .arg(now, 0, 'f', 1)

@@ -155,8 +155,7 @@ bool FloatingPanel::event(QEvent* event) {
     // What the content paints changes (a tile turns opaque, a control
     // appears): without a compositor the outline follows it, once per turn
     // of the loop, after the painting.
-    if (event->type() == QEvent::UpdateRequest && !composited_ && !fillsFrame_ &&
-        !reshapeQueued_) {
+    if (event->type() == QEvent::UpdateRequest && !composited_ && !fillsFrame_ && !reshapeQueued_) {
         reshapeQueued_ = true;
         QTimer::singleShot(0, this, [this] {
             reshapeQueued_ = false;
