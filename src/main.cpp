@@ -5,8 +5,10 @@
 #include "app/entry/ordivo_app.h"
 #include "app/entry/quit_signals.h"
 #include "desktop_session.h"
+#include "platform/process_memory.h"
 
 int main(int argc, char* argv[]) {
+    ordivo::ProcessMemory::returnLargeBlocks();
     ordivo::fallBackToOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ordivo"));

@@ -72,6 +72,10 @@ void StripController::refreshNow() {
         it->second.right->orderOut();
         it = arrows_.erase(it);
     }
+    // The pictures follow the strips shown: all of them go with the last.
+    const qsizetype budget = pictureBudget();
+    fitBudget(budget, budget > 0 ? 1 : 0);
+    if (budget == 0) backgrounds_.clear();
 }
 
 void StripController::placeArrows(ArrowPair& pair, const Screen& screen, const QUuid& slot,

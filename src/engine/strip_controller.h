@@ -57,10 +57,14 @@ class StripController {
     int generation() const { return generation_; }
     bool gestureUnderWay() const { return gesture_.has_value(); }
     // The picture cache: how many pictures and how many bytes it holds, and
-    // the bytes it keeps at most (more only for a single picture, the last).
+    // the bytes it keeps at most (more only for a single picture, the last):
+    // two screenfuls of pictures for each screen that shows a strip, at the
+    // scale they are taken at, never more than `largestPictureBudget`; none
+    // while no screen shows one.
     int cachedPictures() const { return int(shots_.size()); }
     qsizetype cachedPictureBytes() const { return shotBytes_; }
-    static constexpr qsizetype pictureBudget = qsizetype(48) << 20;
+    qsizetype pictureBudget() const;
+    static constexpr qsizetype largestPictureBudget = qsizetype(48) << 20;
     // The arrow of a layout key, -1 left or +1 right; null when none.
     const FloatingPanel* arrow(const QString& layoutKey, int direction) const;
 
@@ -104,11 +108,12 @@ class StripController {
     // Pictures of the tiles `drawn` (indices into `wins`) for `curtain`.
     void refreshShots(const std::shared_ptr<StripCurtain>& curtain, const Screen& screen,
                       const Rect& rect, const QList<AXElement>& wins, const QList<int>& drawn);
-    // Fades `curtain` out and pictures `wins`, the windows shown where the
+    // Fades `curtain` out, then pictures `wins`, the windows shown where the
     // track came to rest, afresh.
     void settle(const std::shared_ptr<StripCurtain>& curtain, int gen,
                 const QList<AXElement>& wins);
-    void fadeAway(const std::shared_ptr<StripCurtain>& curtain);
+    // Fades `curtain` out; `then` runs once it is gone.
+    void fadeAway(const std::shared_ptr<StripCurtain>& curtain, std::function<void()> then = {});
     // Pictures of the windows at `indices` of `wins`, by their index,
     // through the one capture service; those it could not take are absent.
     void capture(const QList<AXElement>& wins, const QList<int>& indices,
@@ -117,6 +122,9 @@ class StripController {
                     std::function<void(const QImage&)> done);
     void keepShot(std::uint32_t number, const QImage& image);
     void dropShot(std::uint32_t number);
+    // Drops the least recently used pictures until the cache fits `budget`
+    // or holds `keep` pictures.
+    void fitBudget(qsizetype budget, qsizetype keep);
     // The tiles the strip in `rect` shows anywhere between the track offsets
     // of `reach`, nearest the track at `focus` first, cut where their
     // pictures would pass the budget: a strip may hold hundreds of windows.

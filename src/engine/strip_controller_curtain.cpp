@@ -55,12 +55,13 @@ QList<int> StripController::tilesDrawn(const QList<double>& widths, const Rect& 
                std::abs(positions[b] + widths[b] / 2 - middle);
     });
     const double scale = WindowShots::mainScale();
+    const qsizetype budget = pictureBudget();
     qsizetype bytes = 0;
     for (int k = 0; k < drawn.size(); ++k) {
         const QSize pixels =
             WindowShots::pixelSize(Size{widths[drawn[k]], rect.height()}, scale, kLargestPicture);
         bytes += qsizetype(pixels.width()) * pixels.height() * 4;
-        if (bytes > pictureBudget && k > 0) {
+        if (bytes > budget && k > 0) {
             drawn.resize(k);
             break;
         }
@@ -155,23 +156,28 @@ void StripController::settle(const std::shared_ptr<StripCurtain>& curtain, int g
     Platform::current().loop().after(kSettleDelay, [weak, curtain, gen, wins] {
         const auto self = weak.lock();
         if (!self) return;
-        StripController& c = **self;
-        c.fadeAway(curtain);
         // Fresh pictures of the windows in their new places, unless the
-        // strip is moving again.
-        if (gen != c.generation_) return;
-        QList<int> all(wins.size());
-        std::iota(all.begin(), all.end(), 0);
-        c.capture(wins, all, [](const Images&) {});
+        // strip is moving again; taken once the curtain let go of the old
+        // ones, so that the two sets are never held at once.
+        (*self)->fadeAway(curtain, [weak, gen, wins] {
+            const auto self = weak.lock();
+            if (!self || gen != (*self)->generation_) return;
+            QList<int> all(wins.size());
+            std::iota(all.begin(), all.end(), 0);
+            (*self)->capture(wins, all, [](const Images&) {});
+        });
     });
 }
 
-void StripController::fadeAway(const std::shared_ptr<StripCurtain>& curtain) {
+void StripController::fadeAway(const std::shared_ptr<StripCurtain>& curtain,
+                               std::function<void()> then) {
     const std::weak_ptr<StripController*> weak = self_;
-    curtain->fadeOut([weak, curtain] {
+    curtain->fadeOut([weak, curtain, then = std::move(then)] {
         const auto self = weak.lock();
+        if (!self) return;
         // A newer curtain stays.
-        if (self && (*self)->curtain_ == curtain) (*self)->setCurtain(nullptr);
+        if ((*self)->curtain_ == curtain) (*self)->setCurtain(nullptr);
+        if (then) then();
     });
 }
 
@@ -210,7 +216,11 @@ void StripController::keepShot(std::uint32_t number, const QImage& image) {
     dropShot(number);
     shots_.insert(number, Shot{image, ++uses_});
     shotBytes_ += image.sizeInBytes();
-    while (shotBytes_ > pictureBudget && shots_.size() > 1) {
+    fitBudget(pictureBudget(), 1);
+}
+
+void StripController::fitBudget(qsizetype budget, qsizetype keep) {
+    while (shotBytes_ > budget && shots_.size() > keep) {
         auto oldest = shots_.begin();
         for (auto it = shots_.begin(); it != shots_.end(); ++it) {
             if (it->used < oldest->used) oldest = it;
@@ -218,6 +228,20 @@ void StripController::keepShot(std::uint32_t number, const QImage& image) {
         shotBytes_ -= oldest->image.sizeInBytes();
         shots_.erase(oldest);
     }
+}
+
+qsizetype StripController::pictureBudget() const {
+    const double scale = WindowShots::mainScale();
+    qsizetype bytes = 0;
+    for (const Screen& screen : state_.screens()) {
+        const std::optional<ScreenLayout> layout =
+            state_.activeWorkspace().layout(screen.layoutKey());
+        if (!layout || !layout->isStrip()) continue;
+        const QSize pixels =
+            WindowShots::pixelSize(screen.visibleFrame().size, scale, std::nullopt);
+        bytes += 2 * qsizetype(pixels.width()) * pixels.height() * 4;
+    }
+    return std::min(bytes, largestPictureBudget);
 }
 
 void StripController::dropShot(std::uint32_t number) {

@@ -125,6 +125,8 @@ StripCurtain::StripCurtain(const Rect& frame, QList<Item> items, const QImage& b
       background_(background),
       offset_(offset) {
     panel_->setIgnoresMouseEvents(true);
+    // The backdrop covers all of it, every frame of a slide.
+    panel_->setFillsFrame(true);
     view_ = new StripCurtainView(*this);
     panel_->setContentView(new FirstMouseHostingView(view_));
     panel_->orderFrontRegardless();
@@ -158,6 +160,8 @@ void StripCurtain::setOffset(double offset) {
 }
 
 void StripCurtain::update(const QHash<int, QImage>& images, const QImage& background) {
+    // Pictures that arrive after the curtain went would only be held.
+    if (out_) return;
     for (auto it = images.cbegin(); it != images.cend(); ++it) {
         if (it.key() >= 0 && it.key() < items_.size() && !it.value().isNull()) {
             items_[it.key()].image = it.value();
@@ -186,6 +190,11 @@ void StripCurtain::fadeOut(std::function<void()> done) {
 
 void StripCurtain::orderOut() {
     panel_->orderOut();
+    out_ = true;
+    // Never shown again: the pictures go, the controller's cache keeps its
+    // own.
+    for (Item& item : items_) item.image = QImage();
+    background_ = QImage();
 }
 
 bool StripCurtain::shown() const {

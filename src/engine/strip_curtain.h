@@ -54,11 +54,11 @@ class StripCurtain {
     // The offset the track shows now.
     double offset() const { return offset_; }
     // New pictures by tile index (indices past the tiles are ignored), and
-    // the backdrop unless `background` is null.
+    // the backdrop unless `background` is null; none once ordered out.
     void update(const QHash<int, QImage>& images, const QImage& background);
     // Fades the panel out, orders it out, then runs `done` on a later turn.
     void fadeOut(std::function<void()> done);
-    // Orders the panel out at once.
+    // Orders the panel out at once, for good: it lets go of its pictures.
     void orderOut();
 
     bool shown() const;
@@ -77,6 +77,7 @@ class StripCurtain {
     QImage background_;
     double offset_ = 0;
     double opacity_ = 1;
+    bool out_ = false;
     TimerHandle slide_;
     TimerHandle fade_;
 };

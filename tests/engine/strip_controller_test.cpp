@@ -330,12 +330,12 @@ TEST_F(StripControls, ASlidePicturesOnlyTheTilesItDrawsAndTheCacheKeepsItsBudget
     for (int i = 0; i < 40; ++i) {
         engine().stripStep(strip, 1);
         advance(kSettled);
-        EXPECT_LE(strips().cachedPictureBytes(), StripController::pictureBudget);
+        EXPECT_LE(strips().cachedPictureBytes(), strips().pictureBudget());
     }
     desk.windowCaptures.clear();
     engine().activate(strip, 0);
     advance(kSettled);
-    EXPECT_LE(strips().cachedPictureBytes(), StripController::pictureBudget);
+    EXPECT_LE(strips().cachedPictureBytes(), strips().pictureBudget());
     EXPECT_GT(strips().cachedPictures(), 1);
     EXPECT_LT(desk.windowCaptures.size(), 10);
 }
@@ -364,6 +364,66 @@ TEST_F(StripControls, PicturesComeFromTheCaptureServiceAndOnlyTheLastSettleTakes
     // One pixel a point, the main screen's scale, where the strip's screen
     // has 2: the windows are 1023 points tall.
     for (const StripCurtain::Item& item : c->items()) EXPECT_EQ(item.image.height(), 1023);
+}
+
+// The cache holds two screenfuls of pictures of the strip's screen at the
+// scale pictures are taken at, within the cap, and empties with the last
+// strip.
+TEST_F(StripControls, ThePictureBudgetFollowsTheStripScreensAndGoesWithTheLastStrip) {
+    // Two pixels a point: two screenfuls pass the cap.
+    EXPECT_EQ(strips().pictureBudget(), StripController::largestPictureBudget);
+    sim::ScreenSetup main;
+    main.frame = Rect(1920, 0, 1280, 800);
+    main.scale = 1;
+    main.uuid = u"SCREEN-MAIN"_s;
+    desk.setMainDisplay(desk.addScreen(main));
+    state->refreshScreens();
+    // One pixel a point: the strip's visible 1920 × 1055, twice; the other
+    // screen shows no strip.
+    const qsizetype budget = qsizetype(2) * 1920 * 1055 * 4;
+    EXPECT_EQ(strips().pictureBudget(), budget);
+    const std::int32_t pid = launch(u"com.example.more"_s);
+    for (int i = 0; i < 6; ++i) {
+        engine().insertInStrip(win(addWindow(pid, QString::number(i))), strip, std::nullopt);
+    }
+    // 952 × 1023 pictures: four fit.
+    for (int i = 0; i < 8; ++i) {
+        engine().stripStep(strip, 1);
+        advance(kSettled);
+        EXPECT_LE(strips().cachedPictureBytes(), budget) << i;
+    }
+    EXPECT_EQ(strips().cachedPictures(), 4);
+
+    setSlots(0, {slot(Rect(0, 0, 1, 1))});  // the screen became a grid
+    state->strips().refresh();
+    advance(0);
+    EXPECT_EQ(strips().pictureBudget(), 0);
+    EXPECT_EQ(strips().cachedPictures(), 0);
+    EXPECT_EQ(strips().cachedPictureBytes(), 0);
+}
+
+namespace {
+class StripCurtainLife : public EngineTest {};
+}  // namespace
+
+// A curtain ordered out is never shown again: it lets go of its pictures,
+// and pictures that arrive for it later are not kept.
+TEST_F(StripCurtainLife, ACurtainOrderedOutHoldsNoPictures) {
+    addScreen(Rect(0, 0, 1920, 1080));
+    makeState();
+    QImage picture(40, 30, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::red);
+    StripCurtain curtain(Rect(0, 0, 800, 600), {{0, 400, picture, {}}, {408, 400, QImage(), {}}},
+                         picture, 0);
+    curtain.update({{1, picture}}, QImage());
+    ASSERT_FALSE(curtain.items()[1].image.isNull());
+    curtain.orderOut();
+    EXPECT_FALSE(curtain.shown());
+    for (const StripCurtain::Item& item : curtain.items()) EXPECT_TRUE(item.image.isNull());
+    EXPECT_TRUE(curtain.background().isNull());
+    curtain.update({{0, picture}}, picture);
+    EXPECT_TRUE(curtain.items()[0].image.isNull());
+    EXPECT_TRUE(curtain.background().isNull());
 }
 
 namespace {

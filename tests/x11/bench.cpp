@@ -20,11 +20,18 @@
 //                                  and closes the palette, edits the grid,
 //                                  turns the monitor into a strip, steps
 //                                  along it and back to the grid: the
-//                                  resident memory after the first round and
+//                                  resident memory of this process before
+//                                  the engine's state exists (Qt, the X
+//                                  connection and the harness), then after
+//                                  rounds 1, 12, 40, 100, 200, 400 and 720
+//                                  (about an hour) as far as it goes, and
 //                                  after the last
 //
 // Figures go to stdout; nothing is asserted.
 #include <xcb/xcb.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -36,6 +43,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <numeric>
@@ -46,6 +54,7 @@
 #include "engine/window_manager.h"
 #include "finding/palette_controller.h"
 #include "finding/switcher_controller.h"
+#include "platform/process_memory.h"
 #include "platform/x11/x11_backend.h"
 #include "x11/x11_support.h"
 
@@ -364,15 +373,39 @@ int latencyBench(int rounds, bool engine, bool oneProcess, const QString& label)
     return 0;
 }
 
-// This process's resident memory now, in megabytes.
-double residentMb() {
+// A line of this process's status ("VmRSS", "RssAnon", "RssShmem"…) in
+// megabytes.
+double statusMb(const QByteArray& field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024;
     }
     return 0;
+}
+
+// This process's resident memory now, in megabytes.
+double residentMb() {
+    return statusMb("VmRSS");
+}
+
+// The bytes the C library's pools hand out now and those in blocks mapped
+// of their own, in megabytes: beside the resident size, what is held
+// against what is only kept.
+struct Heap {
+    double pooled = 0;  // handed out from the pools
+    double free = 0;    // kept free in the pools
+    double mapped = 0;  // blocks mapped of their own
+};
+Heap heapMb() {
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    constexpr double mb = 1 << 20;
+    return {double(info.uordblks) / mb, double(info.fordblks) / mb, double(info.hblkhd) / mb};
+#else
+    return {};
+#endif
 }
 
 int soakBench(int rounds, int n) {
@@ -392,6 +425,15 @@ int soakBench(int rounds, int n) {
             return !bundles[i].isEmpty();
         });
     }
+    // What the process holds before the engine's state exists: Qt, the
+    // platform's connection and the harness, which the application holds
+    // too, less its menu bar.
+    pump(500);
+    const double before = residentMb();
+    out() << QStringLiteral("soak, %1 windows: resident %2 MB before the engine's state\n")
+                 .arg(n)
+                 .arg(before, 0, 'f', 1);
+    out().flush();
     AppState state;
     state.refreshScreens();
     const Screen screen = state.screens().first();
@@ -440,6 +482,24 @@ int soakBench(int rounds, int n) {
         const double now = residentMb();
         if (round == 0) first = now;
         peak = std::max(peak, now);
+        static constexpr int kReported[] = {1, 12, 40, 100, 200, 400, 720};
+        if (std::find(std::begin(kReported), std::end(kReported), round + 1) !=
+            std::end(kReported)) {
+            const Heap heap = heapMb();
+            out() << QStringLiteral(
+                         "  after round %1 (%2 s): resident %3 MB, %4 MB above the "
+                         "state's start; heap in use %5 MB in pools (%6 MB free "
+                         "there), %7 MB mapped; shared with the X server %8 MB\n")
+                         .arg(round + 1)
+                         .arg(double(timer.elapsed()) / 1000, 0, 'f', 0)
+                         .arg(now, 0, 'f', 1)
+                         .arg(now - before, 0, 'f', 1)
+                         .arg(heap.pooled, 0, 'f', 1)
+                         .arg(heap.free, 0, 'f', 1)
+                         .arg(heap.mapped, 0, 'f', 1)
+                         .arg(statusMb("RssShmem"), 0, 'f', 1);
+            out().flush();
+        }
     }
     const double last = residentMb();
     out() << QStringLiteral(
@@ -461,6 +521,8 @@ int soakBench(int rounds, int n) {
 }  // namespace ordivo::x11test
 
 int main(int argc, char** argv) {
+    // As the application's main does: the soak measures its memory.
+    ordivo::ProcessMemory::returnLargeBlocks();
     QApplication app(argc, argv);
     using namespace ordivo;
     const QStringList args = QApplication::arguments();

@@ -43,6 +43,8 @@ echo "== new window to its final frame as the windows grow"
 "$wrap" --without X-Resource "$bench" latency 200 --one-process --wm-only \
   --label "openbox alone, one client with 200 windows"
 echo "== memory after rounds of switching, the palette, editing and strips"
+# The curve after rounds 1, 12 and 40, above what the process held before
+# the engine's state existed; "soak 720 12" runs about an hour.
 "$wrap" "$bench" soak 40 12
 echo "== pictures"
 "$wrap" "$build/tests/ordivo-x11-capture-bench" 30

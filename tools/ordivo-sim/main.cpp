@@ -9,6 +9,7 @@
 #include "app/ax.h"
 #include "app/screens.h"
 #include "engine_run.h"
+#include "platform/process_memory.h"
 #include "platform/sim/scenario.h"
 #include "platform/sim/sim_platform.h"
 
@@ -58,6 +59,8 @@ void printApplications(QTextStream& out) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // As the application does: its pictures' memory is what this measures.
+    ordivo::ProcessMemory::returnLargeBlocks();
     // The engine's panels (the focus border) are widgets; no display needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -132,7 +132,7 @@ void FloatingPanel::applyCompositing(bool composited) {
 }
 
 void FloatingPanel::updateShape() {
-    if (composited_ || !isVisible() || (clicksEverywhere_ && !ignoresMouse_)) {
+    if (composited_ || !isVisible() || fillsFrame_ || (clicksEverywhere_ && !ignoresMouse_)) {
         clearMask();
         return;
     }
@@ -155,7 +155,7 @@ bool FloatingPanel::event(QEvent* event) {
     // What the content paints changes (a tile turns opaque, a control
     // appears): without a compositor the outline follows it, once per turn
     // of the loop, after the painting.
-    if (event->type() == QEvent::UpdateRequest && !composited_ && !reshapeQueued_) {
+    if (event->type() == QEvent::UpdateRequest && !composited_ && !fillsFrame_ && !reshapeQueued_) {
         reshapeQueued_ = true;
         QTimer::singleShot(0, this, [this] {
             reshapeQueued_ = false;
@@ -191,6 +191,12 @@ void FloatingPanel::setIgnoresMouseEvents(bool ignores) {
 void FloatingPanel::setTakesClicksEverywhere(bool everywhere) {
     if (everywhere == clicksEverywhere_) return;
     clicksEverywhere_ = everywhere;
+    updateShape();
+}
+
+void FloatingPanel::setFillsFrame(bool fills) {
+    if (fills == fillsFrame_) return;
+    fillsFrame_ = fills;
     updateShape();
 }
 

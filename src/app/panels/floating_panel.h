@@ -98,6 +98,9 @@ class FloatingPanel : public QWidget {
     // system delivers clicks only where a window shows, so without a
     // compositor the window is then not cut to what the content paints.
     void setTakesClicksEverywhere(bool everywhere);
+    // The content paints every point of the frame: without a compositor the
+    // window is never cut to its outline, so its painting is not done twice.
+    void setFillsFrame(bool fills);
 
     // Shows the panel above the others of its level without activating anything.
     void orderFrontRegardless();
@@ -130,6 +133,7 @@ class FloatingPanel : public QWidget {
     unsigned behavior_;
     bool ignoresMouse_ = false;
     bool clicksEverywhere_ = false;
+    bool fillsFrame_ = false;
     bool wantsKey_ = false;
     FirstMouseHostingView* host_ = nullptr;
     QMargins margins_;

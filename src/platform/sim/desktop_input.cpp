@@ -1,6 +1,7 @@
 #include <QColor>
 #include <algorithm>
 
+#include "platform/process_memory.h"
 #include "platform/sim/desktop_internal.h"
 
 namespace ordivo::sim {
@@ -359,6 +360,7 @@ void SimScreenCapture::captureWindow(std::uint32_t number, QSize pixels, ImageHa
             if (!taken) return QImage();
             // A flat picture whose colour tells the windows apart.
             QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+            ProcessMemory::preferLargePages(image.bits(), image.sizeInBytes());
             image.fill(QColor::fromHsv(int(number * 47 % 360), 160, 200));
             return image;
         },
@@ -374,6 +376,7 @@ void SimScreenCapture::captureDisplay(std::uint32_t display, const Rect&, QSize 
                                    [display](const DisplayInfo& s) { return s.number == display; });
     if (d_.capturePermission && known && !pixels.isEmpty()) {
         image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        ProcessMemory::preferLargePages(image.bits(), image.sizeInBytes());
         image.fill(QColor(40, 44, 52));
     }
     d_.loop().post([handler, image] { handler(image); });

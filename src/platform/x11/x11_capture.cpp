@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/process_memory.h"
 #include "platform/x11/x11_internal.h"
 #include "platform/x11/x11_platform.h"
 
@@ -119,6 +120,7 @@ QImage Grabber::fromZPixmap(const std::uint8_t* data, std::size_t length, QSize 
     if (length < pixels * 4) return {};
     const bool alpha = depth == 32;
     QImage image(size, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    ProcessMemory::preferLargePages(image.bits(), image.sizeInBytes());
     // 32 bits a pixel padded to 32 bits: rows follow each other unpadded.
     const std::size_t row = std::size_t(size.width());
     for (int y = 0; y < size.height(); ++y) {
@@ -321,6 +323,7 @@ QImage Grabber::compose(const QRect& rootRect, const QList<TopLevel>& levels) {
         if (l.depth != 32) covered += part;
     }
     QImage canvas(rootRect.size(), QImage::Format_RGB32);
+    ProcessMemory::preferLargePages(canvas.bits(), canvas.sizeInBytes());
     canvas.fill(Qt::black);
     if (!(QRegion(rootRect) - covered).isEmpty()) paintBackground(canvas, rootRect);
     QPainter painter(&canvas);

@@ -156,3 +156,42 @@ TEST(ShadowRoomTest, EveryShadowedGlassPanelLeavesTheWholeRoom) {
         EXPECT_GE(c.room.bottom(), whole.bottom());
     }
 }
+
+namespace {
+
+// Fills all it is given and counts its paintings.
+class Cover : public QWidget {
+  public:
+    int paints = 0;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        QPainter(this).fillRect(rect(), Qt::darkBlue);
+    }
+};
+
+}  // namespace
+
+// A panel whose content covers its whole frame (a curtain repainted every
+// frame of a slide) is not cut to an outline, so each update paints it once.
+TEST_F(CompositingTest, WithoutACompositorAPanelThatFillsItsFrameIsPaintedOnceAndNeverCut) {
+    platform.compositing().setComposited(false);
+    auto* cover = new Cover;
+    FloatingPanel curtain(Rect(0, 0, 400, 300), QStringLiteral("Cortina"), 3,
+                          FloatingPanel::allDesktopsBehavior);
+    curtain.setFillsFrame(true);
+    curtain.setContentView(new FirstMouseHostingView(cover));
+    curtain.orderFrontRegardless();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&curtain));
+    for (int i = 0; i < 3; ++i) {
+        const int before = cover->paints;
+        cover->update();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cover->paints > before; }));
+        // Whatever the panel queued after the painting runs too.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cover->paints, before + 1) << i;
+    }
+    EXPECT_TRUE(curtain.mask().isEmpty());
+}
