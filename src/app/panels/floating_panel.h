@@ -3,7 +3,9 @@
 #include <QMargins>
 #include <QPointer>
 #include <QString>
+#include <QRegion>
 #include <QWidget>
+#include <functional>
 
 #include "platform/geometry.h"
 
@@ -98,6 +100,11 @@ class FloatingPanel : public QWidget {
     // system delivers clicks only where a window shows, so without a
     // compositor the window is then not cut to what the content paints.
     void setTakesClicksEverywhere(bool everywhere);
+    // The outline of what the content paints, for content whose outline
+    // follows from the panel's size alone: without a compositor the window
+    // is cut to it as the panel is resized, instead of drawing the content
+    // after every repaint to find it.
+    void setOutline(std::function<QRegion(const QSize&)> outline);
 
     // Shows the panel above the others of its level without activating anything.
     void orderFrontRegardless();
@@ -135,6 +142,7 @@ class FloatingPanel : public QWidget {
     QMargins margins_;
     bool composited_ = true;
     bool reshapeQueued_ = false;
+    std::function<QRegion(const QSize&)> outline_;
     QPointer<QWindow> lastOtherFocus_;
 };
 

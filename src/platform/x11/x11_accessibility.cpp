@@ -155,7 +155,8 @@ AXElementList X11Accessibility::windowsOf(std::int32_t pid) const {
     const QSet<xcb_window_t> mine(listed.cbegin(), listed.cend());
     QList<xcb_window_t> stacking = b_->stacking();
     stacking.removeIf([&mine](xcb_window_t w) { return !mine.contains(w); });
-    const QList<ClientInfo> infos = b_->clientInfo(stacking);
+    // What tells a listed window apart changes only with its properties.
+    const QList<ClientInfo> infos = b_->properties(stacking);
     const std::uint32_t current = b_->currentDesktop();
     AXElementList out;
     for (qsizetype i = 0; i < stacking.size(); ++i) {

@@ -203,6 +203,29 @@ std::optional<ClientInfo> Backend::properties(xcb_window_t window) {
     return info;
 }
 
+QList<ClientInfo> Backend::properties(const QList<xcb_window_t>& windows) {
+    std::lock_guard lock(mutex_);
+    QList<ClientInfo> out(windows.size());
+    QList<xcb_window_t> unknown;
+    QList<qsizetype> at;
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        if (const auto it = properties_.constFind(windows[i]); it != properties_.cend()) {
+            out[i] = *it;
+        } else {
+            unknown.append(windows[i]);
+            at.append(i);
+        }
+    }
+    const QList<ClientInfo> read = clientInfo(unknown);
+    for (qsizetype k = 0; k < unknown.size(); ++k) {
+        out[at[k]] = read[k];
+        if (read[k].exists && propertyWatched_.contains(unknown[k])) {
+            properties_.insert(unknown[k], read[k]);
+        }
+    }
+    return out;
+}
+
 std::optional<QRect> Backend::frameOf(xcb_window_t window) {
     std::lock_guard lock(mutex_);
     if (pending_.contains(window)) flush();
@@ -246,6 +269,14 @@ xcb_window_t Backend::activeWindow() {
     const std::vector<std::uint32_t> active =
         req_->cardinals(req_->root(), req_->atom(Atom::NetActiveWindow), XCB_ATOM_WINDOW);
     return active.empty() ? 0 : active[0];
+}
+
+xcb_window_t Backend::activeWindowSeen() {
+    {
+        std::lock_guard lock(mutex_);
+        if (activeSeen_) return *activeSeen_;
+    }
+    return activeWindow();
 }
 
 std::optional<xcb_window_t> Backend::lastActiveOf(std::int32_t pid) {

@@ -114,6 +114,10 @@ void Backend::takeEvent(xcb_generic_event_t* e, EventChanges& changes) {
         }
         case XCB_DESTROY_NOTIFY: {
             const xcb_window_t w = reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window;
+            {
+                std::lock_guard lock(mutex_);
+                properties_.remove(w);
+            }
             if (known_.contains(w)) {
                 destroyed_.insert(w);
                 changes.list = true;
@@ -135,7 +139,19 @@ void Backend::applyChanges(const EventChanges& changes) {
     deliverGeometry();
 }
 
-void Backend::watchClient(xcb_window_t window) {
+void Backend::hearClients(const QList<xcb_window_t>& windows) {
+    if (windows.isEmpty()) return;
+    xcb_connection_t* c = ev_->raw();
+    const std::uint32_t clientMask =
+        XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    for (xcb_window_t w : windows) xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &clientMask);
+    // On the server before the read that may be kept (see `properties`).
+    xcb_flush(c);
+    std::lock_guard lock(mutex_);
+    for (xcb_window_t w : windows) propertyWatched_.insert(w);
+}
+
+void Backend::watchClient(xcb_window_t window, std::optional<xcb_window_t> known) {
     xcb_connection_t* c = ev_->raw();
     const std::uint32_t clientMask =
         XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -146,7 +162,7 @@ void Backend::watchClient(xcb_window_t window) {
     {
         std::lock_guard lock(mutex_);
         propertyWatched_.insert(window);
-        frame = req_->topLevelOf(window);
+        frame = known ? *known : req_->topLevelOf(window);
         const auto old = clients_.constFind(window);
         if (old != clients_.cend() && old->frame) frames_.remove(old->frame);
         clients_[window].frame = frame;
@@ -173,23 +189,35 @@ void Backend::clientListChanged() {
     }
     known_ = listed;
     for (xcb_window_t w : removed) forgetClient(w);
+    if (added.isEmpty()) return;
+    // Heard before they are read, so the read is kept (the engine asks for
+    // their type, title and states right away) until one of them changes.
+    hearClients(added);
     const QList<ClientInfo> infos = clientInfo(added);
-    for (qsizetype i = 0; i < added.size(); ++i) listClient(added[i], infos[i]);
+    QList<xcb_window_t> frames;
+    {
+        std::lock_guard lock(mutex_);
+        frames = req_->topLevelsOf(added);
+    }
+    for (qsizetype i = 0; i < added.size(); ++i) listClient(added[i], infos[i], frames[i]);
 }
 
-void Backend::listClient(xcb_window_t window, const ClientInfo& info) {
+void Backend::listClient(xcb_window_t window, const ClientInfo& info,
+                         std::optional<xcb_window_t> frame) {
     const std::int32_t pid = info.pid;
     if (pid <= 0) {
         // A remote client, or one that names its process later: watched for
         // the pid it may set.
-        if (info.exists) watchClient(window);
+        if (info.exists) watchClient(window, frame);
         return;
     }
     const AXElement element = windowElement(window, pid);
-    watchClient(window);
+    watchClient(window, frame);
     bool fresh = false;
     {
         std::lock_guard lock(mutex_);
+        // Read after its changes were heard: good until the next one.
+        properties_.insert(window, info);
         Client& client = clients_[window];
         client.minimized = info.has(req_->atom(Atom::NetWmStateHidden));
         client.title = info.title;
@@ -357,6 +385,10 @@ void Backend::processGone(std::int32_t pid) {
 
 void Backend::activeWindowChanged() {
     const xcb_window_t w = activeWindow();
+    {
+        std::lock_guard lock(mutex_);
+        activeSeen_ = w;
+    }
     // Some managers clear the focus between two windows: not a change.
     if (w == 0 || w == active_) return;
     active_ = w;
