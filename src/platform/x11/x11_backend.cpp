@@ -216,6 +216,7 @@ QList<ClientInfo> Backend::properties(const QList<xcb_window_t>& windows) {
             at.append(i);
         }
     }
+    if (unknown.isEmpty()) return out;
     const QList<ClientInfo> read = clientInfo(unknown);
     for (qsizetype k = 0; k < unknown.size(); ++k) {
         out[at[k]] = read[k];

@@ -107,13 +107,28 @@ void Backend::takeEvent(xcb_generic_event_t* e, EventChanges& changes) {
             }
             break;
         }
+        case XCB_CREATE_NOTIFY: {
+            const auto* created = reinterpret_cast<xcb_create_notify_event_t*>(e);
+            // Where a reused id was before does not count.
+            parents_.insert(created->window, created->parent);
+            if (created->parent == root) rootChildren_.insert(created->window);
+            break;
+        }
         case XCB_REPARENT_NOTIFY: {
             const auto* r = reinterpret_cast<xcb_reparent_notify_event_t*>(e);
+            parents_.insert(r->window, r->parent);
+            if (r->parent == root) {
+                rootChildren_.insert(r->window);
+            } else {
+                rootChildren_.remove(r->window);
+            }
             if (known_.contains(r->window)) watchClient(r->window);
             break;
         }
         case XCB_DESTROY_NOTIFY: {
             const xcb_window_t w = reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window;
+            parents_.remove(w);
+            rootChildren_.remove(w);
             {
                 std::lock_guard lock(mutex_);
                 properties_.remove(w);
@@ -177,6 +192,15 @@ void Backend::watchClient(xcb_window_t window, std::optional<xcb_window_t> known
     xcb_flush(c);
 }
 
+std::optional<xcb_window_t> Backend::knownTopLevel(xcb_window_t window) const {
+    const auto parent = parents_.constFind(window);
+    if (parent == parents_.cend()) return std::nullopt;
+    if (*parent == ev_->root()) return window;
+    // One level deep, as most managers frame their clients.
+    if (rootChildren_.contains(*parent)) return *parent;
+    return std::nullopt;
+}
+
 void Backend::clientListChanged() {
     const QList<xcb_window_t> now = clients();
     const QSet<xcb_window_t> listed(now.cbegin(), now.cend());
@@ -194,10 +218,22 @@ void Backend::clientListChanged() {
     // their type, title and states right away) until one of them changes.
     hearClients(added);
     const QList<ClientInfo> infos = clientInfo(added);
-    QList<xcb_window_t> frames;
-    {
+    // Top-levels the events told, the others asked for in one batch.
+    QList<xcb_window_t> frames(added.size());
+    QList<xcb_window_t> unknown;
+    QList<qsizetype> at;
+    for (qsizetype i = 0; i < added.size(); ++i) {
+        if (const std::optional<xcb_window_t> top = knownTopLevel(added[i])) {
+            frames[i] = *top;
+        } else {
+            unknown.append(added[i]);
+            at.append(i);
+        }
+    }
+    if (!unknown.isEmpty()) {
         std::lock_guard lock(mutex_);
-        frames = req_->topLevelsOf(added);
+        const QList<xcb_window_t> found = req_->topLevelsOf(unknown);
+        for (qsizetype k = 0; k < unknown.size(); ++k) frames[at[k]] = found[k];
     }
     for (qsizetype i = 0; i < added.size(); ++i) listClient(added[i], infos[i], frames[i]);
 }

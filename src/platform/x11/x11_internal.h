@@ -261,6 +261,13 @@ class Backend : public std::enable_shared_from_this<Backend> {
     QSet<xcb_window_t> dirty_;
     QSet<xcb_window_t> retitled_;
     QHash<xcb_window_t, xcb_window_t> frames_;  // frame -> client
+    // What the root's events told of the windows' nesting: the parent a
+    // window was last reparented into, and the root's own children.
+    QHash<xcb_window_t, xcb_window_t> parents_;
+    QSet<xcb_window_t> rootChildren_;
+    // The top-level of a client as those events tell it; none when they
+    // do not (the windows were there before the events were heard).
+    std::optional<xcb_window_t> knownTopLevel(xcb_window_t window) const;
     bool announce_ = false;                     // false while the first client list is read
     std::uint32_t currentDesktop_ = 0;
 
