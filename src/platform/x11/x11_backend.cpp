@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QThread>
 #include <algorithm>
 
 #include "platform/qt_services.h"
@@ -227,13 +228,48 @@ QList<ClientInfo> Backend::properties(const QList<xcb_window_t>& windows) {
     return out;
 }
 
+QList<ClientInfo> Backend::geometryLocked(const QList<xcb_window_t>& windows) {
+    const QCoreApplication* app = QCoreApplication::instance();
+    const bool mainThread = app && QThread::currentThread() == app->thread();
+    if (!mainThread) return req_->geometry(windows);
+    QList<ClientInfo> out(windows.size());
+    QList<xcb_window_t> unknown;
+    QList<qsizetype> at;
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        if (const auto it = turnGeometry_.constFind(windows[i]); it != turnGeometry_.cend()) {
+            out[i] = *it;
+        } else {
+            unknown.append(windows[i]);
+            at.append(i);
+        }
+    }
+    if (unknown.isEmpty()) return out;
+    const QList<ClientInfo> read = req_->geometry(unknown);
+    for (qsizetype k = 0; k < unknown.size(); ++k) {
+        out[at[k]] = read[k];
+        turnGeometry_.insert(unknown[k], read[k]);
+    }
+    if (!geometryClearPosted_) {
+        geometryClearPosted_ = true;
+        const std::weak_ptr<Backend> weak = weak_from_this();
+        loop_.post([weak] {
+            const std::shared_ptr<Backend> self = weak.lock();
+            if (!self) return;
+            std::lock_guard lock(self->mutex_);
+            self->geometryClearPosted_ = false;
+            self->forgetGeometryLocked();
+        });
+    }
+    return out;
+}
+
 std::optional<QRect> Backend::frameOf(xcb_window_t window) {
     std::lock_guard lock(mutex_);
     if (pending_.contains(window)) flush();
     if (const auto it = parked_.constFind(window); it != parked_.cend()) {
         return it->translated(-origin_);
     }
-    const QList<ClientInfo> info = req_->geometry({window});
+    const QList<ClientInfo> info = geometryLocked({window});
     if (info.isEmpty() || !info[0].exists || info[0].client.isEmpty()) return std::nullopt;
     return info[0].outer().translated(-origin_);
 }
@@ -341,7 +377,8 @@ bool Backend::flush() {
             watchedByRequest_.insert(w);
         }
     }
-    QList<ClientInfo> infos = req_->geometry(windows);
+    QList<ClientInfo> infos = geometryLocked(windows);
+    forgetGeometryLocked();  // what is sent now moves them
     if (unmaximizeLocked(windows, infos)) infos = req_->geometry(windows);
     double timeout = 0;
     for (qsizetype i = 0; i < windows.size(); ++i) {
@@ -420,6 +457,7 @@ bool Backend::fence() {
 void Backend::send(xcb_window_t window, Atom type, std::array<std::uint32_t, 5> data) {
     std::lock_guard lock(mutex_);
     if (!pending_.isEmpty()) flush();
+    forgetGeometryLocked();
     req_->sendToRoot(window, type, data);
     xcb_flush(req_->raw());
     ++writes;
@@ -432,6 +470,7 @@ void Backend::iconify(xcb_window_t window) {
 void Backend::deiconify(xcb_window_t window) {
     std::lock_guard lock(mutex_);
     if (!pending_.isEmpty()) flush();
+    forgetGeometryLocked();
     // Iconic to normal is the client mapping its window again.
     xcb_map_window(req_->raw(), window);
     xcb_flush(req_->raw());
@@ -475,6 +514,8 @@ bool Backend::waitFor(const std::function<bool(xcb_generic_event_t*)>& matches, 
 
 bool Backend::fenceLocked(const QList<xcb_window_t>& touched, double timeout) {
     ++fences;
+    // Whatever was asked before is done once the manager answers.
+    forgetGeometryLocked();
     xcb_connection_t* c = req_->raw();
     // Drop what earlier waits left behind (a late answer must not end this one).
     while (xcb_generic_event_t* stale = xcb_poll_for_event(c)) std::free(stale);

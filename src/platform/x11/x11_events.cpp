@@ -53,6 +53,11 @@ void Backend::startEvents() {
 }
 
 void Backend::dispatchEvents() {
+    {
+        // The events may tell of moves: the windows are read again.
+        std::lock_guard lock(mutex_);
+        forgetGeometryLocked();
+    }
     xcb_connection_t* c = ev_->raw();
     xcb_generic_event_t* e = xcb_poll_for_event(c);
     do {
@@ -375,6 +380,7 @@ void Backend::releaseStranded(xcb_window_t window, std::int32_t pid) {
                             std::uint32_t(states.size()), states.data());
         xcb_map_window(c, window);
         xcb_flush(c);
+        forgetGeometryLocked();
         const auto it = hidden_.find(pid);
         if (it == hidden_.end() || !it->isEmpty()) return;
         hidden_.erase(it);

@@ -189,6 +189,12 @@ class Backend : public std::enable_shared_from_this<Backend> {
     bool unmaximizeLocked(const QList<xcb_window_t>& windows, const QList<ClientInfo>& infos);
     void sendFrameLocked(xcb_window_t window, const ClientInfo& info, const PendingFrame& frame);
     void scheduleFlush();
+    // The geometry of windows read on the main thread this turn, kept until
+    // the turn ends, the events are read or this backend writes anything:
+    // the placement reads a window's position, its size and, to move it,
+    // its extents one after the other. Under the mutex.
+    QList<ClientInfo> geometryLocked(const QList<xcb_window_t>& windows);
+    void forgetGeometryLocked() { turnGeometry_.clear(); }
     void refreshScreens();
     // What one read of the event queue found changed on the root.
     struct EventChanges {
@@ -248,6 +254,8 @@ class Backend : public std::enable_shared_from_this<Backend> {
     QSet<xcb_window_t> reread_;
     QSet<xcb_window_t> destroyed_;  // listed windows destroyed since the list was read
     QHash<xcb_window_t, PendingFrame> pending_;
+    QHash<xcb_window_t, ClientInfo> turnGeometry_;
+    bool geometryClearPosted_ = false;
     bool flushScheduled_ = false;
     QHash<xcb_window_t, QRect> parked_;  // root coordinates, as asked
     QSet<xcb_window_t> restoring_;
