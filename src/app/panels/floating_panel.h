@@ -2,8 +2,8 @@
 
 #include <QMargins>
 #include <QPointer>
-#include <QString>
 #include <QRegion>
+#include <QString>
 #include <QWidget>
 #include <functional>
 

@@ -349,7 +349,8 @@ QList<xcb_window_t> Connection::topLevelsOf(const QList<xcb_window_t>& windows) 
     for (int depth = 0; depth < 8 && !climbing.isEmpty(); ++depth) {
         std::vector<xcb_query_tree_cookie_t> cookies;
         cookies.reserve(std::size_t(climbing.size()));
-        for (qsizetype i : std::as_const(climbing)) cookies.push_back(xcb_query_tree(c_, current[i]));
+        for (qsizetype i : std::as_const(climbing))
+            cookies.push_back(xcb_query_tree(c_, current[i]));
         QList<qsizetype> next;
         for (std::size_t k = 0; k < cookies.size(); ++k) {
             const qsizetype i = climbing[qsizetype(k)];

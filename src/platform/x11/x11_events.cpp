@@ -164,7 +164,8 @@ void Backend::hearClients(const QList<xcb_window_t>& windows) {
     xcb_connection_t* c = ev_->raw();
     const std::uint32_t clientMask =
         XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
-    for (xcb_window_t w : windows) xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &clientMask);
+    for (xcb_window_t w : windows)
+        xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &clientMask);
     // On the server before the read that may be kept (see `properties`).
     xcb_flush(c);
     std::lock_guard lock(mutex_);

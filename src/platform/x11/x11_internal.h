@@ -276,7 +276,7 @@ class Backend : public std::enable_shared_from_this<Backend> {
     // The top-level of a client as those events tell it; none when they
     // do not (the windows were there before the events were heard).
     std::optional<xcb_window_t> knownTopLevel(xcb_window_t window) const;
-    bool announce_ = false;                     // false while the first client list is read
+    bool announce_ = false;  // false while the first client list is read
     std::uint32_t currentDesktop_ = 0;
 
     QPoint origin_;

@@ -330,6 +330,7 @@ TEST_F(FocusBorderTest, FollowsAMovedOrResizedWindow) {
         desk.moveWindow(window, frame);
         place();
         EXPECT_EQ(shown(), frame.insetBy(-2, -2));
-        EXPECT_EQ(panel().mask(), FocusBorderController::outline(panel().size(), border().radius()));
+        EXPECT_EQ(panel().mask(),
+                  FocusBorderController::outline(panel().size(), border().radius()));
     }
 }
