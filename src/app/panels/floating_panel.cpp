@@ -138,9 +138,14 @@ void FloatingPanel::updateShape() {
     }
     // Without a compositor nothing shows through: the window takes the
     // outline of what its content paints, so round ends and corners show
-    // the desktop instead of black. The content is drawn on its own (it
-    // fills the panel): the panel's current mask would clip the picture to
-    // the old outline after a resize.
+    // the desktop instead of black.
+    if (outline_) {
+        const QRegion outline = outline_(size());
+        if (outline != mask()) setMask(outline);
+        return;
+    }
+    // The content is drawn on its own (it fills the panel): the panel's
+    // current mask would clip the picture to the old outline after a resize.
     QImage painted(size(), QImage::Format_ARGB32_Premultiplied);
     painted.fill(Qt::transparent);
     if (host_) host_->render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
@@ -155,7 +160,8 @@ bool FloatingPanel::event(QEvent* event) {
     // What the content paints changes (a tile turns opaque, a control
     // appears): without a compositor the outline follows it, once per turn
     // of the loop, after the painting.
-    if (event->type() == QEvent::UpdateRequest && !composited_ && !fillsFrame_ && !reshapeQueued_) {
+    if (event->type() == QEvent::UpdateRequest && !composited_ && !fillsFrame_ && !reshapeQueued_ &&
+        !outline_) {
         reshapeQueued_ = true;
         QTimer::singleShot(0, this, [this] {
             reshapeQueued_ = false;
@@ -197,6 +203,11 @@ void FloatingPanel::setTakesClicksEverywhere(bool everywhere) {
 void FloatingPanel::setFillsFrame(bool fills) {
     if (fills == fillsFrame_) return;
     fillsFrame_ = fills;
+    updateShape();
+}
+
+void FloatingPanel::setOutline(std::function<QRegion(const QSize&)> outline) {
+    outline_ = std::move(outline);
     updateShape();
 }
 

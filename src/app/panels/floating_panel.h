@@ -2,8 +2,10 @@
 
 #include <QMargins>
 #include <QPointer>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 #include "platform/geometry.h"
 
@@ -101,6 +103,11 @@ class FloatingPanel : public QWidget {
     // The content paints every point of the frame: without a compositor the
     // window is never cut to its outline, so its painting is not done twice.
     void setFillsFrame(bool fills);
+    // The outline of what the content paints, for content whose outline
+    // follows from the panel's size alone: without a compositor the window
+    // is cut to it as the panel is resized, instead of drawing the content
+    // after every repaint to find it.
+    void setOutline(std::function<QRegion(const QSize&)> outline);
 
     // Shows the panel above the others of its level without activating anything.
     void orderFrontRegardless();
@@ -139,6 +146,7 @@ class FloatingPanel : public QWidget {
     QMargins margins_;
     bool composited_ = true;
     bool reshapeQueued_ = false;
+    std::function<QRegion(const QSize&)> outline_;
     QPointer<QWindow> lastOtherFocus_;
 };
 

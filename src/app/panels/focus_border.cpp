@@ -1,5 +1,6 @@
 #include "app/panels/focus_border.h"
 
+#include <QBitmap>
 #include <QColor>
 #include <QPainter>
 #include <QWidget>
@@ -22,6 +23,21 @@ constexpr unsigned kTransient = 8;
 constexpr unsigned kBorderBehavior =
     FloatingPanel::canJoinAllSpaces | kTransient | FloatingPanel::ignoresCycle;
 
+// The border's stroke over a panel of `size`.
+void stroke(QPainter& p, const QSize& size, double outerRadius) {
+    const double w = FocusBorderController::borderWidth;
+    // Square corners stay crisp; rounded ones are smoothed.
+    p.setRenderHint(QPainter::Antialiasing, outerRadius > 0);
+    p.setPen(QPen(QColor::fromRgbF(0.184f, 0.42f, 1.0f, 1.0f), w, Qt::SolidLine, Qt::SquareCap,
+                  Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+    // The stroke is centred on its path: half a width in from the edge,
+    // so the outer edge follows the frame with the full corner radius.
+    const QRectF path = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(w / 2, w / 2, -w / 2, -w / 2);
+    const double radius = std::max(0.0, outerRadius - w / 2);
+    p.drawRoundedRect(path, radius, radius);
+}
+
 // Only the outline: the window underneath shows through the middle.
 class BorderView final : public QWidget {
   public:
@@ -32,17 +48,7 @@ class BorderView final : public QWidget {
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        const double w = FocusBorderController::borderWidth;
-        // Square corners stay crisp; rounded ones are smoothed.
-        p.setRenderHint(QPainter::Antialiasing, radius_ > 0);
-        p.setPen(QPen(QColor::fromRgbF(0.184f, 0.42f, 1.0f, 1.0f), w, Qt::SolidLine, Qt::SquareCap,
-                      Qt::MiterJoin));
-        p.setBrush(Qt::NoBrush);
-        // The stroke is centred on its path: half a width in from the edge,
-        // so the outer edge follows the frame with the full corner radius.
-        const QRectF path = QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2);
-        const double radius = std::max(0.0, radius_ - w / 2);
-        p.drawRoundedRect(path, radius, radius);
+        stroke(p, size(), radius_);
     }
 
   private:
@@ -59,6 +65,8 @@ FocusBorderController::FocusBorderController(AppState& state)
       self_(std::make_shared<FocusBorderController*>(this)) {
     panel_->setIgnoresMouseEvents(true);
     panel_->setContentView(new FirstMouseHostingView(new BorderView(radius_)));
+    const double radius = radius_;
+    panel_->setOutline([radius](const QSize& size) { return outline(size, radius); });
 
     NotificationCenter& workspace =
         Platform::current().notifications(NotificationCenterKind::Workspace);
@@ -98,6 +106,21 @@ double FocusBorderController::outerRadius(std::optional<double> frameRadius) {
     return *frameRadius > 0 ? *frameRadius + borderWidth : 0;
 }
 
+QRegion FocusBorderController::outline(const QSize& size, double radius) {
+    if (radius <= 0) {
+        const int w = int(borderWidth);
+        const QRect outer(QPoint(0, 0), size);
+        return QRegion(outer).subtracted(QRegion(outer.adjusted(w, w, -w, -w)));
+    }
+    // Smoothed corners: the pixels the stroke covers at least half.
+    QImage ring(size, QImage::Format_ARGB32_Premultiplied);
+    ring.fill(Qt::transparent);
+    QPainter p(&ring);
+    stroke(p, size, radius);
+    p.end();
+    return QRegion(QBitmap::fromImage(ring.createAlphaMask(Qt::ThresholdAlphaDither)));
+}
+
 Rect FocusBorderController::borderFrame(const Rect& axWindowFrame) {
     return Screens::toAX(axWindowFrame).insetBy(-borderWidth, -borderWidth);
 }
@@ -123,11 +146,16 @@ std::optional<Rect> FocusBorderController::target() const {
 void FocusBorderController::place() {
     const std::optional<Rect> frame = target();
     if (!frame) {
+        placed_.reset();
         panel_->orderOut();
         return;
     }
-    panel_->setFrame(*frame, true);
+    if (placed_ == frame && panel_->isVisible()) return;
+    // A move alone shows the same picture: only a new size repaints.
+    const bool resized = !placed_ || placed_->size != frame->size;
+    panel_->setFrame(*frame, resized);
     panel_->orderFrontRegardless();
+    placed_ = frame;
 }
 
 }  // namespace ordivo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QRegion>
 #include <memory>
 #include <optional>
 
@@ -44,6 +45,9 @@ class FocusBorderController final {
     static double outerRadius(std::optional<double> frameRadius);
     // The radius the border is drawn with on this window system.
     double radius() const { return radius_; }
+    // What the border paints in a panel of `size` with an outer corner
+    // radius of `radius`: a ring `borderWidth` wide.
+    static QRegion outline(const QSize& size, double radius);
 
     const FloatingPanel& panel() const { return *panel_; }
 
@@ -57,6 +61,9 @@ class FocusBorderController final {
     double radius_;
     std::unique_ptr<FloatingPanel> panel_;
     bool queued_ = false;
+    // Where the panel was last put while shown: an unchanged target leaves
+    // the panel alone (no repaint, no reshaping, no restacking).
+    std::optional<Rect> placed_;
     QList<NotificationCenter::Token> observers_;
     // Lets a placement queued for a later turn see that the controller is gone.
     std::shared_ptr<FocusBorderController*> self_;

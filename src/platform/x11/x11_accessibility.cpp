@@ -153,9 +153,14 @@ AXElementList X11Accessibility::windowsOf(std::int32_t pid) const {
     // Only the process's own windows are read, in the manager's stacking.
     const QList<xcb_window_t> listed = b_->clientsOf(pid);
     const QSet<xcb_window_t> mine(listed.cbegin(), listed.cend());
-    QList<xcb_window_t> stacking = b_->stacking();
-    stacking.removeIf([&mine](xcb_window_t w) { return !mine.contains(w); });
-    const QList<ClientInfo> infos = b_->clientInfo(stacking);
+    QList<xcb_window_t> stacking = listed;
+    // A lone window has no order to ask the manager for.
+    if (listed.size() > 1) {
+        stacking = b_->stacking();
+        stacking.removeIf([&mine](xcb_window_t w) { return !mine.contains(w); });
+    }
+    // What tells a listed window apart changes only with its properties.
+    const QList<ClientInfo> infos = b_->properties(stacking);
     const std::uint32_t current = b_->currentDesktop();
     AXElementList out;
     for (qsizetype i = 0; i < stacking.size(); ++i) {

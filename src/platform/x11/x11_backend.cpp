@@ -1,9 +1,11 @@
 #include <poll.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QThread>
 #include <algorithm>
 
 #include "platform/qt_services.h"
@@ -203,11 +205,42 @@ std::optional<ClientInfo> Backend::properties(xcb_window_t window) {
     return info;
 }
 
+QList<ClientInfo> Backend::properties(const QList<xcb_window_t>& windows) {
+    std::lock_guard lock(mutex_);
+    QList<ClientInfo> out(windows.size());
+    QList<xcb_window_t> unknown;
+    QList<qsizetype> at;
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        if (const auto it = properties_.constFind(windows[i]); it != properties_.cend()) {
+            out[i] = *it;
+        } else {
+            unknown.append(windows[i]);
+            at.append(i);
+        }
+    }
+    if (unknown.isEmpty()) return out;
+    const QList<ClientInfo> read = clientInfo(unknown);
+    for (qsizetype k = 0; k < unknown.size(); ++k) {
+        out[at[k]] = read[k];
+        if (read[k].exists && propertyWatched_.contains(unknown[k])) {
+            properties_.insert(unknown[k], read[k]);
+        }
+    }
+    return out;
+}
+
 std::optional<QRect> Backend::frameOf(xcb_window_t window) {
     std::lock_guard lock(mutex_);
     if (pending_.contains(window)) flush();
     if (const auto it = parked_.constFind(window); it != parked_.cend()) {
         return it->translated(-origin_);
+    }
+    // Frames are kept per turn of the main loop: another thread reads afresh.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        const QList<ClientInfo> info = req_->geometry({window});
+        if (info.isEmpty() || !info[0].exists || info[0].client.isEmpty()) return std::nullopt;
+        return info[0].outer().translated(-origin_);
     }
     auto known = readFrames_.constFind(window);
     if (known == readFrames_.cend()) {
@@ -313,6 +346,14 @@ xcb_window_t Backend::activeWindow() {
     const std::vector<std::uint32_t> active =
         req_->cardinals(req_->root(), req_->atom(Atom::NetActiveWindow), XCB_ATOM_WINDOW);
     return active.empty() ? 0 : active[0];
+}
+
+xcb_window_t Backend::activeWindowSeen() {
+    {
+        std::lock_guard lock(mutex_);
+        if (activeSeen_) return *activeSeen_;
+    }
+    return activeWindow();
 }
 
 std::optional<xcb_window_t> Backend::lastActiveOf(std::int32_t pid) {
@@ -517,6 +558,8 @@ bool Backend::waitFor(const std::function<bool(xcb_generic_event_t*)>& matches, 
 
 bool Backend::fenceLocked(const QList<xcb_window_t>& touched, double timeout) {
     ++fences;
+    // Whatever was asked before is done once the manager answers.
+    forgetReadFramesLocked();
     xcb_connection_t* c = req_->raw();
     // Drop what earlier waits left behind (a late answer must not end this one).
     while (xcb_generic_event_t* stale = xcb_poll_for_event(c)) std::free(stale);

@@ -342,6 +342,28 @@ xcb_window_t Connection::topLevelOf(xcb_window_t window) const {
     return current;
 }
 
+QList<xcb_window_t> Connection::topLevelsOf(const QList<xcb_window_t>& windows) const {
+    QList<xcb_window_t> current = windows;
+    QList<qsizetype> climbing;  // the windows whose top-level is not yet found
+    for (qsizetype i = 0; i < windows.size(); ++i) climbing.append(i);
+    for (int depth = 0; depth < 8 && !climbing.isEmpty(); ++depth) {
+        std::vector<xcb_query_tree_cookie_t> cookies;
+        cookies.reserve(std::size_t(climbing.size()));
+        for (qsizetype i : std::as_const(climbing))
+            cookies.push_back(xcb_query_tree(c_, current[i]));
+        QList<qsizetype> next;
+        for (std::size_t k = 0; k < cookies.size(); ++k) {
+            const qsizetype i = climbing[qsizetype(k)];
+            Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c_, cookies[k], nullptr));
+            if (!tree || tree->parent == root_ || tree->parent == XCB_WINDOW_NONE) continue;
+            current[i] = tree->parent;
+            next.append(i);
+        }
+        climbing = next;
+    }
+    return current;
+}
+
 void Connection::sendToRoot(xcb_window_t window, Atom type, std::array<std::uint32_t, 5> data) {
     sendClientMessageToRoot(c_, root_, window, atom(type), data);
 }

@@ -152,6 +152,8 @@ class Connection {
     // The top-level ancestor of a client (its window-manager frame, or the
     // client itself on a non-reparenting manager).
     xcb_window_t topLevelOf(xcb_window_t window) const;
+    // The same for several windows, one round trip per level of nesting.
+    QList<xcb_window_t> topLevelsOf(const QList<xcb_window_t>& windows) const;
 
     // A 32-bit client message to the root as a pager sends it.
     void sendToRoot(xcb_window_t window, Atom type, std::array<std::uint32_t, 5> data);

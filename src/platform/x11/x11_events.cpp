@@ -53,6 +53,11 @@ void Backend::startEvents() {
 }
 
 void Backend::dispatchEvents() {
+    {
+        // The events may tell of moves: the windows are read again.
+        std::lock_guard lock(mutex_);
+        forgetReadFramesLocked();
+    }
     xcb_connection_t* c = ev_->raw();
     xcb_generic_event_t* e = xcb_poll_for_event(c);
     do {
@@ -111,13 +116,32 @@ void Backend::takeEvent(xcb_generic_event_t* e, EventChanges& changes) {
             }
             break;
         }
+        case XCB_CREATE_NOTIFY: {
+            const auto* created = reinterpret_cast<xcb_create_notify_event_t*>(e);
+            // Where a reused id was before does not count.
+            parents_.insert(created->window, created->parent);
+            if (created->parent == root) rootChildren_.insert(created->window);
+            break;
+        }
         case XCB_REPARENT_NOTIFY: {
             const auto* r = reinterpret_cast<xcb_reparent_notify_event_t*>(e);
+            parents_.insert(r->window, r->parent);
+            if (r->parent == root) {
+                rootChildren_.insert(r->window);
+            } else {
+                rootChildren_.remove(r->window);
+            }
             if (known_.contains(r->window)) watchClient(r->window);
             break;
         }
         case XCB_DESTROY_NOTIFY: {
             const xcb_window_t w = reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window;
+            parents_.remove(w);
+            rootChildren_.remove(w);
+            {
+                std::lock_guard lock(mutex_);
+                properties_.remove(w);
+            }
             if (known_.contains(w)) {
                 destroyed_.insert(w);
                 changes.list = true;
@@ -139,7 +163,20 @@ void Backend::applyChanges(const EventChanges& changes) {
     deliverGeometry();
 }
 
-void Backend::watchClient(xcb_window_t window) {
+void Backend::hearClients(const QList<xcb_window_t>& windows) {
+    if (windows.isEmpty()) return;
+    xcb_connection_t* c = ev_->raw();
+    const std::uint32_t clientMask =
+        XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    for (xcb_window_t w : windows)
+        xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &clientMask);
+    // On the server before the read that may be kept (see `properties`).
+    xcb_flush(c);
+    std::lock_guard lock(mutex_);
+    for (xcb_window_t w : windows) propertyWatched_.insert(w);
+}
+
+void Backend::watchClient(xcb_window_t window, std::optional<xcb_window_t> known) {
     xcb_connection_t* c = ev_->raw();
     const std::uint32_t clientMask =
         XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -150,7 +187,7 @@ void Backend::watchClient(xcb_window_t window) {
     {
         std::lock_guard lock(mutex_);
         propertyWatched_.insert(window);
-        frame = req_->topLevelOf(window);
+        frame = known ? *known : req_->topLevelOf(window);
         const auto old = clients_.constFind(window);
         if (old != clients_.cend() && old->frame) frames_.remove(old->frame);
         clients_[window].frame = frame;
@@ -165,6 +202,15 @@ void Backend::watchClient(xcb_window_t window) {
     xcb_flush(c);
 }
 
+std::optional<xcb_window_t> Backend::knownTopLevel(xcb_window_t window) const {
+    const auto parent = parents_.constFind(window);
+    if (parent == parents_.cend()) return std::nullopt;
+    if (*parent == ev_->root()) return window;
+    // One level deep, as most managers frame their clients.
+    if (rootChildren_.contains(*parent)) return *parent;
+    return std::nullopt;
+}
+
 void Backend::clientListChanged() {
     const QList<xcb_window_t> now = clients();
     const QSet<xcb_window_t> listed(now.cbegin(), now.cend());
@@ -177,23 +223,47 @@ void Backend::clientListChanged() {
     }
     known_ = listed;
     for (xcb_window_t w : removed) forgetClient(w);
+    if (added.isEmpty()) return;
+    // Heard before they are read, so the read is kept (the engine asks for
+    // their type, title and states right away) until one of them changes.
+    hearClients(added);
     const QList<ClientInfo> infos = clientInfo(added);
-    for (qsizetype i = 0; i < added.size(); ++i) listClient(added[i], infos[i]);
+    // Top-levels the events told, the others asked for in one batch.
+    QList<xcb_window_t> frames(added.size());
+    QList<xcb_window_t> unknown;
+    QList<qsizetype> at;
+    for (qsizetype i = 0; i < added.size(); ++i) {
+        if (const std::optional<xcb_window_t> top = knownTopLevel(added[i])) {
+            frames[i] = *top;
+        } else {
+            unknown.append(added[i]);
+            at.append(i);
+        }
+    }
+    if (!unknown.isEmpty()) {
+        std::lock_guard lock(mutex_);
+        const QList<xcb_window_t> found = req_->topLevelsOf(unknown);
+        for (qsizetype k = 0; k < unknown.size(); ++k) frames[at[k]] = found[k];
+    }
+    for (qsizetype i = 0; i < added.size(); ++i) listClient(added[i], infos[i], frames[i]);
 }
 
-void Backend::listClient(xcb_window_t window, const ClientInfo& info) {
+void Backend::listClient(xcb_window_t window, const ClientInfo& info,
+                         std::optional<xcb_window_t> frame) {
     const std::int32_t pid = info.pid;
     if (pid <= 0) {
         // A remote client, or one that names its process later: watched for
         // the pid it may set.
-        if (info.exists) watchClient(window);
+        if (info.exists) watchClient(window, frame);
         return;
     }
     const AXElement element = windowElement(window, pid);
-    watchClient(window);
+    watchClient(window, frame);
     bool fresh = false;
     {
         std::lock_guard lock(mutex_);
+        // Read after its changes were heard: good until the next one.
+        properties_.insert(window, info);
         Client& client = clients_[window];
         client.minimized = info.has(req_->atom(Atom::NetWmStateHidden));
         client.title = info.title;
@@ -315,6 +385,7 @@ void Backend::releaseStranded(xcb_window_t window, std::int32_t pid) {
                             std::uint32_t(states.size()), states.data());
         xcb_map_window(c, window);
         xcb_flush(c);
+        forgetReadFramesLocked();
         const auto it = hidden_.find(pid);
         if (it == hidden_.end() || !it->isEmpty()) return;
         hidden_.erase(it);
@@ -361,6 +432,10 @@ void Backend::processGone(std::int32_t pid) {
 
 void Backend::activeWindowChanged() {
     const xcb_window_t w = activeWindow();
+    {
+        std::lock_guard lock(mutex_);
+        activeSeen_ = w;
+    }
     // Some managers clear the focus between two windows: not a change.
     if (w == 0 || w == active_) return;
     active_ = w;

@@ -116,6 +116,9 @@ class Backend : public std::enable_shared_from_this<Backend> {
     // title and allowed actions), read once and kept until the client
     // changes a property: the geometry in it is not kept up to date.
     std::optional<ClientInfo> properties(xcb_window_t window);
+    // The same for several windows, the ones not kept read in one batch;
+    // a window that does not exist reads with `exists` false.
+    QList<ClientInfo> properties(const QList<xcb_window_t>& windows);
     QList<xcb_window_t> stacking();  // front to back
     QList<xcb_window_t> clients();   // in order of appearance
     // The windows of `pid` in the client list as the events last showed it,
@@ -123,6 +126,10 @@ class Backend : public std::enable_shared_from_this<Backend> {
     QList<xcb_window_t> clientsOf(std::int32_t pid);
     QList<ClientFacts> factsOf(std::int32_t pid);
     xcb_window_t activeWindow();
+    // The active window as the events last showed it (read from the server
+    // until the events run): enough where a turn's delay does not matter,
+    // and no round trip.
+    xcb_window_t activeWindowSeen();
     std::optional<xcb_window_t> lastActiveOf(std::int32_t pid);
     // A focus request is answered before the manager shows it: reads of the
     // application's focused window answer the requested one meanwhile.
@@ -200,10 +207,15 @@ class Backend : public std::enable_shared_from_this<Backend> {
     };
     void takeEvent(xcb_generic_event_t* e, EventChanges& changes);
     void applyChanges(const EventChanges& changes);
-    void watchClient(xcb_window_t window);
+    // Hears the window's own changes; `frame` when its top-level is known.
+    void watchClient(xcb_window_t window, std::optional<xcb_window_t> frame = std::nullopt);
+    // Selects the events of windows about to be read, so that what the read
+    // finds may be kept until they change.
+    void hearClients(const QList<xcb_window_t>& windows);
     void clientListChanged();
     // A window joining the client list (or coming back under another pid).
-    void listClient(xcb_window_t window, const ClientInfo& info);
+    void listClient(xcb_window_t window, const ClientInfo& info,
+                    std::optional<xcb_window_t> frame = std::nullopt);
     // Takes the window out of the process index; its pid.
     std::int32_t unlistClient(xcb_window_t window);
     // Reads again the windows whose class, type, transience or pid changed.
@@ -259,13 +271,21 @@ class Backend : public std::enable_shared_from_this<Backend> {
     QHash<std::int32_t, QSet<xcb_window_t>> hidden_;
     QHash<std::int32_t, xcb_window_t> lastActive_;
     xcb_window_t active_ = 0;
+    std::optional<xcb_window_t> activeSeen_;  // under the mutex
     std::int32_t activePid_ = 0;
     QList<std::int32_t> pidOrder_;
     QHash<std::int32_t, RunningApplication> launched_;  // pids announced to the workspace
     QSet<xcb_window_t> dirty_;
     QSet<xcb_window_t> retitled_;
     QHash<xcb_window_t, xcb_window_t> frames_;  // frame -> client
-    bool announce_ = false;                     // false while the first client list is read
+    // What the root's events told of the windows' nesting: the parent a
+    // window was last reparented into, and the root's own children.
+    QHash<xcb_window_t, xcb_window_t> parents_;
+    QSet<xcb_window_t> rootChildren_;
+    // The top-level of a client as those events tell it; none when they
+    // do not (the windows were there before the events were heard).
+    std::optional<xcb_window_t> knownTopLevel(xcb_window_t window) const;
+    bool announce_ = false;  // false while the first client list is read
     std::uint32_t currentDesktop_ = 0;
 
     QPoint origin_;

@@ -62,7 +62,7 @@ RunningApplication describeApplication(Backend& backend, std::int32_t pid,
         if (window.regular()) app.activationPolicy = ActivationPolicy::Regular;
     }
     app.hidden = backend.isHidden(pid);
-    const xcb_window_t active = backend.activeWindow();
+    const xcb_window_t active = backend.activeWindowSeen();
     app.active = active != 0 && backend.pidOf(active) == pid;
     app.terminated = !processExists(pid);
     return app;

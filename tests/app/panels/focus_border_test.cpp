@@ -267,3 +267,70 @@ TEST_F(FocusBorderTest, WithoutACompositorOnlyTheOutlineCoversTheWindow) {
         EXPECT_FALSE(mask.contains(QPoint(1, 1)));
     }
 }
+
+// Square corners (the X11 frames') cut the window to the two-point ring
+// exactly; rounded ones leave the corners out.
+TEST(FocusBorderOutline, IsTheRingTheBorderCovers) {
+    const struct {
+        double radius;
+        QPoint inside[4];
+        QPoint outside[3];
+    } cases[] = {
+        {0, {{0, 0}, {1, 1}, {99, 59}, {50, 58}}, {{2, 2}, {97, 57}, {50, 30}}},
+        {16, {{50, 0}, {0, 30}, {98, 30}, {50, 59}}, {{0, 0}, {1, 1}, {50, 30}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.radius);
+        const QRegion ring = FocusBorderController::outline(QSize(100, 60), c.radius);
+        for (const QPoint& p : c.inside) EXPECT_TRUE(ring.contains(p)) << p.x() << "," << p.y();
+        for (const QPoint& p : c.outside) EXPECT_FALSE(ring.contains(p)) << p.x() << "," << p.y();
+    }
+    const QRegion square = FocusBorderController::outline(QSize(100, 60), 0);
+    EXPECT_EQ(square, QRegion(0, 0, 100, 60).subtracted(QRegion(2, 2, 96, 56)));
+}
+
+// Without a compositor the window is cut to the outline without drawing the
+// border to find it: what the border paints solidly lies inside, what it
+// leaves clear outside.
+TEST_F(FocusBorderTest, TheWindowsOutlineIsWhatTheBorderPaints) {
+    platform.compositing().setComposited(false);
+    place();
+    const QSize size = panel().size();
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    panel().contentView()->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRegion mask = panel().mask();
+    int wrong = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const int alpha = picture.pixelColor(x, y).alpha();
+            if ((alpha >= 192 && !mask.contains(QPoint(x, y))) ||
+                (alpha == 0 && mask.contains(QPoint(x, y)))) {
+                ++wrong;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// The border follows its window when it moves alone, and takes the outline
+// of a new size when it is resized.
+TEST_F(FocusBorderTest, FollowsAMovedOrResizedWindow) {
+    platform.compositing().setComposited(false);
+    place();
+    const AXElement window = desk.windowsOf(editor).constFirst();
+    const Rect steps[] = {
+        {300, 200, 600, 400},  // moved
+        {300, 200, 500, 300},  // resized
+        {300, 200, 500, 300},  // left alone
+        {120, 90, 700, 450},   // both
+    };
+    for (const Rect& frame : steps) {
+        SCOPED_TRACE(frame.origin.x + frame.size.width);
+        desk.moveWindow(window, frame);
+        place();
+        EXPECT_EQ(shown(), frame.insetBy(-2, -2));
+        EXPECT_EQ(panel().mask(),
+                  FocusBorderController::outline(panel().size(), border().radius()));
+    }
+}
