@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "app/panels/app_icons.h"
+#include "app/panels/floating_panel.h"
 #include "style/backgrounds.h"
 #include "style/look.h"
 #include "style/painting.h"
@@ -20,6 +21,25 @@ void HoverSurface::enterEvent(QEnterEvent* event) {
 void HoverSurface::leaveEvent(QEvent* event) {
     if (const auto hover = hoverAction()) hover(false);
     QWidget::leaveEvent(event);
+}
+
+QMargins BarRoom::margins() {
+    // The shadow depends neither on the glass's shape nor on its tint.
+    return BgGlass{Shape::capsule(), std::nullopt, true}.shadowRoom();
+}
+
+Rect BarRoom::window(const Rect& bar) {
+    const QMargins room = margins();
+    // Screen space runs upwards: the room below the bar comes first.
+    return Rect(bar.x() - room.left(), bar.y() - room.bottom(),
+                bar.width() + room.left() + room.right(),
+                bar.height() + room.top() + room.bottom());
+}
+
+QRectF BarRoom::bar(const QWidget& view) {
+    const auto* panel = qobject_cast<const FloatingPanel*>(view.window());
+    const QMargins room = panel ? panel->shadowMargins() : QMargins();
+    return QRectF(view.rect().marginsRemoved(room));
 }
 
 }  // namespace ordivo

@@ -2,10 +2,13 @@
 
 #include <QColor>
 #include <QFont>
+#include <QMargins>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
 #include <functional>
+
+#include "platform/geometry.h"
 
 class QPainter;
 
@@ -24,6 +27,20 @@ class HoverSurface : public QWidget {
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 };
+
+// The room a bar's window leaves around the bar for the shadows its glass
+// casts (the expanded strip bar's row, a lifted tab pill): all of them, so
+// that under a compositing manager they fade out before the window's edge.
+// The bar itself keeps its frame; the window grows around it, and the room
+// passes clicks to the windows below.
+namespace BarRoom {
+QMargins margins();
+// The window around a bar's frame (both in screen coordinates).
+Rect window(const Rect& bar);
+// The bar inside a widget that fills the bar's window: the widget less the
+// room its panel has now (none outside a panel, or without a compositor).
+QRectF bar(const QWidget& view);
+}  // namespace BarRoom
 
 }  // namespace ordivo
 

@@ -162,7 +162,7 @@ void StripBarView::fillChips() {
 }
 
 QRectF StripBarView::rowRect() const {
-    return QRectF(rect()).adjusted(kRowPadX, kRowPadY, -kRowPadX, -kRowPadY);
+    return BarRoom::bar(*this).adjusted(kRowPadX, kRowPadY, -kRowPadX, -kRowPadY);
 }
 
 void StripBarView::resizeEvent(QResizeEvent*) {
@@ -180,11 +180,12 @@ void StripBarView::paintEvent(QPaintEvent*) {
     }
     if (open < 0.99) {
         p.setOpacity(1 - open);
-        BarPainting::collapsedTrack(p, QRectF(rect()));
+        const QRectF bar = BarRoom::bar(*this);
+        BarPainting::collapsedTrack(p, bar);
         QList<double> shares;
         for (const StripBarItem& item : content_.items) shares.append(item.width);
-        const QRectF track = QRectF(rect()).adjusted(StripBarLayout::trackPadding, 0,
-                                                     -StripBarLayout::trackPadding, 0);
+        const QRectF track =
+            bar.adjusted(StripBarLayout::trackPadding, 0, -StripBarLayout::trackPadding, 0);
         const QList<QRectF> capsules = StripBarLayout::capsules(shares, track);
         for (int i = 0; i < capsules.size(); ++i) {
             const StripBarItem& item = content_.items[i];

@@ -262,11 +262,17 @@ void TabBarController::markProcess(std::int32_t pid) {
 void TabBarController::place(const QUuid& id, const Slot& slot, const Rect& frame,
                              const QList<Tab>& tabs) {
     const auto found = panels_.find(id);
+    const bool terminal = slot.companion == Companion::terminal;
+    // The tab and strip bars' windows leave their glass room for its shadow.
+    const Rect window = terminal ? frame : BarRoom::window(frame);
     if (found == panels_.end()) {
-        const bool terminal = slot.companion == Companion::terminal;
         PanelPtr panel(new FloatingPanel(
-            frame, terminal ? QStringLiteral("Terminal") : QStringLiteral("Pestañas"),
+            window, terminal ? QStringLiteral("Terminal") : QStringLiteral("Pestañas"),
             FloatingPanel::normalLevel, FloatingPanel::thisDesktopBehavior));
+        if (!terminal) {
+            panel->setShadowMargins(BarRoom::margins());
+            panel->setRoomPassesClicks(true);
+        }
         panel->setContentView(new FirstMouseHostingView(content(id, slot, tabs, nullptr)));
         panel->orderFrontRegardless();
         panels_.emplace(id, std::move(panel));
@@ -276,9 +282,10 @@ void TabBarController::place(const QUuid& id, const Slot& slot, const Rect& fram
     QWidget* current = panel.contentView() ? panel.contentView()->rootView() : nullptr;
     QWidget* view = content(id, slot, tabs, current);
     if (view != current) panel.setContentView(new FirstMouseHostingView(view));
-    if (!(panel.frame() == frame)) panel.setFrame(frame, true);
-    if (slot.companion != Companion::terminal && expanded_.contains(id))
-        panel.orderFrontRegardless();
+    panel.setShadowMargins(terminal ? QMargins() : BarRoom::margins());
+    panel.setRoomPassesClicks(!terminal);
+    if (!(panel.frame() == window)) panel.setFrame(window, true);
+    if (!terminal && expanded_.contains(id)) panel.orderFrontRegardless();
 }
 
 QWidget* TabBarController::content(const QUuid& id, const Slot& slot, const QList<Tab>& tabs,
@@ -395,7 +402,7 @@ void TabBarController::setExpanded(const QUuid& id, bool on) {
 std::optional<InputEvent> TabBarController::scrolled(const InputEvent& event) {
     std::optional<QUuid> over;
     for (const auto& [id, panel] : panels_) {
-        if (panel->isVisible() && panel->frame().contains(event.location)) {
+        if (panel->isVisible() && panel->contentFrame().contains(event.location)) {
             over = id;
             break;
         }

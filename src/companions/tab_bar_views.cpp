@@ -60,9 +60,11 @@ void CompactTabsView::setContent(TabsContent content) {
 }
 
 void CompactTabsView::placePills() {
-    pills_->setGeometry(QRectF(rect())
-                            .adjusted(kExpandedPadX, kExpandedPadY, -kExpandedPadX, -kExpandedPadY)
-                            .toRect());
+    // The pills' view fills the window, room included: a lifted pill's
+    // shadow reaches past the bar.
+    pills_->setGeometry(rect());
+    pills_->setArea(
+        BarRoom::bar(*this).adjusted(kExpandedPadX, kExpandedPadY, -kExpandedPadX, -kExpandedPadY));
 }
 
 void CompactTabsView::resizeEvent(QResizeEvent*) {
@@ -75,10 +77,10 @@ void CompactTabsView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(closed);
-    BarPainting::collapsedTrack(p, QRectF(rect()));
+    const QRectF bar = BarRoom::bar(*this);
+    BarPainting::collapsedTrack(p, bar);
     // Only the capsules draw: the collapsed bar sits on the window's top edge.
-    const QList<QRectF> capsules =
-        TabBarLayout::capsules(QRectF(rect()), int(content_.tabs.size()));
+    const QList<QRectF> capsules = TabBarLayout::capsules(bar, int(content_.tabs.size()));
     for (int i = 0; i < capsules.size(); ++i) {
         BarPainting::capsule(p, capsules[i], content_.active == content_.tabs[i].id,
                              Theme::white(0.35));
@@ -114,26 +116,33 @@ void TabBarView::setTabs(const QList<BarTab>& tabs, std::optional<int> active) {
     layoutPills();
 }
 
+void TabBarView::setArea(const QRectF& area) {
+    if (area_ == area) return;
+    area_ = area;
+    layoutPills();
+}
+
 void TabBarView::setActions(std::function<void(int)> select, std::function<void(int, int)> move) {
     select_ = std::move(select);
     move_ = std::move(move);
 }
 
 double TabBarView::pillWidth() const {
-    return TabBarLayout::pillWidth(width() - 2 * kPillPadX, int(tabs_.size()),
+    return TabBarLayout::pillWidth(area().width() - 2 * kPillPadX, int(tabs_.size()),
                                    TabBarLayout::pillSpacing);
 }
 
 void TabBarView::layoutPills() {
+    const QRectF area = this->area();
     const double w = pillWidth();
-    const double h = std::max(0.0, height() - 2 * kPillPadY);
+    const double h = std::max(0.0, area.height() - 2 * kPillPadY);
     for (int i = 0; i < pills_.size(); ++i) {
         TabPill* pill = pills_[i];
         const bool moving = dragging_ ? *dragging_ == pill->tab().id : false;
         const bool sliding = !dragging_ && sliding_ == i;
         const double shift = moving || sliding ? dragX_.value() : 0;
-        const double x = kPillPadX + i * (w + TabBarLayout::pillSpacing) + shift;
-        pill->setGeometry(QRectF(x, kPillPadY, w, h).toRect());
+        const double x = area.left() + kPillPadX + i * (w + TabBarLayout::pillSpacing) + shift;
+        pill->setGeometry(QRectF(x, area.top() + kPillPadY, w, h).toRect());
         if (moving) pill->raise();
     }
     update();

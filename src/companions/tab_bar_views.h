@@ -66,6 +66,10 @@ class TabBarView : public QWidget {
     static constexpr double dragStart = 5;
 
     explicit TabBarView(QWidget* parent = nullptr);
+    // Where the pills stand in the view, the whole view until set; the rest
+    // is room for what the pills cast around themselves.
+    void setArea(const QRectF& area);
+    QRectF area() const { return area_.value_or(QRectF(rect())); }
     void setTabs(const QList<BarTab>& tabs, std::optional<int> active);
     void setActions(std::function<void(int)> select, std::function<void(int, int)> move);
 
@@ -90,6 +94,7 @@ class TabBarView : public QWidget {
     std::function<void(int)> select_;
     std::function<void(int, int)> move_;
     QList<TabPill*> pills_;
+    std::optional<QRectF> area_;
     std::optional<int> dragging_;
     std::optional<int> sliding_;  // the position of a pill sliding back after a drag
     double grabStart_ = 0;

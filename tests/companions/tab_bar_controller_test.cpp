@@ -64,7 +64,14 @@ TEST_F(Bars, OnlyShownSlotsWithSeveralWindowsGetABarOverTheirTopBand) {
     FloatingPanel* panel = bars().panel(left.id);
     ASSERT_TRUE(panel);
     // Visible frame (0, 0, 1920, 1055), gap 8: the slot is (8, 8, 948, 1039).
-    EXPECT_EQ(panel->frame(), Rect(8, 1031, 948, 16));
+    EXPECT_EQ(panel->contentFrame(), Rect(8, 1031, 948, 16));
+    // Around the bar its window leaves the room of the glass's shadow, which
+    // passes clicks on to the window below: only the bar takes them.
+    const QMargins room = BarRoom::margins();
+    EXPECT_EQ(panel->frame(),
+              Rect(8 - room.left(), 1031 - room.bottom(), 948 + room.left() + room.right(),
+                   16 + room.top() + room.bottom()));
+    EXPECT_EQ(panel->inputArea(), QRect(room.left(), room.top(), 948, 16));
     EXPECT_EQ(panel->level(), FloatingPanel::normalLevel);
     EXPECT_EQ(panel->collectionBehavior(), FloatingPanel::thisDesktopBehavior);
     EXPECT_EQ(panel->windowTitle(), u"Pestañas"_s);
@@ -134,12 +141,17 @@ TEST_F(Bars, HoverExpandsOnALaterTurnAndBringsTheBarUp) {
     EXPECT_FALSE(bars().isExpanded(left.id));  // never within the call
     advance(0);
     EXPECT_TRUE(bars().isExpanded(left.id));
-    EXPECT_EQ(bars().panel(left.id)->frame(), Rect(8, 1007, 948, 40));
+    EXPECT_EQ(bars().panel(left.id)->contentFrame(), Rect(8, 1007, 948, 40));
+    // The pills stand on the bar, not in the room around it, and the whole
+    // grown bar takes the pointer.
+    const QMargins room = BarRoom::margins();
+    EXPECT_EQ(view->pills()->area(), QRectF(room.left() + 4, room.top() + 3, 940, 34));
+    EXPECT_EQ(bars().panel(left.id)->inputArea(), QRect(room.left(), room.top(), 948, 40));
     EXPECT_TRUE(view->content().expanded);
     EXPECT_TRUE(view->toolTip().isEmpty());
     view->content().hover(false);
     advance(0);
-    EXPECT_EQ(bars().panel(left.id)->frame().height(), 16);
+    EXPECT_EQ(bars().panel(left.id)->contentFrame().height(), 16);
     EXPECT_EQ(view->toolTip(), u"2 pestañas: pasa el mouse para verlas"_s);
 }
 
@@ -187,7 +199,10 @@ TEST_F(Bars, ATerminalHeaderClosesByTheSlotItsSessionIsNamedAfter) {
     auto* docked = qobject_cast<TerminalHeader*>(root(companion.id));
     auto* own = qobject_cast<TerminalHeader*>(root(filled.id));
     ASSERT_TRUE(docked && own);
-    EXPECT_EQ(bars().panel(companion.id)->frame().height(), 34);
+    EXPECT_EQ(bars().panel(companion.id)->contentFrame().height(), 34);
+    // The terminal header casts no shadow: its window is the header.
+    EXPECT_EQ(bars().panel(companion.id)->frame(), bars().panel(companion.id)->contentFrame());
+    EXPECT_TRUE(bars().panel(companion.id)->inputArea().isNull());
     EXPECT_EQ(bars().panel(companion.id)->windowTitle(), u"Terminal"_s);
     EXPECT_EQ(docked->actions().key, right.id);
     EXPECT_EQ(docked->actions().session, Terminal::sessionName(right.id));
@@ -314,7 +329,7 @@ TEST_F(Bars, AChangeRebuildsOnlyTheBarOfItsSlotOnTheNextTurn) {
     setSlots(0, {narrower, right});
     engine().onChange();
     advance(0);
-    EXPECT_EQ(bars().panel(left.id)->frame().width(), 470);
+    EXPECT_EQ(bars().panel(left.id)->contentFrame().width(), 470);
 }
 
 TEST_F(Bars, HidingAnApplicationRebuildsTheBarsOfItsWindowsWithoutARefresh) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/panels/screen_space.h"
+#include "platform/panel_input.h"
 #include "platform/platform.h"
 
 namespace ordivo {
@@ -110,6 +111,8 @@ Rect FloatingPanel::frame() const {
 
 void FloatingPanel::setFrame(const Rect& screenFrame, bool display) {
     setGeometry(ScreenSpace::toQt(screenFrame).marginsRemoved(cut()));
+    // A hidden panel hears of its new size only when shown.
+    updateInputArea();
     if (display) update();
 }
 
@@ -118,6 +121,32 @@ void FloatingPanel::setShadowMargins(const QMargins& margins) {
     const Rect kept = frame();
     margins_ = margins;
     setFrame(kept);
+    updateInputArea();
+}
+
+Rect FloatingPanel::contentFrame() const {
+    return ScreenSpace::fromQt(ScreenSpace::toQt(frame()).marginsRemoved(margins_));
+}
+
+void FloatingPanel::setRoomPassesClicks(bool passes) {
+    if (passes == roomPassesClicks_) return;
+    roomPassesClicks_ = passes;
+    updateInputArea();
+}
+
+void FloatingPanel::updateInputArea() {
+    // A click-through panel passes every click already.
+    if (ignoresMouse_) return;
+    const QMargins room = shadowMargins();
+    const QRect area = roomPassesClicks_ && !room.isNull() ? rect().marginsRemoved(room) : QRect();
+    const bool changed = area != inputArea_;
+    inputArea_ = area;
+    // Before the native window exists there is nothing to shape: the
+    // window is shaped when it is shown, its size and room known by then.
+    const WId window = internalWinId();
+    if (!window || (!changed && shapedWindow_ == window)) return;
+    shapedWindow_ = window;
+    setPanelInputArea(window, area);
 }
 
 void FloatingPanel::applyCompositing(bool composited) {
@@ -127,6 +156,7 @@ void FloatingPanel::applyCompositing(bool composited) {
         setFrame(kept);
     }
     updateShape();
+    updateInputArea();
     // Glass inside repaints in the look that now fits.
     update();
 }
@@ -174,6 +204,7 @@ bool FloatingPanel::event(QEvent* event) {
 void FloatingPanel::resizeEvent(QResizeEvent*) {
     if (host_) host_->setGeometry(rect());
     if (!composited_) updateShape();
+    updateInputArea();
 }
 
 void FloatingPanel::showEvent(QShowEvent* event) {
@@ -192,6 +223,9 @@ void FloatingPanel::setIgnoresMouseEvents(bool ignores) {
     applyWindowFlags();
     if (host_) host_->setAttribute(Qt::WA_TransparentForMouseEvents, ignores);
     if (clicksEverywhere_) updateShape();
+    // Taking clicks again, the window takes them where it did before.
+    shapedWindow_ = 0;
+    updateInputArea();
 }
 
 void FloatingPanel::setTakesClicksEverywhere(bool everywhere) {

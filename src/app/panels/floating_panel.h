@@ -91,6 +91,14 @@ class FloatingPanel : public QWidget {
     void setShadowMargins(const QMargins& margins);
     // The room the content has for its shadow now.
     QMargins shadowMargins() const { return composited_ ? margins_ : QMargins(); }
+    // The frame less the room, with or without a compositor: where the
+    // content itself stands.
+    Rect contentFrame() const;
+    // Whether the room passes clicks on to the windows below, only the
+    // content inside it taking the pointer. Off: the whole window takes it.
+    void setRoomPassesClicks(bool passes);
+    // The part of the window that takes the pointer; null for all of it.
+    QRect inputArea() const { return inputArea_; }
 
     // Click-through: the pointer reaches whatever lies below the panel.
     void setIgnoresMouseEvents(bool ignores);
@@ -135,6 +143,7 @@ class FloatingPanel : public QWidget {
     QMargins cut() const { return composited_ ? QMargins() : margins_; }
     void applyCompositing(bool composited);
     void updateShape();
+    void updateInputArea();
 
     int level_;
     unsigned behavior_;
@@ -144,6 +153,10 @@ class FloatingPanel : public QWidget {
     bool wantsKey_ = false;
     FirstMouseHostingView* host_ = nullptr;
     QMargins margins_;
+    bool roomPassesClicks_ = false;
+    QRect inputArea_;
+    // The native window last given the input area.
+    WId shapedWindow_ = 0;
     bool composited_ = true;
     bool reshapeQueued_ = false;
     std::function<QRegion(const QSize&)> outline_;

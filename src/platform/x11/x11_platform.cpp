@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 #include <algorithm>
 
+#include "platform/panel_input.h"
 #include "platform/platform.h"
 #include "platform/x11/x11_desktop_switching.h"
 #include "platform/x11/x11_input.h"
@@ -107,6 +108,20 @@ class PanelHints {
         if (hints.clickThrough != wasClickThrough || hints.clickThrough) {
             shapeInput(window, !hints.clickThrough);
         }
+    }
+
+    // Lets only `area` of the window take the pointer (a null area: all of
+    // it), and the frames the manager put around it the same part of
+    // themselves, or they would catch what the window lets through. Shaped
+    // again once the window is mapped: only then are its frames there.
+    void setInputArea(xcb_window_t window, const QRect& area) {
+        if (!conn_ || conn_->hasError()) return;
+        if (area.isNull()) {
+            areas_.remove(window);
+        } else {
+            areas_.insert(window, area);
+        }
+        shapeArea(window, area);
     }
 
     // Raises the window, then every shown panel of a higher level over it,
@@ -224,6 +239,7 @@ class PanelHints {
                 const xcb_window_t w = reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window;
                 frames_.remove(w);
                 windows_.remove(w);
+                areas_.remove(w);
                 mapped_.remove(w);
                 pendingFocus_.remove(w);
                 previousFocus_.remove(w);
@@ -236,6 +252,7 @@ class PanelHints {
         for (xcb_window_t w : mapped) {
             if (!windows_.contains(w)) continue;
             if (windows_.value(w).clickThrough) shapeInput(w, false);
+            if (areas_.contains(w)) shapeArea(w, areas_.value(w));
             keepAskedPlace(w);
             // Only now does the manager stack the window: a raise asked for
             // before the map may have been dropped, and the manager puts
@@ -295,6 +312,30 @@ class PanelHints {
             }
         }
         if (region != XCB_NONE) xcb_xfixes_destroy_region(c, region);
+        xcb_flush(c);
+    }
+
+    void shapeArea(xcb_window_t window, const QRect& area) {
+        xcb_connection_t* c = conn_->raw();
+        for (xcb_window_t w = window; w && w != conn_->root(); w = parentOf(w)) {
+            xcb_xfixes_region_t region = XCB_NONE;  // the default, whole shape
+            if (!area.isNull()) {
+                // Each window in its own coordinates: a frame holds the panel
+                // at some place inside it.
+                std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> at(
+                    xcb_translate_coordinates_reply(
+                        c, xcb_translate_coordinates(c, window, w, 0, 0), nullptr),
+                    &std::free);
+                if (!at) break;
+                const xcb_rectangle_t rect{
+                    std::int16_t(area.x() + at->dst_x), std::int16_t(area.y() + at->dst_y),
+                    std::uint16_t(area.width()), std::uint16_t(area.height())};
+                region = xcb_generate_id(c);
+                xcb_xfixes_create_region(c, region, 1, &rect);
+            }
+            xcb_xfixes_set_window_shape_region(c, w, XCB_SHAPE_SK_INPUT, 0, 0, region);
+            if (region != XCB_NONE) xcb_xfixes_destroy_region(c, region);
+        }
         xcb_flush(c);
     }
 
@@ -401,6 +442,8 @@ class PanelHints {
     std::unique_ptr<Connection> conn_;
     std::unique_ptr<QSocketNotifier> notifier_;
     QHash<xcb_window_t, PanelWindowHints> windows_;
+    // The parts of panels that take the pointer, where not the whole window.
+    QHash<xcb_window_t, QRect> areas_;
     QSet<xcb_window_t> mapped_;
     // Frames of click-through panels, each to its panel.
     QHash<xcb_window_t, xcb_window_t> frames_;
@@ -435,6 +478,11 @@ namespace ordivo {
 void applyPanelWindowHints(quintptr nativeWindowId, const PanelWindowHints& hints) {
     if (!nativeWindowId || QGuiApplication::platformName() != QLatin1String("xcb")) return;
     x11::setPanelHints(xcb_window_t(nativeWindowId), hints);
+}
+
+void setPanelInputArea(quintptr nativeWindowId, const QRect& area) {
+    if (!nativeWindowId || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    x11::PanelHints::instance().setInputArea(xcb_window_t(nativeWindowId), area);
 }
 
 void raisePanelWindow(quintptr nativeWindowId) {

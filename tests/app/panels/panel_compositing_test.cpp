@@ -8,6 +8,7 @@
 #include "app/panels/floating_panel.h"
 #include "app/panels/screen_space.h"
 #include "clipboard/lumbra_drop_view.h"
+#include "companions/bar_painting.h"
 #include "finding/palette_view.h"
 #include "focus/focus_panels.h"
 #include "platform/sim/sim_platform.h"
@@ -88,6 +89,28 @@ TEST_F(CompositingTest, WithoutACompositorTheShadowRoomGoesAndTheGlassTurnsOpaqu
     EXPECT_EQ(panel.shadowMargins(), kRoom);
 }
 
+// A panel whose room passes clicks takes the pointer on its content alone,
+// while a compositor shows the room; without one the room is cut away and
+// the whole (smaller) window takes it. The content keeps its frame.
+TEST_F(CompositingTest, ARoomThatPassesClicksIsLeftOutOfTheInputArea) {
+    const Rect content = panel.contentFrame();
+    EXPECT_EQ(ScreenSpace::toQt(content), ScreenSpace::toQt(frame).marginsRemoved(kRoom));
+    EXPECT_TRUE(panel.inputArea().isNull()) << "the room takes clicks until told otherwise";
+    panel.setRoomPassesClicks(true);
+    EXPECT_EQ(panel.inputArea(), QRect(QPoint(30, 10), QSize(400, 54)));
+
+    platform.compositing().setComposited(false);
+    EXPECT_TRUE(panel.inputArea().isNull());
+    EXPECT_EQ(panel.contentFrame(), content);
+
+    platform.compositing().setComposited(true);
+    panel.setFrame(Rect(100, 200, 460, 140));  // the content grows by 28
+    EXPECT_EQ(panel.inputArea(), QRect(QPoint(30, 10), QSize(400, 82)));
+    panel.setShadowMargins(QMargins());
+    EXPECT_TRUE(panel.inputArea().isNull());
+    EXPECT_EQ(panel.contentFrame(), panel.frame());
+}
+
 TEST_F(CompositingTest, WithoutACompositorTheShownPanelIsCutToItsGlass) {
     platform.compositing().setComposited(false);
     panel.orderFrontRegardless();
@@ -145,6 +168,7 @@ TEST(ShadowRoomTest, EveryShadowedGlassPanelLeavesTheWholeRoom) {
         {"edit toolbar", EditToolbar::shadowRoom() + QMargins(8, 8, 8, 8)},
         {"question bubble", QMargins(int(AskBubble::sideRoom), int(AskBubble::topRoom),
                                      int(AskBubble::sideRoom), int(AskBubble::bottomRoom))},
+        {"tab and strip bars", BarRoom::margins()},
         {"focus coach and nudge", QMargins(int(FocusPanels::kSide), int(FocusPanels::kTop),
                                            int(FocusPanels::kSide), int(FocusPanels::kBelow))},
     };
