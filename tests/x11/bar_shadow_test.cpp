@@ -32,6 +32,14 @@ class BarShadowX11Test : public X11StateTest {
         return panel;
     }
 
+    // Brings the window painted in quarters to the front and reads it off
+    // the screen.
+    void showBehind(TestClient& behind, QImage& before) {
+        x.activate(behind.window());
+        before = patternOnScreen();
+        ASSERT_FALSE(before.isNull()) << "the window behind was never painted";
+    }
+
     // The top-level window (a manager's frame, or the window itself) that
     // the pointer is over at `at`, moving it there first.
     xcb_window_t underPointer(QPoint at) {
@@ -67,9 +75,8 @@ StripContent expandedStrip() {
 TEST_F(BarShadowX11Test, TheStripBarsShadowFadesOutBeforeItsWindowsEdge) {
     const std::unique_ptr<TestClient> behind = startPattern();
     ASSERT_TRUE(behind);
-    x.activate(behind->window());
-    const QImage before = patternOnScreen();
-    ASSERT_FALSE(before.isNull()) << "the window behind was never painted";
+    QImage before;
+    ASSERT_NO_FATAL_FAILURE(showBehind(*behind, before));
     // Across the four quarters.
     const QPoint meet = quartersMeet(before);
     const QRect bar(meet.x() - 300, meet.y() - 33, 600, int(BarHeights::stripExpanded));
@@ -98,9 +105,8 @@ TEST_F(BarShadowX11Test, TheStripBarsShadowFadesOutBeforeItsWindowsEdge) {
 TEST_F(BarShadowX11Test, ALiftedTabsShadowFadesOutBeforeItsWindowsEdge) {
     const std::unique_ptr<TestClient> behind = startPattern();
     ASSERT_TRUE(behind);
-    x.activate(behind->window());
-    const QImage before = patternOnScreen();
-    ASSERT_FALSE(before.isNull()) << "the window behind was never painted";
+    QImage before;
+    ASSERT_NO_FATAL_FAILURE(showBehind(*behind, before));
     const QPoint meet = quartersMeet(before);
     const QRect bar(meet.x() - 300, meet.y() - 20, 600, int(BarHeights::tabsExpanded));
     TabsContent tabs;
