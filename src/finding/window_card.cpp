@@ -16,12 +16,12 @@ namespace {
 
 constexpr qreal pictureRadius = 10, pictureInset = 3;
 constexpr qreal bigIconSide = 44, smallIconSide = 15;
-constexpr qreal titlePoints = 12, subtitlePoints = 10.5;
+constexpr qreal cardTitlePoints = 12, cardSubtitlePoints = 10.5;
 // Window pictures are taken at twice the density of the screen's points.
 constexpr qreal pictureScale = 2;
 
 QFont titleFont(bool selected) {
-    return Theme::font(titlePoints, selected ? QFont::DemiBold : QFont::Medium);
+    return Theme::font(cardTitlePoints, selected ? QFont::DemiBold : QFont::Medium);
 }
 
 qreal titleRowHeight() {
@@ -29,7 +29,7 @@ qreal titleRowHeight() {
 }
 
 qreal subtitleHeight() {
-    return QFontMetricsF(Theme::font(subtitlePoints)).height();
+    return QFontMetricsF(Theme::font(cardSubtitlePoints)).height();
 }
 
 }  // namespace
@@ -115,7 +115,7 @@ void WindowCard::paintTexts(QPainter& p, qreal top) {
     p.drawText(QRectF(left, top, titleWidth, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetricsF(title).elidedText(item_.title, Qt::ElideMiddle, titleWidth));
 
-    const QFont small = Theme::font(subtitlePoints);
+    const QFont small = Theme::font(cardSubtitlePoints);
     const qreal lineTop = top + rowHeight + spacing;
     p.setFont(small);
     p.setPen(Theme::Ink::tertiary());

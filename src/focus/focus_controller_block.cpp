@@ -27,7 +27,7 @@ const QString kJudgeModel = QStringLiteral("haiku");
 constexpr double kJudgeTimeout = 25;
 
 // Halves away from zero, as the check-in shows them.
-int roundedMinutes(double seconds) {
+int checkInMinutes(double seconds) {
     return int(std::round(seconds / 60.0));
 }
 
@@ -222,8 +222,8 @@ void FocusController::record(FocusRecord::Result result, const std::optional<QSt
     entry.date = block.started;
     entry.task = block.plan.task;
     entry.plannedMinutes = block.plan.minutes;
-    entry.minutes = roundedMinutes(block.started.msecsTo(now_) / 1000.0);
-    entry.offMinutes = roundedMinutes(block.offSeconds);
+    entry.minutes = checkInMinutes(block.started.msecsTo(now_) / 1000.0);
+    entry.offMinutes = checkInMinutes(block.offSeconds);
     entry.detours = block.detours;
     entry.result = result;
     entry.distractions = block.distractions;

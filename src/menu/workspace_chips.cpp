@@ -50,7 +50,7 @@ void addFromActive(AppState& state) {
 
 namespace {
 
-constexpr qreal kPadding = 10;
+constexpr qreal kChipPadding = 10;
 constexpr qreal kDisc = 16;
 constexpr qreal kGap = 6;
 constexpr qreal kStarPoints = 8;
@@ -118,10 +118,10 @@ void WorkspaceChipButton::setChip(const WorkspaceChipsModel::Chip& chip, bool an
 }
 
 QSize WorkspaceChipButton::sizeHint() const {
-    qreal width = kPadding + kDisc + kGap +
+    qreal width = kChipPadding + kDisc + kGap +
                   std::ceil(QFontMetricsF(nameFont(chip_.active)).horizontalAdvance(chip_.name));
     if (chip_.isDefault) width += kGap + Symbols::side(kStarPoints);
-    width += kPadding;
+    width += kChipPadding;
     return QSize(int(std::ceil(width)), WorkspaceChips::chipHeight);
 }
 
@@ -141,7 +141,7 @@ void WorkspaceChipButton::paintEvent(QPaintEvent*) {
     if (isDown()) p.fillPath(path, Theme::black(0.12));
     strokePath(p, capsule.insetPath(bounds, 0.5), Theme::white(mix(0.12, 0.3, a)), 1);
 
-    qreal x = kPadding;
+    qreal x = kChipPadding;
     const QRectF disc(x, (bounds.height() - kDisc) / 2, kDisc, kDisc);
     p.setPen(Qt::NoPen);
     p.setBrush(Theme::white(mix(0.08, 0.25, a)));

@@ -72,7 +72,7 @@ QString lumbraCapturer() {
 
 }  // namespace ClipboardCardModel
 
-namespace Model = ClipboardCardModel;
+namespace ClipModel = ClipboardCardModel;
 
 namespace {
 
@@ -85,7 +85,7 @@ SettingSwitch* boolSwitch(const DefaultsKey<bool>& key, const QString& title,
 bool capturerRunning() {
     const QList<RunningApplication> running = Platform::current().apps().running();
     return std::any_of(running.begin(), running.end(), [](const RunningApplication& app) {
-        return app.bundleIdentifier == Model::lumbraCapturer() && !app.terminated;
+        return app.bundleIdentifier == ClipModel::lumbraCapturer() && !app.terminated;
     });
 }
 
@@ -111,7 +111,7 @@ ClipboardCard::ClipboardCard(AppState&, ClipHistory& history, QWidget* parent)
     texts->setSpacing(2);
     permissionTitle_ =
         makeWrappedLabel(QString(), 13, QFont::Medium, Theme::Ink::primary(), permission_);
-    permissionCaption_ = makeWrappedLabel(Model::permissionCaption(), 11.5, QFont::Normal,
+    permissionCaption_ = makeWrappedLabel(ClipModel::permissionCaption(), 11.5, QFont::Normal,
                                           Theme::Ink::tertiary(), permission_);
     texts->addWidget(permissionTitle_);
     texts->addWidget(permissionCaption_);
@@ -137,7 +137,7 @@ ClipboardCard::ClipboardCard(AppState&, ClipHistory& history, QWidget* parent)
                                         QFont::Medium, Theme::Ink::primary(), sensitivityRow_));
     sensitivity->addStretch(1);
     sensitivity_ = new GlassSegmented(sensitivityRow_);
-    sensitivity_->setOptions(Model::sensitivities());
+    sensitivity_->setOptions(ClipModel::sensitivities());
     sensitivity->addWidget(sensitivity_);
     addRow(sensitivityRow_);
     connect(sensitivity_, &GlassSegmented::activated, this, [](const QVariant& value) {
@@ -195,16 +195,16 @@ void ClipboardCard::sync() {
     sensitivity_->setSelection(defaults.get(Keys::clipShakeSensitivity));
     paste_->setOn(defaults.get(Keys::clipPasteOnPick));
     lumbra_->setOn(defaults.get(Keys::clipDoubleCopyLumbra));
-    lumbra_->setCaption(Model::lumbraNote(Lumbra::config().has_value(), capturerRunning()));
-    count_->setText(Model::countText(clips_.items().size()));
+    lumbra_->setCaption(ClipModel::lumbraNote(Lumbra::config().has_value(), capturerRunning()));
+    count_->setText(ClipModel::countText(clips_.items().size()));
 }
 
 void ClipboardCard::syncPermission() {
-    const bool granted = Model::pasteGranted(Platform::current().pasteboard().access());
+    const bool granted = ClipModel::pasteGranted(Platform::current().pasteboard().access());
     permissionIcon_->setSymbol(granted ? QStringLiteral("checkmark.circle.fill")
                                        : QStringLiteral("exclamationmark.triangle.fill"),
                                granted ? QColor::fromRgbF(0.2f, 0.84f, 0.4f) : Theme::warning());
-    permissionTitle_->setText(Model::permissionTitle(granted));
+    permissionTitle_->setText(ClipModel::permissionTitle(granted));
     permissionCaption_->setVisible(!granted);
     ask_->setVisible(!granted);
 }

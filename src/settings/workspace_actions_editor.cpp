@@ -19,17 +19,17 @@
 
 namespace ordivo {
 
-namespace Model = WorkspaceActionsModel;
+namespace ActionsModel = WorkspaceActionsModel;
 
 namespace {
 
-QColor inkOf(Model::TestLook::Ink ink) {
+QColor inkOf(ActionsModel::TestLook::Ink ink) {
     switch (ink) {
-        case Model::TestLook::Ink::green:
+        case ActionsModel::TestLook::Ink::green:
             return QColor::fromRgbF(0.2f, 0.84f, 0.4f);
-        case Model::TestLook::Ink::warning:
+        case ActionsModel::TestLook::Ink::warning:
             return Theme::warning();
-        case Model::TestLook::Ink::secondary:
+        case ActionsModel::TestLook::Ink::secondary:
             break;
     }
     return Theme::Ink::secondary();
@@ -46,7 +46,8 @@ WorkspaceActionRow::WorkspaceActionRow(const WorkspaceAction& action,
       onDelete_(std::move(onDelete)),
       kind_(
           makeInkLabel(action.kind.title(), 11.5, QFont::DemiBold, Theme::Ink::secondary(), this)),
-      field_(new WellField(Model::placeholder(action.kind), 12.5, QFont::Normal, 7, 28, 8, this)),
+      field_(new WellField(ActionsModel::placeholder(action.kind), 12.5, QFont::Normal, 7, 28, 8,
+                           this)),
       testButton_(new PlainSymbolButton(QStringLiteral("play.fill"), 12, Theme::Ink::secondary(),
                                         18, this)),
       deleteButton_(
@@ -55,7 +56,7 @@ WorkspaceActionRow::WorkspaceActionRow(const WorkspaceAction& action,
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     kind_->setFixedWidth(88);
-    if (Model::monospaced(action.kind)) {
+    if (ActionsModel::monospaced(action.kind)) {
         QFont mono = Theme::font(12.5);
         mono.setFamilies({QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
         mono.setStyleHint(QFont::Monospace);
@@ -104,7 +105,7 @@ void WorkspaceActionRow::runTest() {
 }
 
 void WorkspaceActionRow::showTest() {
-    const Model::TestLook look = test_.look();
+    const ActionsModel::TestLook look = test_.look();
     testButton_->setSymbol(look.symbol, inkOf(look.ink));
     testButton_->setToolTip(look.toolTip);
     testButton_->setEnabled(!test_.running());
@@ -126,14 +127,14 @@ WorkspaceActionsEditor::WorkspaceActionsEditor(AppState& state, const QUuid& wor
     add_ = new GlassButton(GlassButtonStyle{false}, QStringLiteral("Agregar acción"),
                            QStringLiteral("plus"), this);
     auto* menu = new GlassMenu(add_);
-    for (WorkspaceAction::Kind kind : Model::addableKinds())
+    for (WorkspaceAction::Kind kind : ActionsModel::addableKinds())
         menu->addAction(kind.title(), this, [this, kind] { add(kind); });
     add_->setMenu(menu);
     column->addWidget(add_, 0, Qt::AlignLeft);
 }
 
 void WorkspaceActionsEditor::add(WorkspaceAction::Kind kind) {
-    save(Model::appended(actions_, kind));
+    save(ActionsModel::appended(actions_, kind));
 }
 
 void WorkspaceActionsEditor::save(const QList<WorkspaceAction>& actions) {
@@ -152,9 +153,9 @@ void WorkspaceActionsEditor::setActions(const QList<WorkspaceAction>& actions) {
             row = new WorkspaceActionRow(
                 action,
                 [this](const WorkspaceAction& changed) {
-                    save(Model::replaced(actions_, changed));
+                    save(ActionsModel::replaced(actions_, changed));
                 },
-                [this, id] { save(Model::removed(actions_, id)); }, this);
+                [this, id] { save(ActionsModel::removed(actions_, id)); }, this);
         }
         kept.insert(action.id, row);
     }

@@ -24,7 +24,7 @@ namespace ordivo {
 
 namespace {
 
-constexpr qreal kHoverScale = 1.03;
+constexpr qreal kThumbHoverScale = 1.03;
 constexpr int kInset = 6;
 constexpr int kChipHeight = 22;
 
@@ -342,7 +342,7 @@ void CaptureThumb::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const double hover = this->hover().value();
     const QRectF area(0, 0, width(), pictureHeight);
-    const qreal scale = 1 + (kHoverScale - 1) * hover;
+    const qreal scale = 1 + (kThumbHoverScale - 1) * hover;
     p.translate(area.center());
     p.scale(scale, scale);
     p.translate(-area.center());

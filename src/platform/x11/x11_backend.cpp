@@ -23,7 +23,6 @@ constexpr double kDefaultTimeout = 0.5;
 constexpr double kProbeTimeout = 0.25;
 // The fallback fence's quiet time after the last configure notification.
 constexpr double kQuiet = 0.005;
-constexpr std::uint32_t kIconicState = 3;
 
 std::uint64_t windowId(std::uint32_t generation, xcb_window_t window) {
     return (std::uint64_t(generation) << 32) | window;

@@ -15,9 +15,6 @@ namespace {
 const QString kCreated = QStringLiteral("AXWindowCreated");
 const QString kFocused = QStringLiteral("AXFocusedWindowChanged");
 const QString kDestroyed = QStringLiteral("AXUIElementDestroyed");
-// WM_STATE values (ICCCM 4.1.3.1).
-constexpr std::uint32_t kNormalState = 1;
-constexpr std::uint32_t kIconicState = 3;
 
 }  // namespace
 

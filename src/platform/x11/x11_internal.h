@@ -25,6 +25,10 @@
 
 namespace ordivo::x11 {
 
+// WM_STATE values (ICCCM 4.1.3.1).
+constexpr std::uint32_t kNormalState = 1;
+constexpr std::uint32_t kIconicState = 3;
+
 class Backend;
 
 // One process's observer: the (element, notification) pairs it registered.
