@@ -259,13 +259,15 @@ QList<Slot> grid(int n, const QStringList& apps, bool mirror, const QList<Slot>&
     return slots;
 }
 
-int layoutBench(int n) {
-    std::vector<std::unique_ptr<TestClient>> clients;
-    QStringList bundles;
+// Starts n clients of classes `prefix` + a number of `digits` digits, with
+// `extra` arguments, and waits until each is known as an application:
+// `bundles` gets their identifiers, in order. False when one cannot start.
+bool startClasses(int n, const QString& prefix, int digits, const QStringList& extra,
+                  std::vector<std::unique_ptr<TestClient>>& clients, QStringList& bundles) {
     for (int i = 0; i < n; ++i) {
-        const QString klass = QStringLiteral("OrdivoBench%1").arg(i, 3, 10, QLatin1Char('0'));
-        clients.push_back(TestClient::start({QStringLiteral("--class"), klass}));
-        if (!clients.back()) return 1;
+        const QString klass = prefix + QStringLiteral("%1").arg(i, digits, 10, QLatin1Char('0'));
+        clients.push_back(TestClient::start(QStringList{QStringLiteral("--class"), klass} + extra));
+        if (!clients.back()) return false;
         bundles.append(QString());
     }
     for (int i = 0; i < n; ++i) {
@@ -275,6 +277,13 @@ int layoutBench(int n) {
             return !bundles[i].isEmpty();
         });
     }
+    return true;
+}
+
+int layoutBench(int n) {
+    std::vector<std::unique_ptr<TestClient>> clients;
+    QStringList bundles;
+    if (!startClasses(n, QStringLiteral("OrdivoBench"), 3, {}, clients, bundles)) return 1;
     AppState state;
     state.refreshScreens();
     QList<Slot> slots = grid(n, bundles, false);
@@ -411,19 +420,9 @@ Heap heapMb() {
 int soakBench(int rounds, int n) {
     std::vector<std::unique_ptr<TestClient>> clients;
     QStringList bundles;
-    for (int i = 0; i < n; ++i) {
-        const QString klass = QStringLiteral("OrdivoSoak%1").arg(i, 2, 10, QLatin1Char('0'));
-        clients.push_back(
-            TestClient::start({QStringLiteral("--class"), klass, QStringLiteral("--pattern")}));
-        if (!clients.back()) return 1;
-        bundles.append(QString());
-    }
-    for (int i = 0; i < n; ++i) {
-        waitUntil([&] {
-            const auto app = Platform::current().apps().byPid(clients[i]->pid());
-            if (app) bundles[i] = app->bundleIdentifier;
-            return !bundles[i].isEmpty();
-        });
+    if (!startClasses(n, QStringLiteral("OrdivoSoak"), 2, {QStringLiteral("--pattern")}, clients,
+                      bundles)) {
+        return 1;
     }
     // What the process holds before the engine's state exists: Qt, the
     // platform's connection and the harness, which the application holds
