@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -194,6 +195,12 @@ void focusPanelWindow(quintptr nativeWindowId);
 // Gives the keyboard back to the window that had it before the panel took
 // it, unless another window has been chosen since.
 void returnPanelWindowFocus(quintptr nativeWindowId);
+// Lets only `area` of one of our own panels (in the window's own
+// coordinates) take the pointer, and the window manager's frame around it
+// too: clicks elsewhere in the window reach the windows below. A null area
+// gives the whole window back. A no-op where no window system backend
+// handles it.
+void setPanelInputArea(quintptr nativeWindowId, const QRect& area);
 
 // Makes one of our own panels a dock that reserves the top edge of the screen
 // down to `bottom`, between `left` and `right` (root coordinates, y down):

@@ -38,7 +38,6 @@ target_sources(ordivo_platform PRIVATE
   platform/json.cpp platform/json.h
   platform/main_loop.cpp platform/main_loop.h
   platform/paths.cpp platform/paths.h
-  platform/panel_input.h
   platform/platform.cpp platform/platform.h
   platform/qt_main_loop.cpp platform/qt_main_loop.h
   platform/text_fold.cpp platform/text_fold.h

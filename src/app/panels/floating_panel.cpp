@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/panels/screen_space.h"
-#include "platform/panel_input.h"
 #include "platform/platform.h"
 
 namespace ordivo {

@@ -7,7 +7,6 @@
 #include <QSocketNotifier>
 #include <algorithm>
 
-#include "platform/panel_input.h"
 #include "platform/platform.h"
 #include "platform/x11/x11_desktop_switching.h"
 #include "platform/x11/x11_input.h"
