@@ -22,10 +22,6 @@ GlassButton* button(const QString& text, bool prominent, const QString& symbol =
     return new GlassButton(GlassButtonStyle{prominent}, text, symbol);
 }
 
-int roundedMinutes(double seconds) {
-    return int(std::round(seconds / 60.0));
-}
-
 }  // namespace
 
 // --- Status.
@@ -147,8 +143,8 @@ QString FocusCheckInView::figures(double seconds, int offSeconds, int detours, i
     const QString day =
         blocksToday == 0 ? tr("primer bloque de hoy") : tr("bloque %1 de hoy").arg(blocksToday + 1);
     return QStringLiteral("%1 min · %2 min fuera · %3 · %4")
-        .arg(roundedMinutes(seconds))
-        .arg(roundedMinutes(offSeconds))
+        .arg(FocusFormat::minutes(seconds))
+        .arg(FocusFormat::minutes(offSeconds))
         .arg(count, day);
 }
 

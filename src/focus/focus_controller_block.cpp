@@ -11,6 +11,7 @@
 #include "app/log.h"
 #include "engine/window_index.h"
 #include "focus/focus_controller.h"
+#include "focus/focus_format.h"
 #include "focus/focus_panels.h"
 #include "platform/applications.h"
 #include "platform/platform.h"
@@ -25,11 +26,6 @@ const QString kTarvo = QStringLiteral("com.tarvo.browser");
 const QString kOwnId = QStringLiteral("com.quentar.ordivo");
 const QString kJudgeModel = QStringLiteral("haiku");
 constexpr double kJudgeTimeout = 25;
-
-// Halves away from zero, as the check-in shows them.
-int checkInMinutes(double seconds) {
-    return int(std::round(seconds / 60.0));
-}
 
 }  // namespace
 
@@ -222,8 +218,8 @@ void FocusController::record(FocusRecord::Result result, const std::optional<QSt
     entry.date = block.started;
     entry.task = block.plan.task;
     entry.plannedMinutes = block.plan.minutes;
-    entry.minutes = checkInMinutes(block.started.msecsTo(now_) / 1000.0);
-    entry.offMinutes = checkInMinutes(block.offSeconds);
+    entry.minutes = FocusFormat::minutes(block.started.msecsTo(now_) / 1000.0);
+    entry.offMinutes = FocusFormat::minutes(block.offSeconds);
     entry.detours = block.detours;
     entry.result = result;
     entry.distractions = block.distractions;

@@ -10,6 +10,10 @@ QString FocusFormat::clock(double seconds) {
     return QString::asprintf("%d:%02d", whole / 60, whole % 60);
 }
 
+int FocusFormat::minutes(double seconds) {
+    return int(std::round(seconds / 60.0));
+}
+
 QString FocusWeekCard::duration(int minutes) {
     if (minutes <= 59) return QStringLiteral("%1 min").arg(minutes);
     if (minutes % 60 == 0) return QStringLiteral("%1 h").arg(minutes / 60);

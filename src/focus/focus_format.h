@@ -11,6 +11,8 @@ namespace FocusFormat {
 // full length at its start and 0:01 during its last second. There is no hour
 // field (90 minutes read 90:00).
 QString clock(double seconds);
+// Whole minutes, halves away from zero, as the check-in shows them.
+int minutes(double seconds);
 }  // namespace FocusFormat
 
 // The formats of the week card, also used by the coach's menu row.
