@@ -21,12 +21,6 @@ void returnLargeBlocks() {
 #endif
 }
 
-void trim() {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
-
 void preferLargePages(void* data, qsizetype bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     // Only whole large pages inside the block.

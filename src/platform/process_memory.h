@@ -16,9 +16,6 @@ constexpr qsizetype largeBlock = qsizetype(128) << 10;
 // thing in `main`.
 void returnLargeBlocks();
 
-// Hands the free pages of every pool back to the system; for after a large
-// burst of frees.
-void trim();
 
 // Asks for large pages under `bytes` bytes at `data`, a block not yet
 // written to, where the system gives them on request: a window picture of
