@@ -16,7 +16,6 @@ constexpr qsizetype largeBlock = qsizetype(128) << 10;
 // thing in `main`.
 void returnLargeBlocks();
 
-
 // Asks for large pages under `bytes` bytes at `data`, a block not yet
 // written to, where the system gives them on request: a window picture of
 // many megabytes is then mapped in a few hundred steps instead of thousands.
