@@ -20,10 +20,12 @@ using namespace Qt::StringLiterals;
 class BarShadowX11Test : public X11StateTest {
   protected:
     // A bar's panel as the tab bar controller makes it, the bar standing at
-    // `bar` (in Qt's coordinates).
+    // `bar` (in Qt's coordinates). It stays over the window in front: some
+    // managers (fluxbox) put the focused window back over a panel of the
+    // normal level that maps after it.
     std::unique_ptr<FloatingPanel> open(const QRect& bar, QWidget* view) {
         auto panel = std::make_unique<FloatingPanel>(BarRoom::window(ScreenSpace::fromQt(bar)),
-                                                     u"Pestañas"_s, FloatingPanel::normalLevel,
+                                                     u"Pestañas"_s, FloatingPanel::floatingLevel,
                                                      FloatingPanel::thisDesktopBehavior);
         panel->setShadowMargins(BarRoom::margins());
         panel->setRoomPassesClicks(true);
@@ -103,12 +105,6 @@ TEST_F(BarShadowX11Test, TheStripBarsShadowFadesOutBeforeItsWindowsEdge) {
 // The expanded tab bar, a pill lifted by a drag: the pill's shadow too
 // fades out before the window's edge.
 TEST_F(BarShadowX11Test, ALiftedTabsShadowFadesOutBeforeItsWindowsEdge) {
-    // Beside fluxbox under load the lifted pill's panel can stay behind the
-    // window the test brought to the front; the strip bar's case above
-    // still runs there.
-    if (qEnvironmentVariable("ORDIVO_TEST_WM") == QLatin1String("fluxbox")) {
-        GTEST_SKIP() << "fluxbox may keep the panel behind the window in front";
-    }
     const std::unique_ptr<TestClient> behind = startPattern();
     ASSERT_TRUE(behind);
     QImage before;
