@@ -23,6 +23,13 @@ class PinPanelTest : public X11Test {
     QTemporaryDir dir;
 
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(startPlatform()); }
+    // The pinned panels are the process's: a panel a test leaves open would
+    // stay on the screen, and maybe keep the keyboard, for the tests after it.
+    void TearDown() override {
+        for (PinPanel* panel : PinnedPanels::shared().open()) panel->close();
+        waitUntil([] { return PinnedPanels::shared().open().isEmpty(); });
+        X11Test::TearDown();
+    }
 
     void fake(std::uint8_t type, std::uint8_t detail, QPoint at = {}) {
         xcb_test_fake_input(x.raw(), type, detail, XCB_CURRENT_TIME, x.root(), std::int16_t(at.x()),
