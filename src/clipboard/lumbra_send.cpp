@@ -130,7 +130,7 @@ void Lumbra::send(QList<Item> items, std::function<void(Outcome)> done, double t
         [items = std::move(items), path, timeout]() -> Outcome {
             return sendNow(items, configAt(path), timeout);
         },
-        std::move(done));
+        std::move(done), Executor::Job::holdsItsOwn);
 }
 
 }  // namespace ordivo

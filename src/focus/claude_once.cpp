@@ -70,7 +70,7 @@ void run(const QString& system, const QString& prompt, const QString& model, dou
             return whileBlocked(
                 [&] { return runBlocking(program, home, system, prompt, model, timeout); });
         },
-        std::move(done));
+        std::move(done), Executor::Job::holdsItsOwn);
 }
 
 }  // namespace ordivo::ClaudeOnce

@@ -68,7 +68,7 @@ void run(const QStringList& arguments, std::function<void(Output)> done, double 
         [path = *path, arguments, timeout] {
             return whileBlocked([&] { return runBlocking(path, arguments, timeout); });
         },
-        std::move(done));
+        std::move(done), Executor::Job::holdsItsOwn);
 }
 
 void current(std::function<void(std::optional<QString>)> done, double timeout) {
@@ -108,7 +108,7 @@ void pausePlaying(std::function<void()> done, double timeout) {
                 return true;
             });
         },
-        std::move(finish));
+        std::move(finish), Executor::Job::holdsItsOwn);
 }
 
 std::optional<QString> parse(const QByteArray& output) {

@@ -62,11 +62,12 @@ NotificationCenter& Platform::notifications(NotificationCenterKind kind) const {
     return *distributedCenter_;
 }
 
-PlatformScope::PlatformScope(Platform& platform) : previous_(g_current) {
+PlatformScope::PlatformScope(Platform& platform) : platform_(platform), previous_(g_current) {
     g_current = &platform;
 }
 
 PlatformScope::~PlatformScope() {
+    if (&platform_ != previous_ && platform_.executor_) platform_.executor_->shutdown();
     g_current = previous_;
 }
 

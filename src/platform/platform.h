@@ -109,6 +109,8 @@ class Platform {
 };
 
 // Installs a context for its own lifetime and puts the previous one back.
+// The context's background work, which reaches for the current context,
+// ends with the scope: its executor is shut down first.
 class PlatformScope {
   public:
     explicit PlatformScope(Platform& platform);
@@ -117,6 +119,7 @@ class PlatformScope {
     PlatformScope& operator=(const PlatformScope&) = delete;
 
   private:
+    Platform& platform_;
     Platform* previous_;
 };
 

@@ -3,12 +3,15 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThreadPool>
+#include <atomic>
 #include <latch>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/executor.h"
 #include "platform/qt_main_loop.h"
+#include "platform/sim/sim_platform.h"
 #include "platform/sim/virtual_main_loop.h"
 
 using ordivo::TimerHandle;
@@ -112,27 +115,84 @@ TEST(QtMainLoop, PostAfterEveryAndCancelOnTheEventLoop) {
     EXPECT_TRUE(backgroundDone);
 }
 
-// The platform destroys the executor, then the loop. A job still running
-// then must neither post into the destroyed loop nor hand its result back;
-// under the address sanitizer a post into the freed loop fails this test.
-TEST(ThreadPoolExecutor, AJobStillRunningAtShutdownDropsItsCompletion) {
+// The platform shuts its executor down before its services and loop go. A
+// job still running then may still be reaching for them: shutting down
+// waits for it, and its result is dropped instead of posted into the loop
+// (under the address sanitizer a post into the freed loop fails this test).
+// A job that holds its own data is left to end on its own, and one queued
+// after the shutdown never runs.
+TEST(ThreadPoolExecutor, ShutdownWaitsForTheJobsThatReachThePlatformAndDropsTheirResults) {
     auto loop = std::make_unique<ordivo::sim::VirtualMainLoop>();
     auto executor = std::make_unique<ordivo::ThreadPoolExecutor>();
-    std::latch started(1);
+    std::latch started(2);
     std::latch release(1);
+    std::latch ownRelease(1);
+    std::atomic<bool> finished = false;
     bool completed = false;
     executor->run<int>(
         *loop,
         [&] {
             started.count_down();
             release.wait();
+            finished = true;
             return 7;
         },
         [&](int) { completed = true; });
+    executor->run<int>(
+        *loop,
+        [&] {
+            started.count_down();
+            ownRelease.wait();
+            return 8;
+        },
+        [&](int) { completed = true; }, ordivo::Executor::Job::holdsItsOwn);
     started.wait();
+    // Let go only once the shutdown is under way: without its wait it would
+    // be over before the job finished.
+    std::atomic<bool> shuttingDown = false;
+    std::thread releaser([&] {
+        while (!shuttingDown) std::this_thread::yield();
+        release.count_down();
+    });
+    shuttingDown = true;
     executor.reset();
+    EXPECT_TRUE(finished);
+    releaser.join();
     loop.reset();
-    release.count_down();
+    bool ranAfter = false;
+    ordivo::ThreadPoolExecutor closed;
+    closed.shutdown();
+    closed.run([&] { ranAfter = true; });
+    ownRelease.count_down();
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_FALSE(completed);
+    EXPECT_FALSE(ranAfter);
+}
+
+// Background work reaches for the current context: a job still running when
+// its platform goes finds the platform still installed, with its services.
+TEST(ThreadPoolExecutor, AJobRunningWhenItsPlatformGoesStillFindsIt) {
+    ordivo::sim::SimPlatform::Options options;
+    options.realTime = true;
+    auto platform = std::make_unique<ordivo::sim::SimPlatform>(options);
+    std::latch started(1);
+    std::latch release(1);
+    std::atomic<bool> found = false;
+    platform->executor().run([&] {
+        started.count_down();
+        release.wait();
+        (void)ordivo::Platform::current().paths().home();
+        found = true;
+    });
+    started.wait();
+    std::atomic<bool> going = false;
+    std::thread releaser([&] {
+        while (!going) std::this_thread::yield();
+        release.count_down();
+    });
+    going = true;
+    platform.reset();
+    releaser.join();
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(ordivo::Platform::installed());
 }
