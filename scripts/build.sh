@@ -9,7 +9,7 @@ if [ "${CI:-}" = "true" ]; then
   dir="${1:-build-ci}"
   # Line tables are all the sanitizers' reports need: -g1 keeps them and
   # leaves out the variables' descriptions, which cost compile and link time.
-  # A build from scratch compiles the libraries in batches.
+  # A build from scratch compiles the libraries and the tests in batches.
   flags=(-DCMAKE_BUILD_TYPE=Debug -DORDIVO_WERROR=ON -DORDIVO_SANITIZE=ON
          "-DCMAKE_CXX_FLAGS_DEBUG=-g1" -DORDIVO_UNITY_BUILD=ON)
 else

@@ -11,10 +11,10 @@ inline void PrintTo(const QRect& r, std::ostream* os) {
 namespace ordivo::test {
 namespace {
 
-// Qt coordinates. A: 1920×1080 with a 28 px bar on top; B to its right,
-// 1280×1024 with nothing taken.
-const QRect kA(0, 28, 1920, 1052);
-const QRect kB(1920, 0, 1280, 1024);
+// Qt coordinates. The left screen: 1920×1080 with a 28 px bar on top; the
+// right one beside it, 1280×1024 with nothing taken.
+const QRect kLeftScreen(0, 28, 1920, 1052);
+const QRect kRightScreen(1920, 0, 1280, 1024);
 
 TEST(MenuPanelPlacement, StaysOnTheScreenOfItsItem) {
     const QSize panel(340, 220);
@@ -26,13 +26,19 @@ TEST(MenuPanelPlacement, StaysOnTheScreenOfItsItem) {
     } cases[] = {
         {"item in the top bar, mid screen",
          QRect(950, 2, 24, 24),
-         {kA, kB},
+         {kLeftScreen, kRightScreen},
          QRect(792, 30, 340, 220)},
-        {"item near the right edge", QRect(1890, 2, 24, 24), {kA, kB}, QRect(1580, 30, 340, 220)},
-        {"item near the left edge", QRect(4, 2, 24, 24), {kA, kB}, QRect(0, 30, 340, 220)},
+        {"item near the right edge",
+         QRect(1890, 2, 24, 24),
+         {kLeftScreen, kRightScreen},
+         QRect(1580, 30, 340, 220)},
+        {"item near the left edge",
+         QRect(4, 2, 24, 24),
+         {kLeftScreen, kRightScreen},
+         QRect(0, 30, 340, 220)},
         {"item low on its screen opens upwards",
          QRect(1000, 900, 24, 24),
-         {kA, kB},
+         {kLeftScreen, kRightScreen},
          QRect(842, 676, 340, 220)},
         {"item in a bottom panel opens upwards",
          QRect(1000, 1050, 24, 24),
@@ -40,11 +46,11 @@ TEST(MenuPanelPlacement, StaysOnTheScreenOfItsItem) {
          QRect(842, 820, 340, 220)},
         {"second screen, at its left edge: not spilling onto the first",
          QRect(1925, 2, 24, 24),
-         {kA, kB},
+         {kLeftScreen, kRightScreen},
          QRect(1920, 30, 340, 220)},
         {"second screen, bottom right corner",
          QRect(3170, 1000, 24, 24),
-         {kA, QRect(1920, 0, 1280, 990)},
+         {kLeftScreen, QRect(1920, 0, 1280, 990)},
          QRect(2860, 770, 340, 220)},
         {"screen lower than the panel: its top edge shows",
          QRect(950, 2, 24, 24),
@@ -57,14 +63,14 @@ TEST(MenuPanelPlacement, StaysOnTheScreenOfItsItem) {
 }
 
 TEST(StatusPanelPlacement, TopRightOfTheArea) {
-    EXPECT_EQ(statusPanelPlacement(QSize(60, 26), kA).topRight(), QPoint(1913, 34));
-    EXPECT_EQ(statusPanelPlacement(QSize(60, 26), kB).topRight(), QPoint(3193, 6));
+    EXPECT_EQ(statusPanelPlacement(QSize(60, 26), kLeftScreen).topRight(), QPoint(1913, 34));
+    EXPECT_EQ(statusPanelPlacement(QSize(60, 26), kRightScreen).topRight(), QPoint(3193, 6));
 }
 
 // The panel reserves the top edge down to 6 px under itself; that band must
 // not push it down, while another panel's band must.
 TEST(StatusPanelPlacement, ItsOwnBandDoesNotMoveIt) {
-    const QRect placed = statusPanelPlacement(QSize(60, 26), kA);
+    const QRect placed = statusPanelPlacement(QSize(60, 26), kLeftScreen);
     const int band = statusPanelReservedBottom(placed);
     EXPECT_EQ(band, 28 + 6 + 26 + 6);
     const QRect underBand(0, band, 1920, 1080 - band);
@@ -74,13 +80,14 @@ TEST(StatusPanelPlacement, ItsOwnBandDoesNotMoveIt) {
         std::optional<int> reserved;
         QRect expected;
     } cases[] = {
-        {"nothing reserved yet", kA, std::nullopt, kA},
-        {"the band not applied yet", kA, band, kA},
-        {"the area starts under its own band", underBand, band, kA},
+        {"nothing reserved yet", kLeftScreen, std::nullopt, kLeftScreen},
+        {"the band not applied yet", kLeftScreen, band, kLeftScreen},
+        {"the area starts under its own band", underBand, band, kLeftScreen},
         {"another panel reaches lower", QRect(0, 80, 1920, 1000), band, QRect(0, 80, 1920, 1000)},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(statusPanelArea(c.available, c.reserved, kA.top()), c.expected) << c.what;
+        EXPECT_EQ(statusPanelArea(c.available, c.reserved, kLeftScreen.top()), c.expected)
+            << c.what;
     }
 }
 

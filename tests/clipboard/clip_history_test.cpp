@@ -19,7 +19,7 @@ using namespace ordivo;
 
 namespace {
 
-Clip textClip(const QString& text, bool pinned = false) {
+Clip historyClip(const QString& text, bool pinned = false) {
     Clip c;
     c.id = QUuid::createUuid();
     c.kind = Clip::Kind::text;
@@ -135,11 +135,11 @@ TEST_F(ClipHistoryTest, SearchableJoinsPresentFieldsWithSingleBlanks) {
 }
 
 TEST_F(ClipHistoryTest, DuplicateKeepsIdPinRecognisedTextAndMark) {
-    Clip first = textClip(QStringLiteral("hola"), true);
+    Clip first = historyClip(QStringLiteral("hola"), true);
     first.ocr = QStringLiteral("leído");
     first.inLumbra = true;
-    const Clip other = textClip(QStringLiteral("otra"));
-    Clip again = textClip(QStringLiteral("hola"));
+    const Clip other = historyClip(QStringLiteral("otra"));
+    Clip again = historyClip(QStringLiteral("hola"));
     again.kind = Clip::Kind::url;  // the latest copy's kind wins
     const QList<Clip> list = ClipHistory::insert(again, {other, first}, 200);
     ASSERT_EQ(list.size(), 2);
@@ -153,26 +153,27 @@ TEST_F(ClipHistoryTest, DuplicateKeepsIdPinRecognisedTextAndMark) {
 
 TEST_F(ClipHistoryTest, TrimmingDropsOldestUnpinnedAndNeverPinned) {
     QList<Clip> list;
-    for (int i = 0; i < 200; ++i) list.append(textClip(QString::number(i)));
+    for (int i = 0; i < 200; ++i) list.append(historyClip(QString::number(i)));
     // Five pinned clips spread through the list, one at the very end.
-    for (int at : {0, 50, 120, 199}) list.insert(at, textClip(QStringLiteral("p%1").arg(at), true));
-    list.append(textClip(QStringLiteral("p-last"), true));
+    for (int at : {0, 50, 120, 199})
+        list.insert(at, historyClip(QStringLiteral("p%1").arg(at), true));
+    list.append(historyClip(QStringLiteral("p-last"), true));
     const Clip oldestUnpinned = list[203];
     ASSERT_FALSE(oldestUnpinned.pinned);
-    const QList<Clip> after = ClipHistory::insert(textClip(QStringLiteral("nuevo")), list, 200);
+    const QList<Clip> after = ClipHistory::insert(historyClip(QStringLiteral("nuevo")), list, 200);
     EXPECT_EQ(after.size(), 205);
     EXPECT_EQ(after.first().text, QStringLiteral("nuevo"));
     EXPECT_FALSE(after.contains(oldestUnpinned));
     EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const Clip& c) { return c.pinned; }), 5);
     EXPECT_TRUE(after.last().pinned);
 
-    QList<Clip> pinnedOnly{textClip(QStringLiteral("a"), true),
-                           textClip(QStringLiteral("b"), true)};
-    EXPECT_EQ(ClipHistory::insert(textClip(QStringLiteral("c")), pinnedOnly, 0).size(), 2);
+    QList<Clip> pinnedOnly{historyClip(QStringLiteral("a"), true),
+                           historyClip(QStringLiteral("b"), true)};
+    EXPECT_EQ(ClipHistory::insert(historyClip(QStringLiteral("c")), pinnedOnly, 0).size(), 2);
 }
 
 TEST_F(ClipHistoryTest, ClearKeepsPinnedClipsAndOnlyTheirImages) {
-    Clip kept = textClip(QStringLiteral("imagen"), true);
+    Clip kept = historyClip(QStringLiteral("imagen"), true);
     kept.kind = Clip::Kind::image;
     kept.text.reset();
     kept.image = QStringLiteral("aaaaaaaaaaaaaaaa.png");
@@ -184,7 +185,7 @@ TEST_F(ClipHistoryTest, ClearKeepsPinnedClipsAndOnlyTheirImages) {
          {"aaaaaaaaaaaaaaaa.png", "bbbbbbbbbbbbbbbb.png", "cccccccccccccccc.png", "notas.txt"}) {
         writeAll(file(QString::fromLatin1(name)), "x");
     }
-    auto history = holding({dropped, textClip(QStringLiteral("t")), kept});
+    auto history = holding({dropped, historyClip(QStringLiteral("t")), kept});
     QSignalSpy changed(history.get(), &ClipHistory::itemsChanged);
     history->clear();
     EXPECT_EQ(history->items(), QList<Clip>{kept});
@@ -196,7 +197,7 @@ TEST_F(ClipHistoryTest, ClearKeepsPinnedClipsAndOnlyTheirImages) {
 }
 
 TEST_F(ClipHistoryTest, MarkInLumbraSetsTheFlagAndSaves) {
-    const Clip a = textClip(QStringLiteral("a"));
+    const Clip a = historyClip(QStringLiteral("a"));
     auto history = holding({a});
     QSignalSpy changed(history.get(), &ClipHistory::itemsChanged);
     history->markInLumbra(QUuid::createUuid());
@@ -226,17 +227,17 @@ TEST_F(ClipHistoryTest, WriteBackPutsEachKindOnTheClipboard) {
     Pasteboard& board = platform.pasteboard();
     const QByteArray png = pngOf(Qt::green);
     writeAll(file(QStringLiteral("1111111111111111.png")), png);
-    Clip image = textClip(QString());
+    Clip image = historyClip(QString());
     image.kind = Clip::Kind::image;
     image.text.reset();
     image.image = QStringLiteral("1111111111111111.png");
-    Clip files = textClip(QString());
+    Clip files = historyClip(QString());
     files.kind = Clip::Kind::files;
     files.text.reset();
     files.files = QStringList{QStringLiteral("/tmp/a b.txt")};
     auto history = holding({});
 
-    history->write(textClip(QStringLiteral("hola")));
+    history->write(historyClip(QStringLiteral("hola")));
     EXPECT_EQ(board.string(), QStringLiteral("hola"));
     history->write(image);
     EXPECT_EQ(board.data(PasteboardType::png), png);
@@ -253,10 +254,10 @@ TEST_F(ClipHistoryTest, WriteBackPutsEachKindOnTheClipboard) {
 // A record this version cannot read costs only itself; the file is kept
 // aside before the next save replaces it.
 TEST_F(ClipHistoryTest, UnreadableRecordIsSkippedAndTheFileKeptAside) {
-    const Clip pinned = textClip(QStringLiteral("fijado"), true);
-    QJsonObject newer = textClip(QStringLiteral("nota")).toJson();
+    const Clip pinned = historyClip(QStringLiteral("fijado"), true);
+    QJsonObject newer = historyClip(QStringLiteral("nota")).toJson();
     newer.insert(QStringLiteral("kind"), QStringLiteral("note"));
-    QJsonObject damaged = textClip(QStringLiteral("roto")).toJson();
+    QJsonObject damaged = historyClip(QStringLiteral("roto")).toJson();
     damaged.remove(QStringLiteral("hash"));
     const QByteArray stored =
         QJsonDocument(QJsonArray{newer, pinned.toJson(), damaged}).toJson(QJsonDocument::Compact);

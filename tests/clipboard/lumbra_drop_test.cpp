@@ -12,6 +12,7 @@
 #include "app/panels/floating_panel.h"
 #include "clipboard/lumbra_drop_controller.h"
 #include "clipboard/lumbra_drop_view.h"
+#include "clipboard/lumbra_texts.h"
 #include "platform/sim/sim_platform.h"
 #include "style/backgrounds.h"
 #include "support/http_server.h"
@@ -24,9 +25,6 @@ namespace {
 using Item = Lumbra::Item;
 using Status = LumbraDropModel::Status;
 using Reps = QMap<QString, QByteArray>;
-
-const QString kNothing =
-    QStringLiteral("No hay nada que mandar (un archivo de más de 25 MB no viaja).");
 
 struct LumbraDropTest : ::testing::Test {
     sim::SimPlatform platform;
@@ -116,13 +114,13 @@ TEST_F(LumbraDropTest, TogglesOnTheScreenUnderThePointerAndReopensIdle) {
     EXPECT_EQ(drop.model().status(), Status::idle());
 
     ctrlV();  // nothing copied
-    EXPECT_EQ(drop.model().status(), Status::failed(kNothing));
+    EXPECT_EQ(drop.model().status(), Status::failed(test::kNothingToSend));
     EXPECT_TRUE(drop.isOpen()) << "a failure stays up";
     EXPECT_EQ(platform.sound().played, QStringList{QStringLiteral("Basso")});
 
     drop.toggle();
     EXPECT_FALSE(drop.isOpen());
-    EXPECT_EQ(drop.model().status(), Status::failed(kNothing)) << "kept while closed";
+    EXPECT_EQ(drop.model().status(), Status::failed(test::kNothingToSend)) << "kept while closed";
     drop.toggle();
     EXPECT_EQ(drop.model().status(), Status::idle());
     EXPECT_TRUE(server.requests.isEmpty());

@@ -11,6 +11,7 @@
 #include "clipboard/clip.h"
 #include "clipboard/clip_history.h"
 #include "clipboard/lumbra.h"
+#include "clipboard/lumbra_texts.h"
 #include "platform/file_dates.h"
 #include "platform/sim/sim_platform.h"
 #include "support/http_server.h"
@@ -22,8 +23,6 @@ namespace {
 
 using Item = Lumbra::Item;
 
-const QString kNothing =
-    QStringLiteral("No hay nada que mandar (un archivo de más de 25 MB no viaja).");
 const QString kNoCredentials = QStringLiteral(
     "Falta la credencial de Lumbra en este equipo (desktop/configurar.sh de Lumbra).");
 
@@ -199,7 +198,7 @@ TEST_F(LumbraTest, FilesUpToTwentyFiveMebibytes) {
 
     clip.files = QStringList{over};
     EXPECT_TRUE(Lumbra::items(clip, QString()).isEmpty());
-    EXPECT_EQ(send({}), kNothing);
+    EXPECT_EQ(send({}), test::kNothingToSend);
     EXPECT_EQ(server.requests.size(), 1);
 }
 

@@ -6,6 +6,7 @@ ordivo_add_test(clipboard_tests
   clipboard/clip_actions_test.cpp
   clipboard/clip_deck_test.cpp
   clipboard/clip_deck_view_test.cpp
+  clipboard/lumbra_texts.h
   clipboard/lumbra_test.cpp
   clipboard/lumbra_drop_test.cpp
   clipboard/shake_recognizer_test.cpp

@@ -4,14 +4,13 @@
 #include <QTemporaryDir>
 
 #include "engine_fixture.h"
+#include "support/app_ids.h"
 
 using namespace ordivo;
 using namespace ordivo::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString kA = QStringLiteral("com.example.a");
 
 class Claiming : public EngineTest {
   protected:
@@ -27,7 +26,7 @@ class Claiming : public EngineTest {
 TEST_F(Claiming, AnApplicationAnsweringOnItsThirdAttemptIsRetriedEverySecond) {
     engine().start();
     sim::AppSetup setup;
-    setup.bundleIdentifier = kA;
+    setup.bundleIdentifier = kAppA;
     setup.answersFromAttempt = 3;
     const std::int32_t pid = desk.launch(setup);
     advance(0);
@@ -43,7 +42,7 @@ TEST_F(Claiming, AnApplicationAnsweringOnItsThirdAttemptIsRetriedEverySecond) {
 TEST_F(Claiming, AnApplicationThatNeverAnswersIsWatchedAnywayAfter630Seconds) {
     engine().start();
     sim::AppSetup setup;
-    setup.bundleIdentifier = kA;
+    setup.bundleIdentifier = kAppA;
     setup.answersFromAttempt = 100000;
     const std::int32_t pid = desk.launch(setup);
     advance(629.5);
@@ -59,13 +58,13 @@ TEST_F(Claiming, AnApplicationThatNeverAnswersIsWatchedAnywayAfter630Seconds) {
 
 TEST_F(Claiming, ASecondLaunchNoticeStillClaimsOneSecondLater) {
     engine().start();
-    const std::int32_t pid = launch(kA);
+    const std::int32_t pid = launch(kAppA);
     const AXElement w = addWindow(pid, QStringLiteral("uno"));
     advance(10);
     ASSERT_TRUE(engine().observers.contains(pid));
     const int attempts = desk.observerAttempts(pid);
     // A slot starts waiting for the application without claiming anything itself.
-    const Slot s = slot(Rect(0, 0, 1, 1), {kA});
+    const Slot s = slot(Rect(0, 0, 1, 1), {kAppA});
     setSlots(0, {s});
     engine().reconcile();
     ASSERT_FALSE(engine().slotOf(win(w)));
@@ -91,11 +90,11 @@ TEST_F(Claiming, ExactTitlesFirstThenPlacesNoOtherFreeWindowCouldTake) {
         {"T3 takes T1 when no window has it", {u"T1"_s, u""_s}, {}, u"T3"_s, 0},
     };
     for (const Case& c : cases) {
-        const Slot s = slot(Rect(0, 0, 1, 1), {kA, kA}, c.titles);
+        const Slot s = slot(Rect(0, 0, 1, 1), {kAppA, kAppA}, c.titles);
         setSlots(0, {s});
         engine().stacks.clear();
         engine().reconcile();
-        const std::int32_t pid = launch(kA);
+        const std::int32_t pid = launch(kAppA);
         for (const QString& t : c.otherFree) addWindow(pid, t);
         const AXElement w = addWindow(pid, c.title);
         engine().claimIfPending(win(w));
@@ -107,12 +106,11 @@ TEST_F(Claiming, ExactTitlesFirstThenPlacesNoOtherFreeWindowCouldTake) {
 }
 
 TEST_F(Claiming, TheStartClaimsEveryWaitingWindowAndReportsTheChangeOnce) {
-    const QString kB = QStringLiteral("com.example.b");
     const QStringList titles{u"uno"_s, u"dos"_s, u"tres"_s};
-    const Slot left = slot(Rect(0, 0, 0.5, 1), {kA, kA, kA}, titles);
-    const Slot right = slot(Rect(0.5, 0, 0.5, 1), {kB, kB, kB}, titles);
+    const Slot left = slot(Rect(0, 0, 0.5, 1), {kAppA, kAppA, kAppA}, titles);
+    const Slot right = slot(Rect(0.5, 0, 0.5, 1), {kAppB, kAppB, kAppB}, titles);
     setSlots(0, {left, right});
-    for (const QString& bundle : {kA, kB}) {
+    for (const QString& bundle : {kAppA, kAppB}) {
         const std::int32_t pid = launch(bundle);
         for (const QString& t : titles) addWindow(pid, t);
     }
@@ -131,10 +129,11 @@ TEST_F(Claiming, TheStartClaimsEveryWaitingWindowAndReportsTheChangeOnce) {
 
 TEST_F(Claiming, ExcludedApplicationsAreNeverClaimedExceptTheTerminal) {
     desk.preferences.clear();
-    state->setExcludedApps({kA, kGhosttyBundleID});
-    setSlots(0, {slot(Rect(0, 0, 0.5, 1), {kA}), slot(Rect(0.5, 0, 0.5, 1), {kGhosttyBundleID})});
+    state->setExcludedApps({kAppA, kGhosttyBundleID});
+    setSlots(0,
+             {slot(Rect(0, 0, 0.5, 1), {kAppA}), slot(Rect(0.5, 0, 0.5, 1), {kGhosttyBundleID})});
     engine().start();
-    const AXElement a = addWindow(launch(kA), QStringLiteral("a"));
+    const AXElement a = addWindow(launch(kAppA), QStringLiteral("a"));
     const AXElement g = addWindow(launch(kGhosttyBundleID), QStringLiteral("g"));
     advance(1);
     EXPECT_FALSE(engine().slotOf(win(a)));
@@ -142,10 +141,10 @@ TEST_F(Claiming, ExcludedApplicationsAreNeverClaimedExceptTheTerminal) {
 }
 
 TEST_F(Claiming, ActiveTabStaysInFrontWhenAnotherWindowIsClaimed) {
-    const Slot s = slot(Rect(0, 0, 1, 1), {kA, kA}, QStringList{QString(), QString()});
+    const Slot s = slot(Rect(0, 0, 1, 1), {kAppA, kAppA}, QStringList{QString(), QString()});
     setSlots(0, {s});
     engine().start();
-    const std::int32_t pid = launch(kA);
+    const std::int32_t pid = launch(kAppA);
     addWindow(pid, QStringLiteral("uno"));
     advance(1);
     addWindow(pid, QStringLiteral("dos"));
@@ -160,7 +159,7 @@ TEST_F(Claiming, ActiveTabStaysInFrontWhenAnotherWindowIsClaimed) {
 TEST_F(Claiming, AnObserverThatCannotBeMadeIsLoggedAndNotRetried) {
     engine().start();
     sim::AppSetup setup;
-    setup.bundleIdentifier = kA;
+    setup.bundleIdentifier = kAppA;
     setup.observerCreateError = AXError::cannotComplete;
     const std::int32_t pid = desk.launch(setup);
     advance(30);
@@ -176,11 +175,11 @@ TEST_F(Claiming, AWindowThatBecomesStandardWithinSixTenthsIsClaimedByTheRecheck)
     } cases[] = {{"becomes standard", true}, {"stays a dialog", false}};
     engine().start();
     for (const Case& c : cases) {
-        const Slot s = slot(Rect(0, 0, 1, 1), {kA});
+        const Slot s = slot(Rect(0, 0, 1, 1), {kAppA});
         setSlots(0, {s});
         engine().stacks.clear();
         engine().reconcile();
-        const std::int32_t pid = launch(kA);
+        const std::int32_t pid = launch(kAppA);
         advance(0);
         sim::WindowSetup dialog;
         dialog.title = QStringLiteral("nueva");
@@ -196,13 +195,13 @@ TEST_F(Claiming, AWindowThatBecomesStandardWithinSixTenthsIsClaimedByTheRecheck)
 }
 
 TEST_F(Claiming, StripPlaceGivesBackItsStoredWidth) {
-    Slot s =
-        slot(Rect(0, 0, 1, 1), {kA, kA}, QStringList{QStringLiteral("x"), QStringLiteral("y")});
+    Slot s = slot(Rect(0, 0, 1, 1), {kAppA, kAppA},
+                  QStringList{QStringLiteral("x"), QStringLiteral("y")});
     s.mode = SlotMode::strip;
     s.widths = QList<double>{1.0 / 3, 2.0 / 3};
     setSlots(0, {s});
     engine().start();
-    const AXElement y = addWindow(launch(kA), QStringLiteral("y"));
+    const AXElement y = addWindow(launch(kAppA), QStringLiteral("y"));
     advance(1);
     EXPECT_DOUBLE_EQ(engine().stripWidths.value(y.hash()), 2.0 / 3);
 }
@@ -227,9 +226,9 @@ class DesktopRule : public EngineTest {
         const QString key = state->screens().first().key;
         Workspace ws = state->library().active();
         // Ids in the order the claim visits them: the hidden slot first.
-        Slot hidden = slot(Rect(0, 0, 1, 1), {kA});
+        Slot hidden = slot(Rect(0, 0, 1, 1), {kAppA});
         hidden.id = QUuid(QStringLiteral("{00000000-0000-0000-0000-000000000001}"));
-        Slot shown = slot(Rect(0, 0, 1, 1), {kA});
+        Slot shown = slot(Rect(0, 0, 1, 1), {kAppA});
         shown.id = QUuid(QStringLiteral("{00000000-0000-0000-0000-000000000002}"));
         Slot any = slot(Rect(0, 0, 1, 1));
         ws.screens.clear();
@@ -247,7 +246,7 @@ class DesktopRule : public EngineTest {
 }  // namespace
 
 TEST_F(DesktopRule, WindowsGoToSlotsOfTheirDesktopOrOfAShownOne) {
-    const std::int32_t pid = launch(kA);
+    const std::int32_t pid = launch(kAppA);
     struct Case {
         const char* name;
         std::int64_t desktop;  // -1: number unreadable; 0: no desktop
@@ -274,7 +273,7 @@ TEST_F(DesktopRule, WindowsGoToSlotsOfTheirDesktopOrOfAShownOne) {
 }
 
 TEST_F(DesktopRule, TheSlotOfTheWindowsDesktopWinsOverAnEarlierHiddenOne) {
-    const std::int32_t pid = launch(kA);
+    const std::int32_t pid = launch(kAppA);
     sim::WindowSetup setup;
     setup.desktop = d1;
     const AXElement w = desk.addWindow(pid, setup);

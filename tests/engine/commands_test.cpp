@@ -1,15 +1,13 @@
 // Commands and queries: assign, tabs, the keyboard commands on the focused
 // window, locate and targets.
 #include "engine_fixture.h"
+#include "support/app_ids.h"
 
 using namespace ordivo;
 using namespace ordivo::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString kA = u"com.example.a"_s;
-const QString kB = u"com.example.b"_s;
 
 // Left and right halves of a 1920 × 1080 screen; a companion docked on the
 // right half's lower part.
@@ -20,8 +18,8 @@ class Commands : public EngineTest {
         EngineTest::SetUp();
         addScreen(Rect(0, 0, 1920, 1080));
         makeState();
-        Slot l = slot(Rect(0, 0, 0.5, 1), {kA, kA}, QStringList{QString(), u"doc"_s});
-        Slot r = slot(Rect(0.5, 0, 0.5, 0.5), {kB});
+        Slot l = slot(Rect(0, 0, 0.5, 1), {kAppA, kAppA}, QStringList{QString(), u"doc"_s});
+        Slot r = slot(Rect(0.5, 0, 0.5, 0.5), {kAppB});
         Slot c = slot(Rect(0.5, 0.5, 0.5, 0.5));
         c.companion = Companion::notes;
         c.companionOf = r.id;
@@ -36,7 +34,7 @@ class Commands : public EngineTest {
 }  // namespace
 
 TEST_F(Commands, AssignPrefersTheTitledWaitingPlaceThenTheFirst) {
-    const std::int32_t pid = launch(kA);
+    const std::int32_t pid = launch(kAppA);
     const AXElement doc = addWindow(pid, u"doc"_s);
     const AXElement other = addWindow(pid, u"other"_s);
     engine().assign(win(doc), left);
@@ -49,7 +47,7 @@ TEST_F(Commands, AssignPrefersTheTitledWaitingPlaceThenTheFirst) {
 }
 
 TEST_F(Commands, TabsMoveWithTheirActiveOneAndReservationsCannotBeActivated) {
-    const std::int32_t pid = launch(kA);
+    const std::int32_t pid = launch(kAppA);
     const AXElement one = addWindow(pid, u"one"_s);
     engine().assign(win(one), left);  // fills the first place
     engine().activate(left, 1);       // a reservation
@@ -65,7 +63,7 @@ TEST_F(Commands, TabsMoveWithTheirActiveOneAndReservationsCannotBeActivated) {
 }
 
 TEST_F(Commands, MoveFocusedStartsFromAFreeWindowsOwnFrame) {
-    const AXElement w = addWindow(launch(kB), u"b"_s, Rect(100, 300, 300, 300));
+    const AXElement w = addWindow(launch(kAppB), u"b"_s, Rect(100, 300, 300, 300));
     desk.focusWindow(w);
     engine().moveFocused(GridNavigation::Direction::right);
     EXPECT_EQ(engine().slotOf(win(w)), right);
@@ -74,8 +72,8 @@ TEST_F(Commands, MoveFocusedStartsFromAFreeWindowsOwnFrame) {
 }
 
 TEST_F(Commands, SwapExchangesStacksAndCompanionsRefuse) {
-    const AXElement a = addWindow(launch(kA), u"a"_s);
-    const AXElement b = addWindow(launch(kB), u"b"_s);
+    const AXElement a = addWindow(launch(kAppA), u"a"_s);
+    const AXElement b = addWindow(launch(kAppB), u"b"_s);
     engine().assign(win(a), left);
     engine().assign(win(b), right);
     desk.focusWindow(a);
@@ -92,7 +90,7 @@ TEST_F(Commands, SwapExchangesStacksAndCompanionsRefuse) {
 }
 
 TEST_F(Commands, FreeFocusedGivesBackTheOwnFrameOrShrinks) {
-    const AXElement a = addWindow(launch(kA), u"a"_s, Rect(200, 200, 600, 400));
+    const AXElement a = addWindow(launch(kAppA), u"a"_s, Rect(200, 200, 600, 400));
     engine().assign(win(a), left);
     advance(0);
     desk.focusWindow(a);

@@ -3,14 +3,12 @@
 // the engine keeps about windows and itself: delayed work that outlives a
 // dropped engine, a failed watch logged once, the records of a closed window.
 #include "engine_fixture.h"
+#include "support/app_ids.h"
 
 using namespace ordivo;
 using namespace ordivo::test;
 
 namespace {
-
-const QString kA = QStringLiteral("com.example.a");
-const QString kB = QStringLiteral("com.example.b");
 
 class Placement : public EngineTest {
   protected:
@@ -20,7 +18,7 @@ class Placement : public EngineTest {
         desk.recordWrites(true);
         addScreen(Rect(0, 0, 1920, 1080));
         makeState();
-        const Slot s = slot(Rect(0, 0, 1, 1), {kA});
+        const Slot s = slot(Rect(0, 0, 1, 1), {kAppA});
         full = s.id;
         setSlots(0, {s});
     }
@@ -60,7 +58,7 @@ TEST_F(Placement, ContentFrameLosesTheBarOfTheSlot) {
 
 TEST_F(Placement, ClaimedWindowIsPlacedAndLogged) {
     engine().start();
-    const AXElement w = addWindow(launch(kA), QStringLiteral("uno"));
+    const AXElement w = addWindow(launch(kAppA), QStringLiteral("uno"));
     advance(0.1);
     EXPECT_EQ(frameOf(w), Rect(8, 33, 1904, 1039));
     EXPECT_EQ(logCount(QStringLiteral(
@@ -71,7 +69,7 @@ TEST_F(Placement, ClaimedWindowIsPlacedAndLogged) {
 
 TEST_F(Placement, ToleranceOfFourPointsOnEachValue) {
     engine().start();
-    const AXElement w = addWindow(launch(kA), QStringLiteral("uno"));
+    const AXElement w = addWindow(launch(kAppA), QStringLiteral("uno"));
     advance(1);
     struct Case {
         Rect frame;
@@ -93,7 +91,7 @@ TEST_F(Placement, ToleranceOfFourPointsOnEachValue) {
 
 TEST_F(Placement, GuardKeepsARefusingWindowFromBeingSetAgainWithinSixTenths) {
     engine().start();
-    const std::int32_t pid = launch(kA);
+    const std::int32_t pid = launch(kAppA);
     sim::WindowSetup setup;
     setup.title = QStringLiteral("terca");
     setup.refusedSize = Size{1904, 1039};
@@ -112,18 +110,18 @@ TEST_F(Placement, GuardKeepsARefusingWindowFromBeingSetAgainWithinSixTenths) {
 
 TEST_F(Placement, ActiveTabIsRaisedEvenWhenNothingMoves) {
     setSlots(0, {[&] {
-                 Slot s = slot(Rect(0, 0, 1, 1), {kA, kB});
+                 Slot s = slot(Rect(0, 0, 1, 1), {kAppA, kAppB});
                  s.id = full;
                  return s;
              }()});
     engine().start();
-    const AXElement a = addWindow(launch(kA), QStringLiteral("a"));
+    const AXElement a = addWindow(launch(kAppA), QStringLiteral("a"));
     desk.axCalls.clear();
     advance(1);
     // One window and a reservation: no bar, and nothing to raise.
     EXPECT_EQ(frameOf(a), Rect(8, 33, 1904, 1039));
     for (const sim::AXCall& call : desk.axCalls) EXPECT_NE(call.name, QStringLiteral("AXRaise"));
-    const AXElement b = addWindow(launch(kB), QStringLiteral("b"));
+    const AXElement b = addWindow(launch(kAppB), QStringLiteral("b"));
     advance(1);
     EXPECT_EQ(frameOf(a), Rect(8, 49, 1904, 1023));
     EXPECT_EQ(frameOf(b), Rect(8, 49, 1904, 1023));
@@ -141,12 +139,12 @@ TEST_F(Placement, ActiveTabIsRaisedEvenWhenNothingMoves) {
 TEST_F(Placement, OrphansTileTheLargestScreenInAThreeByTwoGrid) {
     addScreen(Rect(1920, 0, 1280, 800), QStringLiteral("Pequeño"));
     state->refreshScreens();
-    const std::int32_t pid = launch(kA);
+    const std::int32_t pid = launch(kAppA);
     QList<AXElement> wins;
     QList<WindowManager::Entry> stack;
     for (int i = 0; i < 5; ++i) {
         wins.append(addWindow(pid, QString::number(i)));
-        stack.append({kA, win(wins.last()), QString()});
+        stack.append({kAppA, win(wins.last()), QString()});
     }
     // A slot that the active workspace does not hold.
     engine().stacks.insert(QUuid::createUuid(), stack);
@@ -161,8 +159,8 @@ TEST_F(Placement, OrphansGoToTheFirstOfScreensOfEqualArea) {
     addScreen(Rect(1920, 0, 1920, 1080), QStringLiteral("Gemelo"));
     state->refreshScreens();
     ASSERT_EQ(state->screens().size(), 2);
-    const AXElement w = addWindow(launch(kA), QStringLiteral("x"), Rect(2000, 100, 800, 600));
-    engine().stacks.insert(QUuid::createUuid(), {{kA, win(w), QString()}});
+    const AXElement w = addWindow(launch(kAppA), QStringLiteral("x"), Rect(2000, 100, 800, 600));
+    engine().stacks.insert(QUuid::createUuid(), {{kAppA, win(w), QString()}});
     engine().layoutOrphans();
     advance(0);
     const Rect first = Screens::toAX(state->screens().first().visibleFrame().insetBy(8, 8));
@@ -182,12 +180,12 @@ TEST_F(Placement, LayoutVisibleLeavesLayoutsOfHiddenDesktopsAlone) {
     Workspace ws = state->library().active();
     ScreenLayout hidden;
     hidden.screenKey = state->screens().first().key + QStringLiteral("@D2");
-    const Slot s = slot(Rect(0, 0, 1, 1), {kA});
+    const Slot s = slot(Rect(0, 0, 1, 1), {kAppA});
     hidden.slots = {s};
     ws.setLayout(hidden);
     state->save(ws);
     engine().reconcile();
-    const AXElement w = addWindow(launch(kA), QStringLiteral("x"));
+    const AXElement w = addWindow(launch(kAppA), QStringLiteral("x"));
     engine().stacks[s.id][0].win = win(w);
     engine().layoutVisible();
     advance(0);
@@ -217,7 +215,7 @@ TEST(Describe, WritesEachNumberShortestWithAFractionalDigit) {
 
 TEST_F(Placement, AMovedWindowIsPutBackUnlessSomethingHoldsIt) {
     engine().start();
-    const AXElement w = addWindow(launch(kA), QStringLiteral("uno"));
+    const AXElement w = addWindow(launch(kAppA), QStringLiteral("uno"));
     advance(1);
     const Rect home(8, 33, 1904, 1039);
     ASSERT_EQ(frameOf(w), home);
@@ -260,14 +258,14 @@ TEST_F(Placement, AMovedWindowIsPutBackUnlessSomethingHoldsIt) {
 
 TEST_F(Placement, AFocusedWindowBecomesItsSlotsActiveTab) {
     setSlots(0, {[&] {
-                 Slot s = slot(Rect(0, 0, 1, 1), {kA, kB});
+                 Slot s = slot(Rect(0, 0, 1, 1), {kAppA, kAppB});
                  s.id = full;
                  return s;
              }()});
     engine().start();
-    addWindow(launch(kA), QStringLiteral("a"));
+    addWindow(launch(kAppA), QStringLiteral("a"));
     advance(1);
-    const AXElement b = addWindow(launch(kB), QStringLiteral("b"));
+    const AXElement b = addWindow(launch(kAppB), QStringLiteral("b"));
     advance(1);
     ASSERT_EQ(engine().active.value(full), 0);
     int changes = 0;
@@ -285,10 +283,10 @@ TEST_F(Placement, ADroppedEngineLeavesNoDelayedWorkBehind) {
     // application that answers late, a window that is not standard yet, a
     // closed window, a quit application, a drop.
     sim::AppSetup late;
-    late.bundleIdentifier = kB;
+    late.bundleIdentifier = kAppB;
     late.answersFromAttempt = 3;
     const std::int32_t other = desk.launch(late);
-    const std::int32_t a = launch(kA);
+    const std::int32_t a = launch(kAppA);
     const AXElement uno = addWindow(a, QStringLiteral("uno"));
     sim::WindowSetup dialog;
     dialog.title = QStringLiteral("diálogo");
@@ -307,20 +305,20 @@ TEST_F(Placement, ADroppedEngineLeavesNoDelayedWorkBehind) {
 
 TEST_F(Placement, AWindowThatCannotBeWatchedIsLoggedOnce) {
     // A second place that keeps waiting: every sweep offers the window again.
-    setSlots(0, {slot(Rect(0, 0, 1, 1), {kA, kA},
+    setSlots(0, {slot(Rect(0, 0, 1, 1), {kAppA, kAppA},
                       QStringList{QStringLiteral("uno"), QStringLiteral("dos")})});
     engine().start();
     sim::WindowSetup setup;
     setup.title = QStringLiteral("uno");
     setup.observable = false;
-    desk.addWindow(launch(kA), setup);
+    desk.addWindow(launch(kAppA), setup);
     advance(61);
     EXPECT_EQ(logCount(QStringLiteral("watchWindow uno: falló")), 1);
 }
 
 TEST_F(Placement, AClosedWindowLeavesNoRecordBehind) {
     engine().start();
-    const AXElement uno = addWindow(launch(kA), QStringLiteral("uno"));
+    const AXElement uno = addWindow(launch(kAppA), QStringLiteral("uno"));
     advance(1);
     ASSERT_TRUE(engine().lastForced.contains(uno.hash()));
     desk.closeWindow(uno);

@@ -1,15 +1,13 @@
 // Reservations and write-back, reconciling, adopting and unparking.
 #include "app/model/workspace_store.h"
 #include "engine_fixture.h"
+#include "support/app_ids.h"
 
 using namespace ordivo;
 using namespace ordivo::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString kA = u"com.example.a"_s;
-const QString kB = u"com.example.b"_s;
 
 class Reservations : public EngineTest {
   protected:
@@ -20,9 +18,9 @@ class Reservations : public EngineTest {
         addScreen(Rect(0, 0, 1920, 1080));
         makeState();
         // Fixed ids: the claim visits the first slot first.
-        Slot a = slot(Rect(0, 0, 0.5, 1), {kA});
+        Slot a = slot(Rect(0, 0, 0.5, 1), {kAppA});
         a.id = QUuid(u"{00000000-0000-0000-0000-000000000001}"_s);
-        Slot b = slot(Rect(0.5, 0, 0.5, 1), {kB, kA});
+        Slot b = slot(Rect(0.5, 0, 0.5, 1), {kAppB, kAppA});
         b.id = QUuid(u"{00000000-0000-0000-0000-000000000002}"_s);
         s1 = a.id;
         s2 = b.id;
@@ -43,7 +41,7 @@ class Reservations : public EngineTest {
 }  // namespace
 
 TEST_F(Reservations, AQuitApplicationIsAwaitedTwentySecondsThenForgotten) {
-    const std::int32_t pid = launch(kA);
+    const std::int32_t pid = launch(kAppA);
     addWindow(pid, u"uno"_s);
     advance(1);
     ASSERT_EQ(stackOf(s1), QStringList{u"com.example.a:uno"_s});
@@ -62,9 +60,9 @@ TEST_F(Reservations, AQuitApplicationIsAwaitedTwentySecondsThenForgotten) {
 }
 
 TEST_F(Reservations, ARelaunchWithinTwentySecondsKeepsThePlace) {
-    desk.terminate(launch(kA));
+    desk.terminate(launch(kAppA));
     advance(10);
-    const AXElement w = addWindow(launch(kA), u"otra"_s);
+    const AXElement w = addWindow(launch(kAppA), u"otra"_s);
     advance(15);
     EXPECT_EQ(engine().slotOf(win(w)), s1);
     EXPECT_EQ(logCount(u"cerraste"_s), 0);
@@ -77,8 +75,8 @@ TEST_F(Reservations, TheTerminalAndAPowerOffKeepTheirPlaces) {
         QString announcement;
     } cases[] = {
         {"terminal", kGhosttyBundleID, QString()},
-        {"shutdown", kA, u"com.apple.shutdownInitiated"_s},
-        {"restart", kA, u"com.apple.restartInitiated"_s},
+        {"shutdown", kAppA, u"com.apple.shutdownInitiated"_s},
+        {"restart", kAppA, u"com.apple.restartInitiated"_s},
     };
     for (const Case& c : cases) {
         setSlots(0, {slot(Rect(0, 0, 1, 1), {c.bundle})});
@@ -114,13 +112,13 @@ TEST_F(Reservations, ACancelledLogoutClearsThePowerOffFlag) {
 
 TEST_F(Reservations, ClosingOneOfTwoWindowsDropsItsPlaceTheLastKeepsOne) {
     setSlots(0, {[&] {
-                 Slot s = slot(Rect(0, 0, 1, 1), {kA, kA}, QStringList{QString(), QString()});
+                 Slot s = slot(Rect(0, 0, 1, 1), {kAppA, kAppA}, QStringList{QString(), QString()});
                  s.id = s1;
                  return s;
              }()});
     engine().stacks.clear();
     engine().reconcile();
-    const std::int32_t pid = launch(kA);
+    const std::int32_t pid = launch(kAppA);
     const AXElement one = addWindow(pid, u"uno"_s);
     advance(1);
     const AXElement two = addWindow(pid, u"dos"_s);
@@ -135,9 +133,9 @@ TEST_F(Reservations, ClosingOneOfTwoWindowsDropsItsPlaceTheLastKeepsOne) {
 }
 
 TEST_F(Reservations, PlacingByHandForgetsTheOtherSlotsReservations) {
-    const AXElement w = addWindow(launch(kB), u"b"_s);
+    const AXElement w = addWindow(launch(kAppB), u"b"_s);
     advance(1);
-    const AXElement a = addWindow(launch(kA), u"a"_s);
+    const AXElement a = addWindow(launch(kAppA), u"a"_s);
     advance(1);
     // The first slot took the window of A; the second still waits for A.
     ASSERT_EQ(stackOf(s2), QStringList({u"com.example.b:b"_s, u"com.example.a:-"_s}));
@@ -155,7 +153,7 @@ TEST_F(EngineTest, SyncAppsGivesAStripPlaceWithoutWidthTheScreensDefault) {
     makeState();
     const double expected[] = {1.0 / 3, 0.5};
     for (int i = 0; i < 2; ++i) {
-        Slot s = slot(Rect(0, 0, 1, 1), {kA, kB});
+        Slot s = slot(Rect(0, 0, 1, 1), {kAppA, kAppB});
         s.mode = SlotMode::strip;
         s.widths = QList<double>{0.5};
         setSlots(i, {s});
@@ -205,14 +203,14 @@ TEST_F(Reconcile, ReservationsComeFromAppsAndTitles) {
 }
 
 TEST_F(Reconcile, ExistingStacksStayAndRemovedSlotsGo) {
-    const Slot s = slot(Rect(0, 0, 1, 1), {kA});
+    const Slot s = slot(Rect(0, 0, 1, 1), {kAppA});
     setSlots(0, {s});
     int changes = 0;
     engine().onChange = [&] { ++changes; };
     engine().reconcile();
     engine().active.insert(s.id, 0);
     Slot edited = s;
-    edited.apps = {kB};
+    edited.apps = {kAppB};
     setSlots(0, {edited});
     engine().reconcile();
     EXPECT_EQ(stackOf(s.id), QStringList{u"com.example.a:-"_s});
@@ -226,11 +224,11 @@ TEST_F(Reconcile, ExistingStacksStayAndRemovedSlotsGo) {
 TEST_F(Reconcile, AdoptionOrdersByLeftEdgeAndSkipsWhatItMayNotTake) {
     Slot strip = slot(Rect(0, 0, 1, 1));
     strip.mode = SlotMode::strip;
-    const Slot other = slot(Rect(0, 0, 1, 1), {kB});
+    const Slot other = slot(Rect(0, 0, 1, 1), {kAppB});
     setSlots(0, {strip});
     setSlots(1, {other});
     engine().reconcile();
-    const std::int32_t a = launch(kA);
+    const std::int32_t a = launch(kAppA);
     const AXElement first = addWindow(a, u"800a"_s, Rect(800, 100, 400, 400));
     const AXElement zero = addWindow(a, u"0"_s, Rect(0, 100, 400, 400));
     const AXElement second = addWindow(a, u"800b"_s, Rect(800, 100, 400, 400));
@@ -239,7 +237,7 @@ TEST_F(Reconcile, AdoptionOrdersByLeftEdgeAndSkipsWhatItMayNotTake) {
     fixed.title = u"fixed"_s;
     fixed.sizeSettable = false;
     desk.addWindow(a, fixed);
-    const AXElement slotted = addWindow(launch(kB), u"b"_s);
+    const AXElement slotted = addWindow(launch(kAppB), u"b"_s);
     engine().stacks[other.id][0].win = win(slotted);
     const std::int32_t hidden = launch(u"com.example.hidden"_s);
     addWindow(hidden, u"h"_s);
@@ -257,7 +255,7 @@ TEST_F(Reconcile, AdoptionOrdersByLeftEdgeAndSkipsWhatItMayNotTake) {
 }
 
 TEST_F(Reconcile, UnparkRestoresCentresOrLeaves) {
-    const std::int32_t pid = launch(kA);
+    const std::int32_t pid = launch(kAppA);
     const AXElement remembered = addWindow(pid, u"r"_s, Rect(300, 300, 500, 500));
     const AXElement low = addWindow(pid, u"low"_s, Rect(0, 1060, 1800, 1000));
     const AXElement middle = addWindow(pid, u"m"_s, Rect(200, 200, 500, 500));
@@ -272,7 +270,7 @@ TEST_F(Reconcile, UnparkRestoresCentresOrLeaves) {
 
 TEST_F(Reconcile, FixActivePointsAtTheLastLiveEntry) {
     const QUuid id = QUuid::createUuid();
-    const AXElement w = addWindow(launch(kA), u"w"_s);
+    const AXElement w = addWindow(launch(kAppA), u"w"_s);
     struct Case {
         QList<bool> live;
         std::optional<int> index;
@@ -286,7 +284,7 @@ TEST_F(Reconcile, FixActivePointsAtTheLastLiveEntry) {
     for (const Case& c : cases) {
         QList<WindowManager::Entry> stack;
         for (bool live : c.live) {
-            stack.append({kA, live ? std::optional(win(w)) : std::nullopt, QString()});
+            stack.append({kAppA, live ? std::optional(win(w)) : std::nullopt, QString()});
         }
         engine().stacks.insert(id, stack);
         engine().active.remove(id);
@@ -299,19 +297,19 @@ TEST_F(Reconcile, FixActivePointsAtTheLastLiveEntry) {
 }
 
 TEST_F(Reservations, WriteBacksOfOneTurnReachTheFileOnceItEnds) {
-    const AXElement a = addWindow(launch(kA), u"a"_s);
+    const AXElement a = addWindow(launch(kAppA), u"a"_s);
     advance(1);
     const QFileInfo before(WorkspaceStore::filePath());
     // Two slots change in one turn: the file is written when the turn ends.
     engine().assign(win(a), s2);
     engine().syncApps(s1);
     EXPECT_EQ(QFileInfo(WorkspaceStore::filePath()).lastModified(), before.lastModified());
-    EXPECT_EQ(savedApps(s1), QStringList({kA}));
+    EXPECT_EQ(savedApps(s1), QStringList({kAppA}));
     advance(0);
     EXPECT_EQ(savedApps(s1), QStringList());
-    EXPECT_EQ(savedApps(s2), QStringList({kB, kA}));
+    EXPECT_EQ(savedApps(s2), QStringList({kAppB, kAppA}));
     // A change still waiting when the state goes is written all the same.
-    engine().remove(kB, s2);
+    engine().remove(kAppB, s2);
     state.reset();
-    EXPECT_EQ(savedApps(s2), QStringList({kA}));
+    EXPECT_EQ(savedApps(s2), QStringList({kAppA}));
 }

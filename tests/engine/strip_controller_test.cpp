@@ -11,6 +11,7 @@
 #include "engine/strip_arrow.h"
 #include "engine/strip_curtain.h"
 #include "engine_fixture.h"
+#include "support/modifier_flags.h"
 
 using namespace ordivo;
 using namespace ordivo::test;
@@ -18,7 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr std::uint64_t kCtrlOpt = ModifierFlag::control | ModifierFlag::option;
 // Long enough for a slide, its pause and its fade.
 constexpr double kSettled = 1.0;
 
@@ -64,18 +64,18 @@ class StripControls : public EngineTest {
         return a && a->isVisible();
     }
 
-    void fingers(double dx, int phase, std::uint64_t flags = kCtrlOpt) {
+    void fingers(double dx, int phase, std::uint64_t flags = kControlOption) {
         desk.injectScroll(over, dx, 0, phase, EventPhase::none, flags);
     }
     void momentum(double dx, int phase) {
-        desk.injectScroll(over, dx, 0, EventPhase::none, phase, kCtrlOpt);
+        desk.injectScroll(over, dx, 0, EventPhase::none, phase, kControlOption);
     }
     void wheel(double dy) {
         InputEvent e;
         e.type = EventType::ScrollWheel;
         e.location = over;
         e.scrollDeltaY = dy;
-        e.modifierFlags = kCtrlOpt;
+        e.modifierFlags = kControlOption;
         desk.inject(e);
     }
 };
@@ -133,7 +133,8 @@ TEST_F(StripControls, WithMomentumTheGestureEndsWhenTheMomentumEnds) {
     momentum(-5, EventPhase::changed);
     EXPECT_EQ(scrollsSeen, 0);
     desk.injectScroll(over, -5, 0, EventPhase::began, EventPhase::none, ModifierFlag::control);
-    desk.injectScroll(Point{5000, 5000}, -5, 0, EventPhase::began, EventPhase::none, kCtrlOpt);
+    desk.injectScroll(Point{5000, 5000}, -5, 0, EventPhase::began, EventPhase::none,
+                      kControlOption);
     advance(0);
     EXPECT_EQ(scrollsSeen, 2);
     EXPECT_FALSE(strips().gestureUnderWay());

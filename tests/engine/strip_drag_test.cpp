@@ -1,15 +1,13 @@
 // Strips (visibility, parking, widths, steps) and window drags (click,
 // resize, reorder, free, assign, snap back).
 #include "engine_fixture.h"
+#include "support/app_ids.h"
 
 using namespace ordivo;
 using namespace ordivo::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString kA = u"com.example.a"_s;
-const QString kB = u"com.example.b"_s;
 const QString kC = u"com.example.c"_s;
 
 // One 1920 × 1080 screen holding a strip of three half-width windows.
@@ -21,12 +19,12 @@ class Strips : public EngineTest {
         EngineTest::SetUp();
         addScreen(Rect(0, 0, 1920, 1080));
         makeState();
-        Slot s = slot(Rect(0, 0, 1, 1), {kA, kB, kC});
+        Slot s = slot(Rect(0, 0, 1, 1), {kAppA, kAppB, kC});
         s.mode = SlotMode::strip;
         strip = s.id;
         setSlots(0, {s});
         engine().start();
-        for (const QString& bundle : {kA, kB, kC}) {
+        for (const QString& bundle : {kAppA, kAppB, kC}) {
             wins.append(addWindow(launch(bundle), bundle.right(1)));
             advance(1);
         }
@@ -130,13 +128,13 @@ class Drags : public EngineTest {
         EngineTest::SetUp();
         addScreen(Rect(0, 0, 1920, 1080));
         makeState();
-        const Slot l = slot(Rect(0, 0, 0.5, 1), {kA});
+        const Slot l = slot(Rect(0, 0, 0.5, 1), {kAppA});
         const Slot r = slot(Rect(0.5, 0, 0.5, 1));
         left = l.id;
         right = r.id;
         setSlots(0, {l, r});
         engine().start();
-        w = addWindow(launch(kA), u"a"_s, Rect(100, 100, 800, 600));
+        w = addWindow(launch(kAppA), u"a"_s, Rect(100, 100, 800, 600));
         advance(1);
         ASSERT_EQ(frameOf(w), Rect(8, 33, 948, 1039));
     }

@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/strip_scroll.h"
+#include "support/modifier_flags.h"
 
 using namespace ordivo;
 using namespace ordivo::StripScroll;
 
 namespace {
 
-constexpr std::uint64_t kCtrlOpt = ModifierFlag::control | ModifierFlag::option;
+using test::kControlOption;
 
 InputEvent scrollEvent(double dx, double dy, int phase, int momentum, std::uint64_t flags,
                        bool precise = true) {
@@ -45,35 +46,39 @@ TEST(StripScroll, DecidesWhatTheTapDoesWithEachEvent) {
          false,
          true,
          {}},
-        {"outside every strip passes", scrollEvent(5, 0, began, none, kCtrlOpt), false, false, {}},
+        {"outside every strip passes",
+         scrollEvent(5, 0, began, none, kControlOption),
+         false,
+         false,
+         {}},
         {"began over a strip starts a gesture",
-         scrollEvent(5, 0, began, none, kCtrlOpt),
+         scrollEvent(5, 0, began, none, kControlOption),
          false,
          true,
          {.swallow = true, .beginGesture = true}},
         {"may-begin starts one too",
-         scrollEvent(0, 0, mayBegin, none, kCtrlOpt),
+         scrollEvent(0, 0, mayBegin, none, kControlOption),
          false,
          true,
          {.swallow = true, .beginGesture = true}},
         {"changed starts one without moving it",
-         scrollEvent(9, 0, changed, none, kCtrlOpt | ModifierFlag::shift),
+         scrollEvent(9, 0, changed, none, kControlOption | ModifierFlag::shift),
          false,
          true,
          {.swallow = true, .beginGesture = true}},
         {"a stray end is swallowed and starts nothing",
-         scrollEvent(0, 0, ended, none, kCtrlOpt),
+         scrollEvent(0, 0, ended, none, kControlOption),
          false,
          true,
          {.swallow = true}},
         {"momentum after a strip gesture is swallowed",
-         scrollEvent(3, 0, none, changed, kCtrlOpt),
+         scrollEvent(3, 0, none, changed, kControlOption),
          false,
          false,
          {.swallow = true}},
         {"other momentum passes", scrollEvent(3, 0, none, changed, 0), false, true, {}},
         {"a wheel over a strip accumulates",
-         scrollEvent(0, -0.5, none, none, kCtrlOpt, false),
+         scrollEvent(0, -0.5, none, none, kControlOption, false),
          false,
          true,
          {.swallow = true, .wheel = true, .delta = -0.5}},

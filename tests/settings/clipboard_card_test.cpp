@@ -21,7 +21,7 @@
 namespace ordivo::test {
 namespace {
 
-namespace Model = ClipboardCardModel;
+namespace ClipsModel = ClipboardCardModel;
 
 TEST(ClipboardCardModel, TheLumbraNoteSaysWhatADoubleCopyDoesHere) {
     const QString keys = QStringLiteral(
@@ -44,7 +44,8 @@ TEST(ClipboardCardModel, TheLumbraNoteSaysWhatADoubleCopyDoesHere) {
          QStringLiteral("Copia dos veces seguidas y va a la bandeja de repaso de Lumbra. ") + keys},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Model::lumbraNote(c.configured, c.running), c.note) << c.configured << c.running;
+        EXPECT_EQ(ClipsModel::lumbraNote(c.configured, c.running), c.note)
+            << c.configured << c.running;
 }
 
 class ClipboardCardTest : public SettingsTest {
@@ -97,7 +98,7 @@ TEST_F(ClipboardCardTest, NothingWrittenShowsEveryRowWithItsDefault) {
     EXPECT_TRUE(shown(card->permissionRow()));
     EXPECT_TRUE(shown(card->sensitivityRow()));
     EXPECT_EQ(card->sensitivity()->selection(), QVariant(QStringLiteral("medium")));
-    EXPECT_EQ(card->lumbraSwitch()->caption(), Model::lumbraNote(false, false));
+    EXPECT_EQ(card->lumbraSwitch()->caption(), ClipsModel::lumbraNote(false, false));
     EXPECT_EQ(card->countLabel()->text(), QStringLiteral("0 en el historial"));
 }
 
@@ -157,7 +158,7 @@ TEST_F(ClipboardCardTest, ThePermissionRowIsReadAgainEverySecond) {
 
     for (PasteboardAccess missing :
          {PasteboardAccess::Default, PasteboardAccess::Ask, PasteboardAccess::AlwaysDeny})
-        EXPECT_FALSE(Model::pasteGranted(missing));
+        EXPECT_FALSE(ClipsModel::pasteGranted(missing));
 }
 
 TEST_F(ClipboardCardTest, AskingReadsTheClipboardAndRefreshesTheHistory) {
@@ -200,10 +201,10 @@ TEST_F(ClipboardCardTest, TheLumbraNoteFollowsCredentialsAndTheCapturer) {
     file.write("LUMBRA_URL=https://lumbra.example\nLUMBRA_ANON=a\nLUMBRA_TOKEN=t\n");
     file.close();
     open();
-    EXPECT_EQ(card->lumbraSwitch()->caption(), Model::lumbraNote(true, false));
-    launch(Model::lumbraCapturer());
+    EXPECT_EQ(card->lumbraSwitch()->caption(), ClipsModel::lumbraNote(true, false));
+    launch(ClipsModel::lumbraCapturer());
     card->sync();
-    EXPECT_EQ(card->lumbraSwitch()->caption(), Model::lumbraNote(true, true));
+    EXPECT_EQ(card->lumbraSwitch()->caption(), ClipsModel::lumbraNote(true, true));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 namespace ordivo::test {
 namespace {
 
-namespace Model = WorkspacesCardModel;
+namespace SlotsModel = WorkspacesCardModel;
 
 Screen screen(const QString& key, const QString& name, double width, double height) {
     Screen s;
@@ -68,10 +68,10 @@ TEST(SlotAppsGroups, SortByMonitorThenDesktopAndNameTheirHeaders) {
     const QSet<QString> live = {QStringLiteral("GONE@x"), QStringLiteral("B@b1"),
                                 QStringLiteral("A@a2"),   QStringLiteral("A"),
                                 QStringLiteral("A@a1"),   QStringLiteral("B")};
-    const QList<Model::Group> groups = Model::groups(ws, live, screens, snapshot());
+    const QList<SlotsModel::Group> groups = SlotsModel::groups(ws, live, screens, snapshot());
     QStringList headers;
     QList<double> ratios;
-    for (const Model::Group& g : groups) {
+    for (const SlotsModel::Group& g : groups) {
         headers.append(g.header);
         ratios.append(g.ratio);
     }
@@ -88,20 +88,20 @@ TEST(SlotAppsGroups, SortByMonitorThenDesktopAndNameTheirHeaders) {
     EXPECT_EQ(groups[2].lines[0].rects.size(), 2u);
 
     // Without a snapshot no header carries a desktop number.
-    const QList<Model::Group> bare = Model::groups(ws, live, screens, Spaces::Snapshot());
-    for (const Model::Group& g : bare)
+    const QList<SlotsModel::Group> bare = SlotsModel::groups(ws, live, screens, Spaces::Snapshot());
+    for (const SlotsModel::Group& g : bare)
         EXPECT_FALSE(g.header.contains(QStringLiteral("escritorio")));
-    EXPECT_DOUBLE_EQ(Model::miniatureRatio(Rect(0, 0, 1600, 1000)), 1.6);
-    EXPECT_DOUBLE_EQ(Model::miniatureRatio(Rect(0, 0, 50, 0.5)), 2.4);
+    EXPECT_DOUBLE_EQ(SlotsModel::miniatureRatio(Rect(0, 0, 1600, 1000)), 1.6);
+    EXPECT_DOUBLE_EQ(SlotsModel::miniatureRatio(Rect(0, 0, 50, 0.5)), 2.4);
 }
 
 TEST(SlotAppsChips, OneChipPerIdentifierWithItsCount) {
     const QStringList bundles = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("a"),
                                  QStringLiteral("a")};
-    EXPECT_EQ(Model::chips(bundles),
-              (QList<Model::Chip>{{QStringLiteral("a"), 3}, {QStringLiteral("b"), 1}}));
-    EXPECT_EQ(Model::chipLabel(QStringLiteral("Correo"), 3), QStringLiteral("Correo ×3"));
-    EXPECT_EQ(Model::chipLabel(QStringLiteral("Correo"), 1), QStringLiteral("Correo"));
+    EXPECT_EQ(SlotsModel::chips(bundles),
+              (QList<SlotsModel::Chip>{{QStringLiteral("a"), 3}, {QStringLiteral("b"), 1}}));
+    EXPECT_EQ(SlotsModel::chipLabel(QStringLiteral("Correo"), 3), QStringLiteral("Correo ×3"));
+    EXPECT_EQ(SlotsModel::chipLabel(QStringLiteral("Correo"), 1), QStringLiteral("Correo"));
 }
 
 class SlotAppsEditorTest : public SettingsTest {};

@@ -16,7 +16,7 @@ namespace ordivo::test {
 namespace {
 
 using Kind = WorkspaceAction::Kind;
-namespace Model = WorkspaceActionsModel;
+namespace ActionsModel = WorkspaceActionsModel;
 
 WorkspaceAction action(Kind kind, const QString& value) {
     return WorkspaceAction{QUuid::createUuid(), kind, value};
@@ -26,12 +26,13 @@ TEST(WorkspaceActionsModel, EditsKeepTheOrderAndTouchOnlyTheirEntry) {
     const QList<WorkspaceAction> three = {action(Kind::url, QStringLiteral("a")),
                                           action(Kind::command, QStringLiteral("b")),
                                           action(Kind::shortcut, QStringLiteral("c"))};
-    EXPECT_EQ(Model::removed(three, three[1].id), (QList<WorkspaceAction>{three[0], three[2]}));
+    EXPECT_EQ(ActionsModel::removed(three, three[1].id),
+              (QList<WorkspaceAction>{three[0], three[2]}));
     WorkspaceAction changed = three[1];
     changed.value = QStringLiteral("b2");
-    EXPECT_EQ(Model::replaced(three, changed),
+    EXPECT_EQ(ActionsModel::replaced(three, changed),
               (QList<WorkspaceAction>{three[0], changed, three[2]}));
-    const QList<WorkspaceAction> four = Model::appended(three, Kind::command);
+    const QList<WorkspaceAction> four = ActionsModel::appended(three, Kind::command);
     ASSERT_EQ(four.size(), 4);
     EXPECT_EQ(four.mid(0, 3), three);
     EXPECT_EQ(four[3].kind, Kind::command);
@@ -40,12 +41,12 @@ TEST(WorkspaceActionsModel, EditsKeepTheOrderAndTouchOnlyTheirEntry) {
 }
 
 TEST(WorkspaceActionsModel, TheTestButtonShowsTheFirstStateThatApplies) {
-    using Ink = Model::TestLook::Ink;
+    using Ink = ActionsModel::TestLook::Ink;
     const QString tryIt = QStringLiteral("Probarla ahora, de verdad");
     const struct {
         bool running;
         std::optional<bool> result;
-        Model::TestLook look;
+        ActionsModel::TestLook look;
     } cases[] = {
         {true, std::nullopt, {QStringLiteral("hourglass"), Ink::secondary, tryIt}},
         {false, true, {QStringLiteral("checkmark"), Ink::green, tryIt}},
@@ -55,7 +56,7 @@ TEST(WorkspaceActionsModel, TheTestButtonShowsTheFirstStateThatApplies) {
           QStringLiteral("Falló. Revisa lo que escribiste.")}},
         {false, std::nullopt, {QStringLiteral("play.fill"), Ink::secondary, tryIt}},
     };
-    for (const auto& c : cases) EXPECT_EQ(Model::testLook(c.running, c.result), c.look);
+    for (const auto& c : cases) EXPECT_EQ(ActionsModel::testLook(c.running, c.result), c.look);
 }
 
 class ActionsEditorTest : public SettingsTest {

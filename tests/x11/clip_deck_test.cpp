@@ -22,8 +22,10 @@ namespace {
 
 using x11::positionalKeycode;
 
-// Mac key codes, at their evdev positions in Xvfb's default map.
-constexpr int kControl = 59, kOption = 58, kV = 9, kReturn = 36;
+using keys::kControl;
+using keys::kOption;
+using keys::kReturn;
+using keys::kV;
 
 // The terminal runs a shell that waits for one line and puts it in the
 // window's title; Ctrl+V pastes the clipboard there.

@@ -25,8 +25,10 @@ namespace {
 
 using x11::positionalKeycode;
 
-// Mac key codes, at their evdev positions in Xvfb's default map.
-constexpr int kControl = 59, kOption = 58, kB = 11, kV = 9;
+using keys::kB;
+using keys::kControl;
+using keys::kOption;
+using keys::kV;
 
 class LumbraDropX11Test : public X11StateTest {
   protected:

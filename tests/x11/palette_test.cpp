@@ -21,8 +21,11 @@ namespace {
 
 using x11::positionalKeycode;
 
-// Mac key codes, at their evdev positions in Xvfb's default map.
-constexpr int kControl = 59, kOption = 58, kK = 40, kReturn = 36, kEscape = 53;
+using keys::kControl;
+using keys::kEscape;
+using keys::kK;
+using keys::kOption;
+using keys::kReturn;
 
 class PaletteX11Test : public X11StateTest {
   protected:

@@ -65,6 +65,13 @@ class XConnection {
     xcb_window_t root_ = 0;
 };
 
+// The platform's key codes of the keys the tests type through
+// `XConnection::key`; Xvfb's default map has them at their evdev positions.
+namespace keys {
+inline constexpr int kV = 9, kB = 11, kReturn = 36, kK = 40, kEscape = 53, kOption = 58,
+                     kControl = 59;
+}  // namespace keys
+
 // One of our own test clients (tests/x11/test_client.cpp) or any other X
 // client, as a child process; killed with the object.
 class TestClient {

@@ -3,14 +3,14 @@
 #include <limits>
 
 #include "app/model/workspace_model.h"
+#include "support/app_ids.h"
 
 using namespace ordivo;
 using Axis = ScreenLayout::Axis;
 
 namespace {
-
-const QString kA = QStringLiteral("com.example.a");
-const QString kB = QStringLiteral("com.example.b");
+using test::kAppA;
+using test::kAppB;
 
 ScreenLayout layoutOf(const QList<Rect>& rects, const QString& key = QStringLiteral("display-1")) {
     ScreenLayout layout;
@@ -72,9 +72,9 @@ TEST(Workspace, EnsureLayoutCopiesTheShapeOfTheMonitorOnAnotherDesktop) {
     Workspace w = Workspace::fresh();
     ScreenLayout strip =
         layoutOf({Rect(0, 0, 0.3, 1), Rect(0.3, 0, 0.7, 1)}, QStringLiteral("S1@D1"));
-    strip.slots[0].apps = {kA};
+    strip.slots[0].apps = {kAppA};
     strip.makeStrip();
-    strip.slots[0].apps = {kB};
+    strip.slots[0].apps = {kAppB};
     w.screens = {strip};
 
     w.ensureLayout(QStringLiteral("S1"), QStringLiteral("S1@D2"), 1.6);
@@ -112,15 +112,15 @@ TEST(Workspace, EnsureLayoutOfANewMonitorFollowsItsAspect) {
 TEST(Workspace, AppsOfLiveLayoutsLeaveOutTerminalsAndBackups) {
     Workspace w = Workspace::fresh();
     ScreenLayout one = layoutOf({Rect(0, 0, 1, 1)}, QStringLiteral("S1@D1"));
-    one.slots[0].apps = {kA, kA};
+    one.slots[0].apps = {kAppA, kAppA};
     one.addCompanion(Companion::terminal, one.slots[0].id);
     ScreenLayout two = layoutOf({Rect(0, 0, 1, 1)}, QStringLiteral("S2@D1"));
-    two.slots[0].apps = {kB};
+    two.slots[0].apps = {kAppB};
     two.makeStrip();
     ScreenLayout three = layoutOf({Rect(0, 0, 1, 1)}, QStringLiteral("S3@D1"));
     three.slots[0].apps = {QStringLiteral("other")};
     w.screens = {one, two, three};
-    EXPECT_EQ(w.apps({QStringLiteral("S1@D1"), QStringLiteral("S2@D1")}), QSet<QString>{kA});
+    EXPECT_EQ(w.apps({QStringLiteral("S1@D1"), QStringLiteral("S2@D1")}), QSet<QString>{kAppA});
     w.setLayout(layoutOf({Rect(0, 0, 1, 1)}, QStringLiteral("S4")));
     w.setLayout(layoutOf({}, QStringLiteral("S1@D1")));
     EXPECT_EQ(w.screens.size(), 4);
@@ -131,12 +131,12 @@ TEST(Workspace, AppsOfLiveLayoutsLeaveOutTerminalsAndBackups) {
 TEST(ScreenLayout, SplitKeepsTheFirstHalfAndInsertsAFreshSlotAfterIt) {
     for (const Axis axis : {Axis::vertical, Axis::horizontal}) {
         ScreenLayout l = layoutOf({Rect(0, 0, 1, 1), Rect(0, 0, 0.2, 0.2)});
-        l.slots[0].apps = {kA};
+        l.slots[0].apps = {kAppA};
         const QUuid id = l.slots[0].id;
         l.split(id, axis);
         ASSERT_EQ(l.slots.size(), 3);
         EXPECT_EQ(l.slots[0].id, id);
-        EXPECT_EQ(l.slots[0].apps, QStringList{kA});
+        EXPECT_EQ(l.slots[0].apps, QStringList{kAppA});
         EXPECT_TRUE(l.slots[1].apps.isEmpty());
         if (axis == Axis::vertical) {
             EXPECT_EQ(rectsOf(l).mid(0, 2),
@@ -301,7 +301,7 @@ TEST(ScreenLayout, CompanionsDockBesideASlotAndGiveTheRoomBack) {
 
 TEST(ScreenLayout, FillTurnsAnOrdinarySlotIntoACompanion) {
     ScreenLayout l = layoutOf({Rect(0, 0, 0.5, 1), Rect(0.5, 0, 0.5, 1)});
-    l.slots[0].apps = {kA};
+    l.slots[0].apps = {kAppA};
     l.slots[0].titles = QStringList{QStringLiteral("t")};
     l.fill(l.slots[0].id, Companion::terminal);
     EXPECT_EQ(l.slots[0].companion, Companion::terminal);

@@ -1,5 +1,6 @@
 # Test binaries of tests/app/model.
 ordivo_add_test(model_tests
+  app/model/workspace_fixture.h
   app/model/grid_test.cpp
   app/model/layout_edit_test.cpp
   app/model/workspace_model_test.cpp

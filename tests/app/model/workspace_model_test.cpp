@@ -8,13 +8,13 @@
 
 #include "app/log.h"
 #include "platform/sim/sim_platform.h"
+#include "support/app_ids.h"
 
 using namespace ordivo;
 
 namespace {
-
-const QString kA = QStringLiteral("com.example.a");
-const QString kB = QStringLiteral("com.example.b");
+using test::kAppA;
+using test::kAppB;
 
 Slot slotWith(const Rect& rect, QStringList apps = {}) {
     Slot s = Slot::fresh(rect);
@@ -27,9 +27,9 @@ Workspace sampleWorkspace() {
     Workspace w = Workspace::fresh(QStringLiteral("Trabajo"));
     ScreenLayout layout;
     layout.screenKey = QStringLiteral("display-1@desk");
-    Slot left = slotWith(Rect(0, 0, 0.5, 1), {kA});
+    Slot left = slotWith(Rect(0, 0, 0.5, 1), {kAppA});
     left.titles = QStringList{QStringLiteral("uno")};
-    layout.slots = {left, slotWith(Rect(0.5, 0, 0.5, 1), {kB})};
+    layout.slots = {left, slotWith(Rect(0.5, 0, 0.5, 1), {kAppB})};
     w.screens = {layout};
     w.savedAt = 100;
     return w;
@@ -69,7 +69,7 @@ TEST(WorkspaceLibrary, UpdateStampsSavedAtOnlyWhenTheLayoutsChanged) {
          [](Workspace& w) { w.screens[0].slots[0].titles = QStringList{QStringLiteral("dos")}; },
          false},
         {"slot moved", [](Workspace& w) { w.screens[0].slots[0].rect.origin.y = 0.1; }, true},
-        {"apps", [](Workspace& w) { w.screens[0].slots[1].apps.append(kA); }, true},
+        {"apps", [](Workspace& w) { w.screens[0].slots[1].apps.append(kAppA); }, true},
         {"layout key", [](Workspace& w) { w.screens[0].screenKey = QStringLiteral("x"); }, true},
         {"widths", [](Workspace& w) { w.screens[0].slots[0].widths = QList<double>{1}; }, true},
         {"companion", [](Workspace& w) { w.screens[0].slots[1].companion = Companion::notes; },
@@ -240,20 +240,20 @@ TEST(Slot, ForgetKeepsParallelListsParallel) {
     };
     const QString x = QStringLiteral("x"), y = QStringLiteral("y"), z = QStringLiteral("z");
     const QList<Case> cases{
-        {{kA, kB, kA},
+        {{kAppA, kAppB, kAppA},
          QStringList{x, y, z},
          QList<double>{0.5},
-         {kB},
+         {kAppB},
          QStringList{y},
          QList<double>{0.5}},
-        {{kA, kB, kA},
+        {{kAppA, kAppB, kAppA},
          QStringList{x},
          QList<double>{0.2, 0.3, 0.4},
-         {kB},
+         {kAppB},
          QStringList{x},
          QList<double>{0.3}},
-        {{kA, kB}, std::nullopt, std::nullopt, {kB}, std::nullopt, std::nullopt},
-        {{kB}, QStringList{x}, QList<double>{1}, {kB}, QStringList{x}, QList<double>{1}},
+        {{kAppA, kAppB}, std::nullopt, std::nullopt, {kAppB}, std::nullopt, std::nullopt},
+        {{kAppB}, QStringList{x}, QList<double>{1}, {kAppB}, QStringList{x}, QList<double>{1}},
         {{QStringLiteral("COM.EXAMPLE.A")},
          std::nullopt,
          std::nullopt,
@@ -266,7 +266,7 @@ TEST(Slot, ForgetKeepsParallelListsParallel) {
         Slot s = slotWith(Rect(0, 0, 1, 1), cases[i].apps);
         s.titles = cases[i].titles;
         s.widths = cases[i].widths;
-        s.forget(kA);
+        s.forget(kAppA);
         EXPECT_EQ(s.apps, cases[i].appsAfter);
         EXPECT_EQ(s.titles, cases[i].titlesAfter);
         EXPECT_EQ(s.widths, cases[i].widthsAfter);
@@ -276,15 +276,15 @@ TEST(Slot, ForgetKeepsParallelListsParallel) {
 TEST(WorkspaceLibrary, ForgetReachesEveryWorkspaceAndGridBackup) {
     Workspace one = sampleWorkspace();
     one.screens[0].makeStrip();
-    one.screens[0].slots[0].apps = {kA, kB};
+    one.screens[0].slots[0].apps = {kAppA, kAppB};
     Workspace two = sampleWorkspace();
     WorkspaceLibrary library = libraryOf({one, two});
-    library.forget(kA);
-    EXPECT_EQ(library.items[0].screens[0].slots[0].apps, QStringList{kB});
+    library.forget(kAppA);
+    EXPECT_EQ(library.items[0].screens[0].slots[0].apps, QStringList{kAppB});
     EXPECT_TRUE(library.items[0].screens[0].gridBackup->at(0).apps.isEmpty());
     EXPECT_EQ(library.items[0].screens[0].gridBackup->at(0).titles, QStringList());
     EXPECT_TRUE(library.items[1].screens[0].slots[0].apps.isEmpty());
-    EXPECT_EQ(library.items[1].screens[0].slots[1].apps, QStringList{kB});
+    EXPECT_EQ(library.items[1].screens[0].slots[1].apps, QStringList{kAppB});
 }
 
 TEST(WorkspaceLibrary, ActiveFallsBackToTheFirstItem) {
@@ -327,9 +327,9 @@ TEST(WorkspaceAction, UrlTrimsAndAddsTheScheme) {
 }
 
 TEST(LayoutRecords, EqualityAndHashCoverEveryField) {
-    const Slot base = slotWith(Rect(0, 0, 0.5, 1), {kA});
+    const Slot base = slotWith(Rect(0, 0, 0.5, 1), {kAppA});
     const QList<std::function<void(Slot&)>> changes{
-        [](Slot& s) { s.rect.size.width = 0.5000001; },   [](Slot& s) { s.apps.append(kA); },
+        [](Slot& s) { s.rect.size.width = 0.5000001; },   [](Slot& s) { s.apps.append(kAppA); },
         [](Slot& s) { s.titles = QStringList(); },        [](Slot& s) { s.companionOf = s.id; },
         [](Slot& s) { s.companion = Companion::drying; }, [](Slot& s) { s.mode = SlotMode::strip; },
         [](Slot& s) { s.widths = QList<double>(); },

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/model/workspace_codec.h"
+#include "app/model/workspace_fixture.h"
 #include "app/model/workspace_store.h"
 #include "platform/json.h"
 #include "platform/sim/sim_platform.h"
@@ -16,12 +17,6 @@
 using namespace ordivo;
 
 namespace {
-
-QByteArray fixture(const char* name) {
-    QFile f(QStringLiteral(ORDIVO_FIXTURES "/workspace/") + QLatin1String(name));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-    return f.readAll();
-}
 
 bool onScreen(const Rect& r) {
     return r.x() >= 0 && r.y() >= 0 && r.width() > 0 && r.height() > 0 && r.maxX() <= 1 &&
@@ -111,7 +106,7 @@ TEST(WorkspaceRepair, OddFilesAreRepairedOnLoadAndLoggedWithoutLosingASlot) {
     };
     for (const auto& c : cases) {
         sim::SimPlatform platform;
-        const QByteArray bytes = fixture(c.fixture);
+        const QByteArray bytes = test::workspaceFixture(c.fixture);
         QString reason;
         const std::optional<WorkspaceLibrary> raw =
             WorkspaceCodec::decodeLibrary(Json::parse(bytes, &reason).value_or(QJsonValue()));

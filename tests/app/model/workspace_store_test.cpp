@@ -12,6 +12,7 @@
 
 #include "app/log.h"
 #include "app/model/workspace_codec.h"
+#include "app/model/workspace_fixture.h"
 #include "platform/json.h"
 #include "platform/sim/sim_platform.h"
 
@@ -29,13 +30,6 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
-}
-
-QByteArray fixture(const char* name) {
-    const QByteArray bytes =
-        readFile(QStringLiteral(ORDIVO_FIXTURES "/workspace/") + QLatin1String(name));
-    EXPECT_FALSE(bytes.isEmpty()) << "fixture " << name;
-    return bytes;
 }
 
 QString inAppFolder(const char* name) {
@@ -71,7 +65,7 @@ TEST(WorkspaceStore, FirstLaunchGivesOnePrincipalAndCreatesTheFolder) {
 
 TEST(WorkspaceStore, SlotWithOnlyIdAndRectReadsWithDefaultsAndWritesTheGoldenFile) {
     sim::SimPlatform platform;
-    writeFile(WorkspaceStore::filePath(), fixture("minimal_slot.json"));
+    writeFile(WorkspaceStore::filePath(), test::workspaceFixture("minimal_slot.json"));
     const WorkspaceLibrary library = WorkspaceStore::load();
     ASSERT_EQ(library.items.size(), 1);
     const Slot slot = library.items[0].screens.value(0).slots.value(0);
@@ -87,7 +81,8 @@ TEST(WorkspaceStore, SlotWithOnlyIdAndRectReadsWithDefaultsAndWritesTheGoldenFil
     WorkspaceStore::save(library);
     // Upper-case ids, sorted keys, an empty `apps`, no `mode`, the unknown key
     // dropped, and the right half as [[0.5, 0], [0.5, 1]].
-    EXPECT_EQ(readFile(WorkspaceStore::filePath()), fixture("minimal_slot.saved.json"));
+    EXPECT_EQ(readFile(WorkspaceStore::filePath()),
+              test::workspaceFixture("minimal_slot.saved.json"));
     const QJsonObject written = savedJson()[QLatin1String("items")][0][QLatin1String("screens")][0]
                                            [QLatin1String("slots")][0]
                                                .toObject();
@@ -97,7 +92,7 @@ TEST(WorkspaceStore, SlotWithOnlyIdAndRectReadsWithDefaultsAndWritesTheGoldenFil
 
 TEST(WorkspaceStore, LegacyTerminalOfBecomesATerminalCompanionAndIsNotWrittenBack) {
     sim::SimPlatform platform;
-    writeFile(WorkspaceStore::filePath(), fixture("terminal_of.json"));
+    writeFile(WorkspaceStore::filePath(), test::workspaceFixture("terminal_of.json"));
     const WorkspaceLibrary library = WorkspaceStore::load();
     const QList<Slot> slots = library.active().screens.value(0).slots;
     ASSERT_EQ(slots.size(), 4);
@@ -120,7 +115,7 @@ TEST(WorkspaceStore, LegacyTerminalOfBecomesATerminalCompanionAndIsNotWrittenBac
 
 TEST(WorkspaceStore, EveryFieldRoundTripsAndOptionalKeysAreWrittenOnlyWhenSet) {
     sim::SimPlatform platform;
-    const QByteArray original = fixture("full.json");
+    const QByteArray original = test::workspaceFixture("full.json");
     writeFile(WorkspaceStore::filePath(), original);
     const WorkspaceLibrary library = WorkspaceStore::load();
     ASSERT_EQ(library.items.size(), 2);
@@ -157,16 +152,16 @@ TEST(WorkspaceStore, UnusableFilesFallBackToTheLegacyFileThenToAFreshPrincipal) 
         return QByteArray(actionWith).replace("ACTION", action);
     };
     const QList<Case> cases{
-        {"unknown companion", fixture("unknown_companion.json")},
-        {"layout without slots", fixture("missing_slots.json")},
-        {"action without id", fixture("action_without_id.json")},
+        {"unknown companion", test::workspaceFixture("unknown_companion.json")},
+        {"layout without slots", test::workspaceFixture("missing_slots.json")},
+        {"action without id", test::workspaceFixture("action_without_id.json")},
         {"action without kind",
          withAction(R"({"id": "DDDDDDDD-0000-4000-8000-000000000001", "value": "a.es"})")},
         {"action without value",
          withAction(R"({"id": "DDDDDDDD-0000-4000-8000-000000000001", "kind": "url"})")},
         {"unknown action kind", withAction(R"({"id": "DDDDDDDD-0000-4000-8000-000000000001",
                                               "kind": "script", "value": "a.es"})")},
-        {"empty items", fixture("empty_items.json")},
+        {"empty items", test::workspaceFixture("empty_items.json")},
         {"not JSON", "{\"items\": ["},
         {"an array", "[]"},
         {"no activeID", R"({"defaultID": "AAAAAAAA-0000-4000-8000-000000000001", "items": [{}]})"},
@@ -185,7 +180,9 @@ TEST(WorkspaceStore, UnusableFilesFallBackToTheLegacyFileThenToAFreshPrincipal) 
             SCOPED_TRACE(std::string(c.what) + (legacy ? " with legacy file" : " alone"));
             sim::SimPlatform platform;
             writeFile(WorkspaceStore::filePath(), c.contents);
-            if (legacy) writeFile(inAppFolder("workspace.json"), fixture("legacy_workspace.json"));
+            if (legacy)
+                writeFile(inAppFolder("workspace.json"),
+                          test::workspaceFixture("legacy_workspace.json"));
             const WorkspaceLibrary library = WorkspaceStore::load();
             ASSERT_EQ(library.items.size(), 1);
             const Workspace& only = library.items[0];
@@ -226,7 +223,7 @@ TEST(WorkspaceStore, WorkspaceWithoutIdGetsANewIdOnEveryRead) {
 
 TEST(WorkspaceStore, AnUnreadableFileIsKeptAsideBeforeTheFirstSaveReplacesIt) {
     sim::SimPlatform platform;
-    const QByteArray broken = fixture("unknown_companion.json");
+    const QByteArray broken = test::workspaceFixture("unknown_companion.json");
     writeFile(WorkspaceStore::filePath(), broken);
     WorkspaceLibrary library = WorkspaceStore::load();
     EXPECT_EQ(readFile(WorkspaceStore::filePath()), broken) << "load leaves the file alone";

@@ -5,15 +5,16 @@
 #include <vector>
 
 #include "platform/sim/sim_platform.h"
+#include "support/modifier_flags.h"
 
 using namespace ordivo;
 using namespace ordivo::native;
 
 namespace {
 
-constexpr std::uint64_t kControl = ModifierFlag::control;
-constexpr std::uint64_t kShift = ModifierFlag::shift;
-constexpr std::uint64_t kCapsLock = ModifierFlag::capsLock;
+using test::kCapsLock;
+using test::kControl;
+using test::kShift;
 
 // A std::vector: Qt's comparison of two empty lists of integers hands
 // memcmp a null pointer.

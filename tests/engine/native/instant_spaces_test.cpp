@@ -10,6 +10,7 @@
 #include "engine/native/desktop_switch.h"
 #include "platform/sim/sim_platform.h"
 #include "support/log_lines.h"
+#include "support/modifier_flags.h"
 
 using namespace ordivo;
 
@@ -17,8 +18,8 @@ namespace {
 
 using Shortcut = InstantSpaces::Shortcut;
 
-constexpr std::uint64_t kControl = ModifierFlag::control;
-constexpr std::uint64_t kOption = ModifierFlag::option;
+using test::kControl;
+using test::kOption;
 const QString kReady = QStringLiteral("escritorio instantáneo: taps listos");
 const QString kFailed = QStringLiteral("escritorio instantáneo: taps fallaron");
 
