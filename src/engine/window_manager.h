@@ -174,7 +174,8 @@ class WindowManager {
 
     // Holds back `onChange` while one operation edits many stacks (the
     // start's claims, a launched application's windows): the outermost batch
-    // reports once as it ends, when something changed inside it.
+    // places the windows claimed inside it in one pass, then reports once as
+    // it ends, when something changed inside it.
     class ChangeBatch {
       public:
         explicit ChangeBatch(WindowManager& engine);
@@ -298,7 +299,9 @@ class WindowManager {
     // What one arrange pass reads once: every screen of the system, for
     // parking below them.
     struct Pass {
-        QList<Screen> allScreens;
+        // Read on first use: only strips park windows.
+        const QList<Screen>& allScreens();
+        std::optional<QList<Screen>> screens;
         // Grid windows whose frames were set this pass, read back once every
         // slot has been set so that a backend can send the writes as one batch.
         struct Asked {
@@ -343,6 +346,9 @@ class WindowManager {
     // Whether the window already took this rectangle when last asked.
     bool tookAlready(const Win& win, const Rect& target) const;
     void claim(const Win& win, const QUuid& slot, int index);
+    // Places the windows claimed since the last pass now, ahead of the rest
+    // of this turn's work.
+    void placeClaimed();
     bool oursTerminal(const Win& win) const;
     bool fitsTerminalRule(const Win& win, const QUuid& slot) const;
     std::optional<QUuid> layoutSlotUnder(const Screen& screen, Point pointer) const;
@@ -374,6 +380,8 @@ class WindowManager {
     // Open change batches, and whether a change waits for the last to end.
     int batches_ = 0;
     bool changeHeld_ = false;
+    // A window was claimed and waits for its pass.
+    bool claimed_ = false;
     // Windows whose notifications could not be subscribed: logged once.
     QSet<std::size_t> watchFailed_;
 };

@@ -89,7 +89,15 @@ void WindowManager::claim(const Win& win, const QUuid& slot, int index) {
     if (expectingTerminal == slot) expectingTerminal.reset();
     if (!active.contains(slot)) active.insert(slot, index);
     layout(slot, true);
+    claimed_ = true;
+    if (batches_ == 0) placeClaimed();
     changed();
+}
+
+void WindowManager::placeClaimed() {
+    // A new window's manager is still settling it in: our move reaches it
+    // before the bars, the border and the menus redraw for the claim.
+    if (claimed_) arrange();
 }
 
 void WindowManager::claimPending(const RunningApplication& app) {

@@ -28,7 +28,9 @@ WindowManager::ChangeBatch::ChangeBatch(WindowManager& engine) : engine_(engine)
 }
 
 WindowManager::ChangeBatch::~ChangeBatch() {
-    if (--engine_.batches_ > 0 || !engine_.changeHeld_) return;
+    if (--engine_.batches_ > 0) return;
+    engine_.placeClaimed();
+    if (!engine_.changeHeld_) return;
     engine_.changeHeld_ = false;
     engine_.onChange();
 }
@@ -165,9 +167,13 @@ void WindowManager::observe(const RunningApplication& app, int attempt) {
         return;
     }
     observers.insert(pid, observer);
-    for (const AXElement& window : AX::windows(pid)) {
-        watchWindow(window, *observer);
-        claimIfPending(makeWin(window, pid));
+    {
+        // The application's windows are placed together.
+        const ChangeBatch batch(*this);
+        for (const AXElement& window : AX::windows(pid)) {
+            watchWindow(window, *observer);
+            claimIfPending(makeWin(window, pid));
+        }
     }
     observer->attachToMainLoop();
 }

@@ -113,6 +113,11 @@ Rect WindowManager::contentFrame(const Screen& screen, const Slot& slot, int tab
     return Rect(frame.x(), frame.y() + bar, frame.width(), frame.height() - bar);
 }
 
+const QList<Screen>& WindowManager::Pass::allScreens() {
+    if (!screens) screens = Screens::current();
+    return *screens;
+}
+
 void WindowManager::schedulePass() {
     if (passPosted_) return;
     passPosted_ = true;
@@ -131,6 +136,7 @@ void WindowManager::layout(const QUuid& slot, bool animated) {
 
 void WindowManager::arrange() {
     passPosted_ = false;
+    claimed_ = false;
     writeBack();
     const QHash<QUuid, bool> dirty = std::exchange(dirty_, {});
     const bool orphans = std::exchange(orphansDirty_, false);
@@ -138,7 +144,7 @@ void WindowManager::arrange() {
     const bool placing = (!dirty.isEmpty() || orphans) && !placingRefused();
     bool scrolled = false;
     if (placing && !dirty.isEmpty()) {
-        Pass pass{Screens::current(), {}};
+        Pass pass;
         readAhead(dirty);
         // The stacks' own order, as placing slot after slot always had.
         for (auto it = stacks.cbegin(); it != stacks.cend(); ++it) {
@@ -186,7 +192,7 @@ void WindowManager::placeSlot(const QUuid& slot, bool animated, Pass& pass) {
     const QList<Win> wins = liveWins(stacks.at(slot));
     if (wins.isEmpty()) return;
     if (located->slot.mode == SlotMode::strip) {
-        layoutStrip(located->screen, located->slot, wins, animated, pass.allScreens);
+        layoutStrip(located->screen, located->slot, wins, animated, pass.allScreens());
         return;
     }
     const Rect target = contentFrame(located->screen, located->slot, int(wins.size()));

@@ -364,3 +364,41 @@ TEST_F(TerminalRule, AProcessThatEndsTakesItsVerdictWithIt) {
     advance(1);
     EXPECT_FALSE(Terminal::cachedOurs(2001).has_value());
 }
+
+TEST_F(Claiming, AClaimedWindowStandsInItsSlotBeforeTheChangeIsReported) {
+    // The bars and menus redraw for a claim once the window was sent to its
+    // slot: a new window's manager gets the move first.
+    const QStringList titles{u"uno"_s, u"dos"_s, u"tres"_s};
+    QList<Slot> slots;
+    for (int i = 0; i < titles.size(); ++i) {
+        slots.append(slot(Rect(i / 3.0, 0, 1 / 3.0, 1), {kA}, QStringList{titles[i]}));
+    }
+    setSlots(0, slots);
+    engine().start();
+    QList<AXElement> windows;
+    QList<QList<Rect>> reported;  // the windows' frames at each report
+    engine().onChange = [&] {
+        QList<Rect> frames;
+        for (const AXElement& w : std::as_const(windows)) frames.append(frameOf(w));
+        reported.append(frames);
+    };
+    const Rect opened(100, 100, 800, 600);
+    // A launched application's windows are claimed together: one report,
+    // with both in their slots.
+    const std::int32_t pid = launch(kA);
+    windows = {addWindow(pid, titles[0], opened), addWindow(pid, titles[1], opened)};
+    advance(0);
+    ASSERT_EQ(reported.size(), 1);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(engine().slotOf(win(windows[i])), slots[i].id);
+        EXPECT_NE(reported[0][i], opened) << titles[i].toStdString();
+        EXPECT_EQ(reported[0][i], frameOf(windows[i])) << titles[i].toStdString();
+    }
+    // A later window of the same application, claimed as it is created.
+    windows.append(addWindow(pid, titles[2], opened));
+    advance(0);
+    ASSERT_EQ(reported.size(), 2);
+    EXPECT_EQ(engine().slotOf(win(windows[2])), slots[2].id);
+    EXPECT_NE(reported[1][2], opened);
+    EXPECT_EQ(reported[1][2], frameOf(windows[2]));
+}
