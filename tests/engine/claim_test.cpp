@@ -371,7 +371,7 @@ TEST_F(Claiming, AClaimedWindowStandsInItsSlotBeforeTheChangeIsReported) {
     const QStringList titles{u"uno"_s, u"dos"_s, u"tres"_s};
     QList<Slot> slots;
     for (int i = 0; i < titles.size(); ++i) {
-        slots.append(slot(Rect(i / 3.0, 0, 1 / 3.0, 1), {kA}, QStringList{titles[i]}));
+        slots.append(slot(Rect(i / 3.0, 0, 1 / 3.0, 1), {kAppA}, QStringList{titles[i]}));
     }
     setSlots(0, slots);
     engine().start();
@@ -385,7 +385,7 @@ TEST_F(Claiming, AClaimedWindowStandsInItsSlotBeforeTheChangeIsReported) {
     const Rect opened(100, 100, 800, 600);
     // A launched application's windows are claimed together: one report,
     // with both in their slots.
-    const std::int32_t pid = launch(kA);
+    const std::int32_t pid = launch(kAppA);
     windows = {addWindow(pid, titles[0], opened), addWindow(pid, titles[1], opened)};
     advance(0);
     ASSERT_EQ(reported.size(), 1);
