@@ -461,8 +461,8 @@ double programAtRestMb() {
     }
     QProcess app;
     app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.setStandardOutputFile(QProcess::nullDevice());
+    app.setStandardErrorFile(QProcess::nullDevice());
     app.start(program, {});
     if (!app.waitForStarted(5000)) return 0;
     QFile log(home.filePath(QStringLiteral("XDG_STATE_HOME/Ordivo/ordivo.log")));

@@ -12,6 +12,7 @@
 
 #include "app/panels/screen_space.h"
 #include "platform/platform.h"
+#include "platform/process_memory.h"
 #include "style/picture_cache.h"
 
 namespace ordivo {
@@ -33,6 +34,22 @@ void followShownPanels() {
         bytes += qsizetype(panel->width() * ratio) * qsizetype(panel->height() * ratio) * 4;
     }
     PictureCache::followShown(bytes);
+}
+
+// A panel this large or more (a quarter of a small screen) frees enough
+// when it closes that the pools' free pages are worth giving back.
+constexpr qsizetype kLargeSurface = qsizetype(1) << 20;
+
+// Gives the pools' free pages back once, a moment after a large panel
+// closed, when its owner has let go of its content too.
+void returnFreePagesSoon() {
+    static bool pending = false;
+    if (pending || !Platform::installed()) return;
+    pending = true;
+    Platform::current().loop().after(1.0, [] {
+        pending = false;
+        ProcessMemory::returnFreePages();
+    });
 }
 
 }  // namespace
@@ -238,7 +255,9 @@ void FloatingPanel::hideEvent(QHideEvent* event) {
     // paints all of it anyway. A full-screen panel's surface is megabytes
     // the window system shares with the process.
     if (QBackingStore* store = backingStore(); store && !event->spontaneous()) {
+        const QSize pixels = store->size() * devicePixelRatioF();
         store->resize(QSize(1, 1));
+        if (qsizetype(pixels.width()) * pixels.height() * 4 >= kLargeSurface) returnFreePagesSoon();
     }
     followShownPanels();
 }
