@@ -431,10 +431,12 @@ Heap heapMb() {
 struct Surfaces {
     double shown = 0;
     double hidden = 0;
+    int windows = 0;  // top-level windows, shown or not
 };
 Surfaces surfacesMb() {
     Surfaces mb;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
+        ++mb.windows;
         const QBackingStore* store = widget->backingStore();
         if (!store) continue;
         const double ratio = widget->devicePixelRatioF();
@@ -575,8 +577,8 @@ int soakBench(int rounds, int n) {
                          "  after round %1 (%2 s): resident %3 MB, %4 MB above the "
                          "engine's start; heap in use %5 MB in pools (%6 MB free "
                          "there), %7 MB mapped; shared with the X server %8 MB; "
-                         "window surfaces %9 MB shown, %10 MB hidden; painted "
-                         "pictures kept %11 MB\n")
+                         "window surfaces %9 MB shown, %10 MB hidden, %12 top-level "
+                         "windows; painted pictures kept %11 MB\n")
                          .arg(round + 1)
                          .arg(double(timer.elapsed()) / 1000, 0, 'f', 0)
                          .arg(now, 0, 'f', 1)
@@ -587,7 +589,8 @@ int soakBench(int rounds, int n) {
                          .arg(statusMb("RssShmem"), 0, 'f', 1)
                          .arg(surfaces.shown, 0, 'f', 1)
                          .arg(surfaces.hidden, 0, 'f', 1)
-                         .arg(double(PictureCache::keptBytes()) / (1 << 20), 0, 'f', 1);
+                         .arg(double(PictureCache::keptBytes()) / (1 << 20), 0, 'f', 1)
+                         .arg(surfaces.windows);
             out().flush();
         }
     }
