@@ -37,4 +37,10 @@ void preferLargePages(void* data, qsizetype bytes) {
 #endif
 }
 
+void returnFreePages() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 }  // namespace ordivo::ProcessMemory

@@ -22,4 +22,10 @@ void returnLargeBlocks();
 // Changes nothing where the system has no such pages.
 void preferLargePages(void* data, qsizetype bytes);
 
+// Gives the pages the pools keep free back to the system. A large panel
+// that closes frees thousands of small blocks (its content, its painted
+// pictures) inside the pools, whose pages the library keeps otherwise;
+// called a moment after such a close, not on every free.
+void returnFreePages();
+
 }  // namespace ordivo::ProcessMemory

@@ -3,6 +3,7 @@
 #include <QCache>
 #include <QPainter>
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/platform.h"
@@ -14,9 +15,13 @@ namespace {
 
 // Budgets in bytes: a 600 × 400 panel at a pixel ratio of 2 takes about
 // 10 MB in layers (its shadows are drawn into its back layer, so the shadow
-// cache serves mostly cards and repeated small shapes).
+// cache serves mostly cards and repeated small shapes). These are the
+// ceilings; the budgets in force follow the surfaces shown, down to the
+// floors when little is.
 constexpr qsizetype kShadowBudget = 16 << 20;
 constexpr qsizetype kLayerBudget = 48 << 20;
+constexpr qsizetype kShadowFloor = 2 << 20;
+constexpr qsizetype kLayerFloor = 4 << 20;
 
 // Sub-pixel positions are kept to an eighth of a device pixel: closer than
 // anyone can see, and a surface that moves by fractions still finds its picture.
@@ -57,6 +62,20 @@ QRect exposedDeviceRect(const QPainter& painter) {
 
 Counts counts() {
     return store().counts;
+}
+
+qsizetype keptBytes() {
+    return store().shadows.totalCost() + store().layers.totalCost();
+}
+
+void followShown(qsizetype shownBytes) {
+    Store& s = store();
+    s.shadows.setMaxCost(std::clamp(shownBytes, kShadowFloor, kShadowBudget));
+    s.layers.setMaxCost(std::clamp(3 * shownBytes, kLayerFloor, kLayerBudget));
+}
+
+qsizetype budget(Kind kind) {
+    return kind == Kind::Shadow ? store().shadows.maxCost() : store().layers.maxCost();
 }
 
 void clear() {

@@ -32,6 +32,17 @@ struct Counts {
     int layers = 0;
 };
 Counts counts();
+// The bytes of the pictures kept now, both kinds together.
+qsizetype keptBytes();
+// The budgets follow the surfaces on screen, `shownBytes` being their
+// pixels' size: the layers may keep three times that (the glass behind and
+// over a surface, and the glass of its parts), the shadows as much as it,
+// each between a floor that keeps the pictures of small surfaces shown
+// again and again and a ceiling. The least recently used pictures go first
+// when a budget shrinks.
+void followShown(qsizetype shownBytes);
+// The budget of each kind now, in bytes.
+qsizetype budget(Kind kind);
 void clear();
 
 // Everything that decides a picture's pixels, as bytes.

@@ -307,10 +307,20 @@ QImage image(const QString& name, qreal points, const QColor& color, qreal devic
 }
 
 QIcon icon(const QString& name, const QColor& color) {
+    // One icon per symbol and colour, made once: the sizes drawn from an
+    // icon are kept in the application's pixmap cache under the icon's own
+    // key, so an icon made again for every tile and every slide would fill
+    // that cache with copies of the same pictures. Icons belong to the main
+    // thread, and symbols and colours are few; the icons stay to the end of
+    // the process, past the application object their pixmaps need.
+    static auto* made = new QHash<std::pair<QString, QRgb>, QIcon>;
+    const std::pair<QString, QRgb> key{name, color.rgba()};
+    if (const auto found = made->constFind(key); found != made->cend()) return *found;
     QIcon result;
     for (int pixels : {16, 24, 32, 48, 64}) {
         result.addPixmap(QPixmap::fromImage(image(name, pixels / kGlyphScale, color)));
     }
+    made->insert(key, result);
     return result;
 }
 

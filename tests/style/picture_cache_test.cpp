@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <limits>
 
 #include "platform/sim/sim_platform.h"
 #include "style/backgrounds.h"
@@ -113,4 +114,36 @@ TEST(OrdivoIconTest, ArtworkIsDecodedOncePerSize) {
     EXPECT_EQ(a.devicePixelRatio(), 2);
     OrdivoIcon::artwork(38, 2);
     EXPECT_EQ(OrdivoIcon::decodeCount(), before + 2);
+}
+
+TEST_F(PictureCacheTest, BudgetsFollowTheSurfacesShown) {
+    constexpr qsizetype mb = qsizetype(1) << 20;
+    const struct {
+        qsizetype shown;
+        qsizetype shadows;
+        qsizetype layers;
+    } cases[] = {
+        {0, 2 * mb, 4 * mb},          // nothing shown: the floors
+        {mb / 2, 2 * mb, 4 * mb},     // a small bar
+        {5 * mb, 5 * mb, 15 * mb},    // a full-screen editor
+        {40 * mb, 16 * mb, 48 * mb},  // more than the ceilings
+    };
+    for (const auto& c : cases) {
+        PictureCache::followShown(c.shown);
+        EXPECT_EQ(PictureCache::budget(PictureCache::Kind::Shadow), c.shadows) << c.shown;
+        EXPECT_EQ(PictureCache::budget(PictureCache::Kind::Layer), c.layers) << c.shown;
+    }
+
+    // A large panel's glass, then a small one's; the large panel goes.
+    const QRectF large(40, 20, 600, 400), small(40, 20, 200, 100);
+    paintGlass(large);
+    paintGlass(small);
+    EXPECT_EQ(made(), std::make_pair(4, 4));
+    PictureCache::followShown(0);
+    EXPECT_LE(PictureCache::keptBytes(), 6 * mb);
+    paintGlass(small);
+    EXPECT_EQ(made(), std::make_pair(4, 4)) << "the pictures used last stay";
+    paintGlass(large);
+    EXPECT_EQ(made().second, 6) << "the large panel's layers were dropped";
+    PictureCache::followShown(std::numeric_limits<qsizetype>::max() / 4);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QIcon>
+#include <QPixmap>
 #include <QRawFont>
 #include <algorithm>
 #include <cstdlib>
@@ -107,4 +109,15 @@ TEST(SymbolsTest, NoTwoNamesShareAPicture) {
                 << table[i].name << " and " << table[j].name;
         }
     }
+}
+
+TEST(SymbolsTest, AnIconIsMadeOncePerSymbolAndColour) {
+    // Views ask for the same icon for every tile and every slide; a new
+    // icon each time would fill the pixmap cache with copies.
+    const QIcon first = Symbols::icon(QStringLiteral("app.dashed"));
+    EXPECT_EQ(Symbols::icon(QStringLiteral("app.dashed")).cacheKey(), first.cacheKey());
+    EXPECT_NE(Symbols::icon(QStringLiteral("app.dashed"), Qt::red).cacheKey(), first.cacheKey());
+    EXPECT_NE(Symbols::icon(QStringLiteral("xmark")).cacheKey(), first.cacheKey());
+    const QImage red = Symbols::icon(QStringLiteral("app.dashed"), Qt::red).pixmap(32).toImage();
+    EXPECT_NE(red, first.pixmap(32).toImage()) << "each colour keeps its own pictures";
 }

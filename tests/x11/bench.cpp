@@ -20,12 +20,16 @@
 //                                  and closes the palette, edits the grid,
 //                                  turns the monitor into a strip, steps
 //                                  along it and back to the grid: the
-//                                  resident memory of this process before
+//                                  resident memory of the program itself
+//                                  at rest beside the windows (run first,
+//                                  on its own) and of this process before
 //                                  the engine's state exists (Qt, the X
 //                                  connection and the harness), then after
 //                                  rounds 1, 12, 40, 100, 200, 400 and 720
 //                                  (about an hour) as far as it goes, and
-//                                  after the last
+//                                  after the last, with what the program
+//                                  would hold: its figure at rest and what
+//                                  the soak added since the engine's start
 //
 // Figures go to stdout; nothing is asserted.
 #include <xcb/xcb.h>
@@ -34,9 +38,12 @@
 #endif
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
 #include <atomic>
@@ -56,6 +63,7 @@
 #include "finding/switcher_controller.h"
 #include "platform/process_memory.h"
 #include "platform/x11/x11_backend.h"
+#include "style/picture_cache.h"
 #include "x11/x11_support.h"
 
 namespace ordivo::x11test {
@@ -417,6 +425,76 @@ Heap heapMb() {
 #endif
 }
 
+// The surfaces of the process's top-level windows (the pixels each window
+// is painted into before it goes to the X server), in megabytes: those of
+// windows shown and those of windows hidden.
+struct Surfaces {
+    double shown = 0;
+    double hidden = 0;
+    int windows = 0;  // top-level windows, shown or not
+};
+Surfaces surfacesMb() {
+    Surfaces mb;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        ++mb.windows;
+        const QBackingStore* store = widget->backingStore();
+        if (!store) continue;
+        const double ratio = widget->devicePixelRatioF();
+        const double bytes =
+            store->size().width() * ratio * store->size().height() * ratio * 4 / (1 << 20);
+        (widget->isVisible() ? mb.shown : mb.hidden) += bytes;
+    }
+    return mb;
+}
+
+// The resident memory of the program itself (the application, with its
+// menu bar and everything it starts) beside the same windows, a few seconds
+// after its start line, in megabytes; 0 when it does not start. It runs
+// with folders of its own, so it leaves nothing behind for the soak.
+double programAtRestMb() {
+    const QString program = QApplication::applicationDirPath() + QStringLiteral("/../src/ordivo");
+    QTemporaryDir home;
+    if (!QFile::exists(program) || !home.isValid()) return 0;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORDIVO_DESKTOP"), QStringLiteral("real"));
+    for (const char* folder :
+         {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        env.insert(QString::fromLatin1(folder), home.filePath(QString::fromLatin1(folder)));
+    }
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.setStandardOutputFile(QProcess::nullDevice());
+    app.setStandardErrorFile(QProcess::nullDevice());
+    app.start(program, {});
+    if (!app.waitForStarted(5000)) return 0;
+    QFile log(home.filePath(QStringLiteral("XDG_STATE_HOME/Ordivo/ordivo.log")));
+    const bool started = waitUntil(
+        [&] {
+            if (!log.open(QIODevice::ReadOnly)) return false;
+            const bool found = log.readAll().contains("start: vigilando");
+            log.close();
+            return found;
+        },
+        30000);
+    double mb = 0;
+    if (started) {
+        pump(3000);
+        QFile status(QStringLiteral("/proc/%1/status").arg(app.processId()));
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : status.readAll().split('\n')) {
+                if (line.startsWith("VmRSS:"))
+                    mb = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+            }
+        }
+    }
+    app.terminate();
+    if (!app.waitForFinished(10000)) {
+        app.kill();
+        app.waitForFinished(5000);
+    }
+    return mb;
+}
+
 int soakBench(int rounds, int n) {
     std::vector<std::unique_ptr<TestClient>> clients;
     QStringList bundles;
@@ -428,9 +506,17 @@ int soakBench(int rounds, int n) {
     // platform's connection and the harness, which the application holds
     // too, less its menu bar.
     pump(500);
+    // The figure to hold against the soak's: the program's own process at
+    // rest beside the same windows, harness-free.
+    const double program = programAtRestMb();
+    pump(500);
     const double before = residentMb();
-    out() << QStringLiteral("soak, %1 windows: resident %2 MB before the engine's state\n")
+    out() << QStringLiteral(
+                 "soak, %1 windows: the program at rest beside them %2 MB; this "
+                 "process %3 MB before the engine's state (Qt, the X connection "
+                 "and the harness)\n")
                  .arg(n)
+                 .arg(program, 0, 'f', 1)
                  .arg(before, 0, 'f', 1);
     out().flush();
     AppState state;
@@ -441,6 +527,7 @@ int soakBench(int rounds, int n) {
     state.windows().start();
     waitUntil([&] { return state.windows().stacks.size() == n; }, 30000);
     pump(1000);
+    const double started = residentMb();
     double first = 0, peak = 0;
     QElapsedTimer timer;
     timer.start();
@@ -485,18 +572,25 @@ int soakBench(int rounds, int n) {
         if (std::find(std::begin(kReported), std::end(kReported), round + 1) !=
             std::end(kReported)) {
             const Heap heap = heapMb();
+            const Surfaces surfaces = surfacesMb();
             out() << QStringLiteral(
                          "  after round %1 (%2 s): resident %3 MB, %4 MB above the "
-                         "state's start; heap in use %5 MB in pools (%6 MB free "
-                         "there), %7 MB mapped; shared with the X server %8 MB\n")
+                         "engine's start; heap in use %5 MB in pools (%6 MB free "
+                         "there), %7 MB mapped; shared with the X server %8 MB; "
+                         "window surfaces %9 MB shown, %10 MB hidden, %12 top-level "
+                         "windows; painted pictures kept %11 MB\n")
                          .arg(round + 1)
                          .arg(double(timer.elapsed()) / 1000, 0, 'f', 0)
                          .arg(now, 0, 'f', 1)
-                         .arg(now - before, 0, 'f', 1)
+                         .arg(now - started, 0, 'f', 1)
                          .arg(heap.pooled, 0, 'f', 1)
                          .arg(heap.free, 0, 'f', 1)
                          .arg(heap.mapped, 0, 'f', 1)
-                         .arg(statusMb("RssShmem"), 0, 'f', 1);
+                         .arg(statusMb("RssShmem"), 0, 'f', 1)
+                         .arg(surfaces.shown, 0, 'f', 1)
+                         .arg(surfaces.hidden, 0, 'f', 1)
+                         .arg(double(PictureCache::keptBytes()) / (1 << 20), 0, 'f', 1)
+                         .arg(surfaces.windows);
             out().flush();
         }
     }
@@ -504,7 +598,8 @@ int soakBench(int rounds, int n) {
     out() << QStringLiteral(
                  "soak, %1 windows, %2 rounds of switching, palette, editing and strips "
                  "(%3 s): resident %4 MB after the first round, %5 MB after the last "
-                 "(%6 MB), peak %7 MB\n")
+                 "(%6 MB), peak %7 MB; the engine's start %8 MB: the program would hold "
+                 "about %9 MB after the last\n")
                  .arg(n)
                  .arg(rounds)
                  .arg(double(timer.elapsed()) / 1000, 0, 'f', 0)
@@ -512,7 +607,9 @@ int soakBench(int rounds, int n) {
                  .arg(last, 0, 'f', 1)
                  .arg((last >= first ? QStringLiteral("+") : QString()) +
                       QString::number(last - first, 'f', 1))
-                 .arg(peak, 0, 'f', 1);
+                 .arg(peak, 0, 'f', 1)
+                 .arg(started, 0, 'f', 1)
+                 .arg(program > 0 ? program + last - started : 0, 0, 'f', 1);
     return 0;
 }
 

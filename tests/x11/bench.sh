@@ -43,8 +43,10 @@ echo "== new window to its final frame as the windows grow"
 "$wrap" --without X-Resource "$bench" latency 200 --one-process --wm-only \
   --label "openbox alone, one client with 200 windows"
 echo "== memory after rounds of switching, the palette, editing and strips"
-# The curve after rounds 1, 12 and 40, above what the process held before
-# the engine's state existed; "soak 720 12" runs about an hour.
+# The program's own resident memory at rest beside the windows (run first,
+# by itself), then the bench process's curve after rounds 1, 12 and 40
+# above the engine's start, and what the program would hold: its figure at
+# rest and what the rounds added; "soak 720 12" runs about an hour.
 "$wrap" "$bench" soak 40 12
 echo "== pictures"
 "$wrap" "$build/tests/ordivo-x11-capture-bench" 30

@@ -103,6 +103,29 @@ TEST_F(Capture, DisplayPartHasTheScreenPixels) {
     }
 }
 
+TEST_F(Capture, SharedSegmentGoesBackAndComesAgain) {
+    std::unique_ptr<TestClient> patterned = TestClient::start(kPattern);
+    ASSERT_TRUE(patterned);
+    const QRect client = clientOf(patterned->window());
+    std::shared_ptr<x11::Grabber> grabber = x11::Grabber::open();
+    ASSERT_TRUE(grabber);
+    ASSERT_TRUE(grabber->hasSharedMemory()) << "the test server has MIT-SHM";
+    const QRect screen(0, 0, 1280, 800);
+    const std::size_t screenBytes = std::size_t(screen.width()) * screen.height() * 4;
+    for (int pass = 0; pass < 2; ++pass) {
+        const QImage picture = grabber->area(screen, {});
+        ASSERT_FALSE(picture.isNull()) << "pass " << pass;
+        EXPECT_GE(grabber->sharedBytes(), screenBytes) << "pass " << pass;
+        EXPECT_TRUE(showsPattern(picture, client) ||
+                    waitUntil([&] { return showsPattern(grabber->area(screen, {}), client); }))
+            << "pass " << pass;
+        grabber->releaseShared();
+        EXPECT_EQ(grabber->sharedBytes(), 0u) << "pass " << pass;
+    }
+    grabber->releaseShared();  // none to give back: nothing happens
+    EXPECT_EQ(grabber->sharedBytes(), 0u);
+}
+
 TEST_F(Capture, ExcludedWindowShowsWhatItCovers) {
     std::unique_ptr<TestClient> patterned = TestClient::start(kPattern);
     ASSERT_TRUE(patterned);

@@ -1,7 +1,9 @@
 #include "app/panels/floating_panel.h"
 
+#include <QBackingStore>
 #include <QBitmap>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWindow>
@@ -10,6 +12,8 @@
 
 #include "app/panels/screen_space.h"
 #include "platform/platform.h"
+#include "platform/process_memory.h"
+#include "style/picture_cache.h"
 
 namespace ordivo {
 
@@ -19,6 +23,33 @@ namespace {
 std::vector<FloatingPanel*>& livePanels() {
     static std::vector<FloatingPanel*> panels;
     return panels;
+}
+
+// The painted pictures kept for the panels follow the panels on screen.
+void followShownPanels() {
+    qsizetype bytes = 0;
+    for (const FloatingPanel* panel : livePanels()) {
+        if (!panel->isVisible()) continue;
+        const qreal ratio = panel->devicePixelRatioF();
+        bytes += qsizetype(panel->width() * ratio) * qsizetype(panel->height() * ratio) * 4;
+    }
+    PictureCache::followShown(bytes);
+}
+
+// A panel this large or more (a quarter of a small screen) frees enough
+// when it closes that the pools' free pages are worth giving back.
+constexpr qsizetype kLargeSurface = qsizetype(1) << 20;
+
+// Gives the pools' free pages back once, a moment after a large panel
+// closed, when its owner has let go of its content too.
+void returnFreePagesSoon() {
+    static bool pending = false;
+    if (pending || !Platform::installed()) return;
+    pending = true;
+    Platform::current().loop().after(1.0, [] {
+        pending = false;
+        ProcessMemory::returnFreePages();
+    });
 }
 
 }  // namespace
@@ -67,6 +98,7 @@ FloatingPanel::FloatingPanel(const Rect& contentRect, const QString& title, int 
 FloatingPanel::~FloatingPanel() {
     auto& panels = livePanels();
     panels.erase(std::remove(panels.begin(), panels.end(), this), panels.end());
+    if (isVisible()) followShownPanels();
 }
 
 void FloatingPanel::applyWindowFlags() {
@@ -204,6 +236,7 @@ void FloatingPanel::resizeEvent(QResizeEvent*) {
     if (host_) host_->setGeometry(rect());
     if (!composited_) updateShape();
     updateInputArea();
+    if (isVisible()) followShownPanels();
 }
 
 void FloatingPanel::showEvent(QShowEvent* event) {
@@ -212,6 +245,21 @@ void FloatingPanel::showEvent(QShowEvent* event) {
     compositor.refresh();
     applyCompositing(compositor.composited());
     QWidget::showEvent(event);
+    followShownPanels();
+}
+
+void FloatingPanel::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // A hidden panel keeps no pixels: its surface shrinks to a point and
+    // grows back to the panel's size at the next paint after a show, which
+    // paints all of it anyway. A full-screen panel's surface is megabytes
+    // the window system shares with the process.
+    if (QBackingStore* store = backingStore(); store && !event->spontaneous()) {
+        const QSize pixels = store->size() * devicePixelRatioF();
+        store->resize(QSize(1, 1));
+        if (qsizetype(pixels.width()) * pixels.height() * 4 >= kLargeSurface) returnFreePagesSoon();
+    }
+    followShownPanels();
 }
 
 void FloatingPanel::setIgnoresMouseEvents(bool ignores) {

@@ -24,6 +24,8 @@ namespace {
 constexpr qsizetype kSharedPixels = 64 * 1024;
 // Segments grow in steps, so that pictures of similar sizes share one.
 constexpr std::size_t kSegmentStep = 1 << 20;
+// Seconds without a read after which the segment goes.
+constexpr double kSegmentKept = 3;
 
 }  // namespace
 
@@ -66,6 +68,20 @@ Grabber::~Grabber() {
         xcb_flush(conn_->raw());
         shmdt(segment_->address);
     }
+}
+
+std::size_t Grabber::sharedBytes() const {
+    std::lock_guard lock(mutex_);
+    return segment_ ? segment_->size : 0;
+}
+
+void Grabber::releaseShared() {
+    std::lock_guard lock(mutex_);
+    if (!segment_) return;
+    xcb_shm_detach(conn_->raw(), segment_->seg);
+    xcb_flush(conn_->raw());
+    shmdt(segment_->address);
+    segment_.reset();
 }
 
 void Grabber::redirect() {
@@ -408,6 +424,8 @@ void X11ScreenCapture::deliver(std::function<QImage()> work, QSize pixels, Image
         loop_.post([handler = std::move(handler)] { handler(QImage()); });
         return;
     }
+    ++reads_->pending;
+    reads_->release.cancel();
     executor_.run<QImage>(
         loop_,
         [work = std::move(work), pixels] {
@@ -415,7 +433,13 @@ void X11ScreenCapture::deliver(std::function<QImage()> work, QSize pixels, Image
             if (image.isNull() || image.size() == pixels) return image;
             return image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         },
-        [handler = std::move(handler)](QImage image) { handler(image); });
+        [handler = std::move(handler), reads = reads_, grabber = grabber_,
+         &loop = loop_](QImage image) {
+            if (--reads->pending == 0) {
+                reads->release = loop.after(kSegmentKept, [grabber] { grabber->releaseShared(); });
+            }
+            handler(image);
+        });
 }
 
 std::unique_ptr<ScreenCapture> makeScreenCapture(const std::shared_ptr<void>& backend,

@@ -13,6 +13,7 @@
 
 #include "platform/displays.h"
 #include "platform/executor.h"
+#include "platform/main_loop.h"
 #include "platform/screen_capture.h"
 #include "platform/x11/x11_connection.h"
 
@@ -48,6 +49,12 @@ class Grabber {
     // on screen, or when listed windows show in it and the server cannot
     // keep windows off screen.
     QImage area(const QRect& rootRect, const QList<xcb_window_t>& excludedClients);
+
+    // The bytes of the shared-memory segment kept for the next large read;
+    // 0 when none is.
+    std::size_t sharedBytes() const;
+    // Gives the segment back; the next large read makes one again.
+    void releaseShared();
 
   private:
     struct TopLevel {
@@ -104,6 +111,15 @@ class X11ScreenCapture final : public ScreenCapture {
   private:
     void deliver(std::function<QImage()> work, QSize pixels, ImageHandler handler);
 
+    // The reads under way and the wait, once they are all done, after which
+    // the grabber's segment goes: a strip slide or a picture watch reads
+    // many pictures in a row, and between them nothing holds the segment,
+    // which is as large as the largest picture read (a whole screen).
+    struct Reads {
+        int pending = 0;
+        TimerHandle release;
+    };
+    std::shared_ptr<Reads> reads_ = std::make_shared<Reads>();
     std::shared_ptr<Grabber> grabber_;
     std::shared_ptr<Backend> backend_;
     MainLoop& loop_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 
 #include "app/panels/screen_space.h"
 #include "platform/sim/sim_platform.h"
+#include "style/picture_cache.h"
 
 using namespace ordivo;
 
@@ -204,4 +206,31 @@ TEST_F(PanelTest, HostedContentNeverChangesTheFrame) {
     panel->setContentView(new FirstMouseHostingView(other));
     QTest::qWait(10);
     EXPECT_EQ(panel->frame(), frame);
+}
+
+TEST_F(PanelTest, HiddenPanelKeepsNoSurfaceAndPaintsAllOfItAgain) {
+    auto* button = new QPushButton(QStringLiteral("Listo"));
+    FloatingPanel* panel = makePanel(button);
+    panel->orderFrontRegardless();
+    QTest::qWait(20);
+    ASSERT_NE(panel->backingStore(), nullptr);
+    EXPECT_EQ(panel->backingStore()->size(), panel->size());
+    const qsizetype shownLayers = PictureCache::budget(PictureCache::Kind::Layer);
+
+    panel->orderOut();
+    EXPECT_LE(panel->backingStore()->size().width() * panel->backingStore()->size().height(), 1);
+    EXPECT_LE(PictureCache::budget(PictureCache::Kind::Layer), shownLayers)
+        << "the pictures kept follow the panels shown";
+
+    // Shown again, the surface is the panel's size and holds the content.
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    panel->orderFrontRegardless();
+    QTest::qWait(20);
+    EXPECT_EQ(panel->backingStore()->size(), panel->size());
+    const auto* surface = dynamic_cast<QImage*>(panel->backingStore()->paintDevice());
+    ASSERT_NE(surface, nullptr);
+    EXPECT_GT(qAlpha(surface->pixel(QPoint(100, 100) * surface->devicePixelRatio())), 0)
+        << "the button is painted again, not only what changed";
+    QTest::mouseClick(panel->windowHandle(), Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_EQ(clicked.count(), 1);
 }
