@@ -147,17 +147,13 @@ TEST(ThreadPoolExecutor, ShutdownWaitsForTheJobsThatReachThePlatformAndDropsThei
         },
         [&](int) { completed = true; }, ordivo::Executor::Job::holdsItsOwn);
     started.wait();
-    // Let go only once the shutdown is under way: without its wait it would
-    // be over before the job finished.
-    std::atomic<bool> shuttingDown = false;
-    std::thread releaser([&] {
-        while (!shuttingDown) std::this_thread::yield();
-        release.count_down();
-    });
-    shuttingDown = true;
-    executor.reset();
-    EXPECT_TRUE(finished);
-    releaser.join();
+    // Let go from another thread while the shutdown gets under way: without
+    // its wait it would be over before the job finished.
+    {
+        const std::jthread releaser([&] { release.count_down(); });
+        executor.reset();
+        EXPECT_TRUE(finished);
+    }
     loop.reset();
     bool ranAfter = false;
     ordivo::ThreadPoolExecutor closed;
@@ -185,14 +181,10 @@ TEST(ThreadPoolExecutor, AJobRunningWhenItsPlatformGoesStillFindsIt) {
         found = true;
     });
     started.wait();
-    std::atomic<bool> going = false;
-    std::thread releaser([&] {
-        while (!going) std::this_thread::yield();
-        release.count_down();
-    });
-    going = true;
-    platform.reset();
-    releaser.join();
+    {
+        const std::jthread releaser([&] { release.count_down(); });
+        platform.reset();
+    }
     EXPECT_TRUE(found);
     EXPECT_FALSE(ordivo::Platform::installed());
 }
