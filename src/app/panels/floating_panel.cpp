@@ -43,11 +43,15 @@ constexpr qsizetype kLargeSurface = qsizetype(1) << 20;
 // Gives the pools' free pages back once, a moment after a large panel
 // closed, when its owner has let go of its content too.
 void returnFreePagesSoon() {
-    static bool pending = false;
-    if (pending || !Platform::installed()) return;
-    pending = true;
-    Platform::current().loop().after(1.0, [] {
-        pending = false;
+    // Kept per context: a context that goes before its timer fires takes
+    // the timer with it, and must not leave the next one waiting forever.
+    static std::uint64_t pendingIn = 0;
+    if (!Platform::installed()) return;
+    Platform& platform = Platform::current();
+    if (pendingIn == platform.generation()) return;
+    pendingIn = platform.generation();
+    platform.loop().after(1.0, [] {
+        pendingIn = 0;
         ProcessMemory::returnFreePages();
     });
 }
