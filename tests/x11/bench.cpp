@@ -10,6 +10,11 @@
 //                                  ConfigureNotify within 300 ms, as a third
 //                                  connection sees it
 //   ordivo-x11-bench latency K --wm-only   the same with no engine
+//   ordivo-x11-bench latency K --mover   no engine: the third connection
+//                                  itself moves each new window to a fixed
+//                                  frame the moment it sees it mapped,
+//                                  reading nothing: the least any program
+//                                  other than the manager can reach
 //   ordivo-x11-bench latency K --one-process   every window after the first
 //                                  announces the first client's pid: one
 //                                  process with K windows (on a server
@@ -54,6 +59,7 @@
 #include <map>
 #include <mutex>
 #include <numeric>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -63,6 +69,7 @@
 #include "finding/switcher_controller.h"
 #include "platform/process_memory.h"
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_connection.h"
 #include "style/picture_cache.h"
 #include "x11/x11_support.h"
 
@@ -107,12 +114,14 @@ double cpuMs() {
 // the time stamps.
 class Watcher {
   public:
-    Watcher() {
+    // `mover`: moves each new window as soon as it is mapped (see --mover).
+    explicit Watcher(bool mover = false) : mover_(mover) {
         // Property changes too: the one the destructor makes wakes the thread.
         const std::uint32_t mask =
             XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(x_.raw(), x_.root(), XCB_CW_EVENT_MASK, &mask);
         x_.sync();
+        moveResize_ = x_.atom("_NET_MOVERESIZE_WINDOW");
         thread_ = std::thread([this] { run(); });
     }
     ~Watcher() {
@@ -153,7 +162,18 @@ class Watcher {
             } else if (kind == XCB_CONFIGURE_NOTIFY) {
                 changes_[reinterpret_cast<xcb_configure_notify_event_t*>(e)->window].push_back(now);
             } else if (kind == XCB_MAP_NOTIFY) {
-                changes_[reinterpret_cast<xcb_map_notify_event_t*>(e)->window].push_back(now);
+                const auto* m = reinterpret_cast<xcb_map_notify_event_t*>(e);
+                changes_[m->window].push_back(now);
+                // The window's own notification, once: its frame's comes too.
+                if (mover_ && m->event == m->window && created_.count(m->window) &&
+                    moved_.insert(m->window).second) {
+                    // Position and size from a pager (source 2), as the
+                    // engine asks.
+                    constexpr std::uint32_t flags = (0xF << 8) | (2 << 12) | 10;
+                    x11::sendClientMessageToRoot(x_.raw(), x_.root(), m->window, moveResize_,
+                                                 {flags, 50, 50, 300, 200});
+                    xcb_flush(x_.raw());
+                }
             }
             std::free(e);
             if (stop_) break;
@@ -165,6 +185,9 @@ class Watcher {
     std::atomic<bool> stop_ = false;
     std::mutex mutex_;
     std::map<std::uint32_t, Clock::time_point> created_;
+    const bool mover_;
+    std::uint32_t moveResize_ = 0;
+    std::set<std::uint32_t> moved_;
     std::map<std::uint32_t, std::vector<Clock::time_point>> changes_;
 };
 
@@ -332,9 +355,9 @@ int layoutBench(int n) {
     return 0;
 }
 
-int latencyBench(int rounds, bool engine, bool oneProcess, const QString& label) {
+int latencyBench(int rounds, bool engine, bool oneProcess, bool mover, const QString& label) {
     Launcher launcher;
-    Watcher watcher;
+    Watcher watcher(mover);
     std::unique_ptr<AppState> state;
     if (engine) {
         const QString bundle = bundleOf(QStringLiteral("OrdivoLatency"));
@@ -631,18 +654,20 @@ int main(int argc, char** argv) {
     const int n = args.value(2).toInt();
     if (args.value(1) == QStringLiteral("layout") && n > 0) return x11test::layoutBench(n);
     if (args.value(1) == QStringLiteral("latency") && n > 0) {
-        const bool wmOnly = args.contains(QStringLiteral("--wm-only"));
+        const bool mover = args.contains(QStringLiteral("--mover"));
+        const bool wmOnly = mover || args.contains(QStringLiteral("--wm-only"));
         const qsizetype at = args.indexOf(QStringLiteral("--label"));
-        QString label =
-            wmOnly ? QStringLiteral("window manager alone") : QStringLiteral("with the engine");
+        QString label = mover    ? QStringLiteral("window manager and a mover")
+                        : wmOnly ? QStringLiteral("window manager alone")
+                                 : QStringLiteral("with the engine");
         if (at > 0 && at + 1 < args.size()) label = args.at(at + 1);
         const bool oneProcess = args.contains(QStringLiteral("--one-process"));
-        return x11test::latencyBench(n, !wmOnly, oneProcess, label);
+        return x11test::latencyBench(n, !wmOnly, oneProcess, mover, label);
     }
     if (args.value(1) == QStringLiteral("soak") && n > 0) {
         return x11test::soakBench(n, std::max(2, args.value(3).toInt()));
     }
-    QTextStream(stderr) << "usage: ordivo-x11-bench layout N | latency K [--wm-only] "
+    QTextStream(stderr) << "usage: ordivo-x11-bench layout N | latency K [--wm-only | --mover] "
                            "[--one-process] [--label TEXT] | soak ROUNDS N\n";
     return 2;
 }

@@ -2,11 +2,11 @@
 # The X11 benchmarks side by side, each on a private X server:
 #   tests/x11/bench.sh BUILD-FOLDER
 # placing 100 windows with layoutAll on openbox; a new window's creation to
-# its final frame with openbox + Ordivo, openbox alone and i3 alone (when i3
-# is installed); the same as the windows grow, 80 and 200 clients and one
-# client with 80 and 200 windows; memory over rounds of switching, editing
-# and strips; Ordivo's CPU and wake-ups while idle beside 50 windows;
-# pictures of the display and of a window.
+# its final frame with openbox + Ordivo, openbox alone, openbox with an
+# instant mover and i3 alone (when i3 is installed); the same as the windows
+# grow, 80 and 200 clients and one client with 80 and 200 windows; memory
+# over rounds of switching, editing and strips; Ordivo's CPU and wake-ups
+# while idle beside 50 windows; pictures of the display and of a window.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:?usage: $0 BUILD-FOLDER}" && pwd)"
@@ -18,6 +18,9 @@ echo "== placing"
 echo "== new window to its final frame"
 "$wrap" "$bench" latency 20 --label "openbox + Ordivo"
 "$wrap" "$bench" latency 20 --wm-only --label "openbox alone"
+# What any program other than the manager can reach at best: a mover that
+# sends each new window its frame the moment it sees it mapped.
+"$wrap" "$bench" latency 20 --mover --label "openbox and an instant mover"
 if command -v i3 >/dev/null; then
   "$wrap" --wm i3 "$bench" latency 20 --wm-only --label "i3 alone"
 else

@@ -8,6 +8,7 @@
 
 #include "app/ax.h"
 #include "platform/notifications.h"
+#include "platform/x11/x11_backend.h"
 #include "x11/x11_support.h"
 
 namespace ordivo::x11test {
@@ -172,6 +173,58 @@ TEST_F(NotificationScriptTest, ReadsOnANotificationSeeTheChangeItAnnounces) {
     EXPECT_EQ(onNotice.join(QStringLiteral(" | ")).toStdString(),
               "AXTitleChanged: dos | AXWindowMiniaturized: dos, minimizada");
     EXPECT_EQ(read(), QStringLiteral("dos, minimizada"));
+}
+
+// What the kept read holds goes when one of those properties changes (see
+// above); the properties it does not hold, which clients change all the
+// time (the time of the user's last input, the icon), leave it kept.
+TEST_F(NotificationScriptTest, PropertiesTheReadDoesNotHoldLeaveItKept) {
+    const std::unique_ptr<TestClient> app = TestClient::start(
+        {QStringLiteral("--class"), QStringLiteral("OrdivoKept"), QStringLiteral("--title"),
+         QStringLiteral("uno"), QStringLiteral("--pos"), QStringLiteral("40,40")});
+    ASSERT_TRUE(app);
+    const AXElement window = windowElement(app->pid(), app->window());
+    ASSERT_TRUE(window.isValid());
+    const auto title = [&] {
+        return AX::attribute<QString>(window, QStringLiteral("AXTitle"))
+            .value_or(QStringLiteral("?"))
+            .toStdString();
+    };
+    EXPECT_EQ(title(), "uno");
+    const std::uint32_t userTime = 1234;
+    xcb_change_property(x.raw(), XCB_PROP_MODE_REPLACE, app->window(), x.atom("_NET_WM_USER_TIME"),
+                        XCB_ATOM_CARDINAL, 32, 1, &userTime);
+    x.sync();
+    // The other client's mark comes after the change: it has been heard.
+    step("the user time changed", {});
+    const std::uint64_t reads = x11::readCount();
+    EXPECT_EQ(title(), "uno");
+    EXPECT_EQ(x11::readCount(), reads) << "the user time threw the kept read away";
+}
+
+// The desktop shown is the one the events last told: once its change is
+// announced, an application's windows are those of the new desktop.
+TEST_F(NotificationScriptTest, AnApplicationsWindowsFollowTheDesktopShown) {
+    const std::unique_ptr<TestClient> app =
+        TestClient::start({QStringLiteral("--class"), QStringLiteral("OrdivoAway"),
+                           QStringLiteral("--pos"), QStringLiteral("40,40")});
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(windowElement(app->pid(), app->window()).isValid());
+    const auto listed = [&] { return AX::windows(app->pid()).size(); };
+    QList<qsizetype> onChange;
+    Platform::current()
+        .notifications(NotificationCenterKind::Workspace)
+        .addObserver(WorkspaceNotification::activeSpaceDidChange,
+                     [&](const Notification&) { onChange.append(listed()); });
+    x.moveToDesktop(app->window(), 1);
+    step("moved to the second desktop", {});
+    // Some managers tell the window's desktop a while after the move.
+    ASSERT_TRUE(waitUntil([&] { return listed() == 0; }));
+    x.switchDesktop(1);
+    step("shown the second desktop", {QStringLiteral("activeSpaceDidChange")});
+    x.switchDesktop(0);
+    step("back on the first desktop", {QStringLiteral("activeSpaceDidChange")});
+    EXPECT_EQ(onChange, (QList<qsizetype>{1, 0}));
 }
 
 }  // namespace

@@ -161,7 +161,7 @@ AXElementList X11Accessibility::windowsOf(std::int32_t pid) const {
     }
     // What tells a listed window apart changes only with its properties.
     const QList<ClientInfo> infos = b_->properties(stacking);
-    const std::uint32_t current = b_->currentDesktop();
+    const std::uint32_t current = b_->currentDesktopSeen();
     AXElementList out;
     for (qsizetype i = 0; i < stacking.size(); ++i) {
         const ClientInfo& info = infos[i];

@@ -376,6 +376,20 @@ std::uint32_t Backend::currentDesktop() {
     return current.empty() ? 0 : current[0];
 }
 
+std::uint32_t Backend::currentDesktopSeen() {
+    {
+        std::lock_guard lock(mutex_);
+        if (desktopSeen_) return *desktopSeen_;
+    }
+    return currentDesktop();
+}
+
+void Backend::desktopChanged() {
+    const std::uint32_t current = currentDesktop();
+    std::lock_guard lock(mutex_);
+    desktopSeen_ = current;
+}
+
 void Backend::setTimeout(std::int32_t pid, double seconds) {
     std::lock_guard lock(mutex_);
     timeouts_.insert(pid, seconds);
@@ -676,6 +690,11 @@ std::uint64_t fenceCount() {
 std::uint64_t writeCount() {
     const std::shared_ptr<Backend> b = activeBackend();
     return b ? b->writes.load() : 0;
+}
+
+std::uint64_t readCount() {
+    const std::shared_ptr<Backend> b = activeBackend();
+    return b ? b->request().reads.load() : 0;
 }
 
 bool fenceAnswered() {

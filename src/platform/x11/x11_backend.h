@@ -21,6 +21,9 @@ std::uint64_t fenceCount();
 // How many write messages (move/resize, state changes) were sent so far.
 std::uint64_t writeCount();
 
+// How many batched reads of client windows the backend made so far.
+std::uint64_t readCount();
+
 // Whether the window manager answers the frame-extents fence; false when it
 // never did at start or RealPlatformOptions::x11Fence was false (the
 // configure-notify fallback is used then).

@@ -261,7 +261,26 @@ void readDetails(const Connection& conn, Cookies& k, ClientInfo& info) {
 
 }  // namespace
 
+bool Connection::readsProperty(xcb_atom_t property) const {
+    switch (property) {
+        case XCB_ATOM_WM_TRANSIENT_FOR:
+        case XCB_ATOM_WM_NAME:
+        case XCB_ATOM_WM_CLASS:
+        case XCB_ATOM_WM_NORMAL_HINTS:
+            return true;
+        default:
+            break;
+    }
+    for (Atom a : {Atom::NetFrameExtents, Atom::GtkFrameExtents, Atom::NetWmState,
+                   Atom::NetWmWindowType, Atom::NetWmDesktop, Atom::NetWmName, Atom::NetWmPid,
+                   Atom::NetWmWindowOpacity, Atom::NetWmAllowedActions, Atom::GtkApplicationId}) {
+        if (property == atom(a)) return true;
+    }
+    return false;
+}
+
 QList<ClientInfo> Connection::read(const QList<xcb_window_t>& windows, bool everything) const {
+    ++reads;
     std::vector<Cookies> cookies(std::size_t(windows.size()));
     const xcb_atom_t cardinal = XCB_ATOM_CARDINAL;
     const xcb_atom_t utf8 = atom(Atom::Utf8String);

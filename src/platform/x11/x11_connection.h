@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -142,6 +143,9 @@ class Connection {
 
     // Reads the clients in one round trip.
     QList<ClientInfo> clientInfo(const QList<xcb_window_t>& windows) const;
+    // Whether a change of this property of a client changes what
+    // `clientInfo` reads of it.
+    bool readsProperty(xcb_atom_t property) const;
     // Only the geometry (client rectangle, extents, viewable) and the states.
     QList<ClientInfo> geometry(const QList<xcb_window_t>& windows) const;
     // The pid of the client that made `window`: the X resource extension's
@@ -154,6 +158,9 @@ class Connection {
     xcb_window_t topLevelOf(xcb_window_t window) const;
     // The same for several windows, one round trip per level of nesting.
     QList<xcb_window_t> topLevelsOf(const QList<xcb_window_t>& windows) const;
+
+    // Batched reads of clients made so far (`clientInfo`, `geometry`).
+    mutable std::atomic<std::uint64_t> reads{0};
 
     // A 32-bit client message to the root as a pager sends it.
     void sendToRoot(xcb_window_t window, Atom type, std::array<std::uint32_t, 5> data);

@@ -42,6 +42,7 @@ void Backend::startEvents() {
     });
     clientListChanged();
     activeWindowChanged();
+    desktopChanged();
     announce_ = true;
     // Watching the first clients may have read events into xcb's queue.
     loop_.post([weak] {
@@ -83,7 +84,9 @@ void Backend::takeEvent(xcb_generic_event_t* e, EventChanges& changes) {
             const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
             lastTime_ = p->time;
             if (p->window != root) {
-                {
+                // What the kept read holds: a client's other properties (its
+                // user time, icon, the manager's own) change often.
+                if (ev_->readsProperty(p->atom)) {
                     std::lock_guard lock(mutex_);
                     properties_.remove(p->window);
                 }
@@ -155,7 +158,10 @@ void Backend::applyChanges(const EventChanges& changes) {
     if (changes.list) clientListChanged();
     rereadClients();
     if (changes.active) activeWindowChanged();
-    if (changes.space) workspace_.post(WorkspaceNotification::activeSpaceDidChange);
+    if (changes.space) {
+        desktopChanged();
+        workspace_.post(WorkspaceNotification::activeSpaceDidChange);
+    }
     for (xcb_window_t w : std::exchange(retitled_, {})) titleChanged(w);
     deliverGeometry();
 }

@@ -139,6 +139,9 @@ class Backend : public std::enable_shared_from_this<Backend> {
     // application's focused window answer the requested one meanwhile.
     void noteActive(std::int32_t pid, xcb_window_t window);
     std::uint32_t currentDesktop();
+    // The same as the events last showed it (read from the server until
+    // the events run), as `activeWindowSeen`.
+    std::uint32_t currentDesktopSeen();
 
     // Queued writes, sent with one fence per main-loop turn or before a
     // read of the same window.
@@ -225,6 +228,7 @@ class Backend : public std::enable_shared_from_this<Backend> {
     // Reads again the windows whose class, type, transience or pid changed.
     void rereadClients();
     void activeWindowChanged();
+    void desktopChanged();
     void clientPropertyChanged(xcb_window_t window, xcb_atom_t atom);
     void stateChanged(xcb_window_t window, std::int32_t pid);
     void titleChanged(xcb_window_t window);
@@ -289,8 +293,8 @@ class Backend : public std::enable_shared_from_this<Backend> {
     // The top-level of a client as those events tell it; none when they
     // do not (the windows were there before the events were heard).
     std::optional<xcb_window_t> knownTopLevel(xcb_window_t window) const;
-    bool announce_ = false;  // false while the first client list is read
-    std::uint32_t currentDesktop_ = 0;
+    bool announce_ = false;                     // false while the first client list is read
+    std::optional<std::uint32_t> desktopSeen_;  // under the mutex
 
     QPoint origin_;
     std::optional<QString> mainUuid_;
