@@ -50,6 +50,20 @@ class NotificationScriptTest : public X11Test {
                          [this](const Notification& n) { seen.append(n.name); });
     }
 
+    // A client of a class of its own titled "uno", and its window.
+    struct Started {
+        std::unique_ptr<TestClient> app;
+        AXElement window;
+    };
+    static Started startUno(const char* klass) {
+        Started started;
+        started.app = TestClient::start({QStringLiteral("--class"), QString::fromLatin1(klass),
+                                         QStringLiteral("--title"), QStringLiteral("uno"),
+                                         QStringLiteral("--pos"), QStringLiteral("40,40")});
+        if (started.app) started.window = windowElement(started.app->pid(), started.app->window());
+        return started;
+    }
+
     std::shared_ptr<AXObserver> observe(std::int32_t pid, AXObserver::Callback callback) {
         AXResult<std::shared_ptr<AXObserver>> made = ax().createObserver(pid, std::move(callback));
         if (!made.succeeded()) return nullptr;
@@ -141,12 +155,10 @@ TEST_F(NotificationScriptTest, EachChangeBringsExactlyItsNotifications) {
 // A window's properties are read once and kept until its client changes
 // one: the reads made when the change's notification comes see the change.
 TEST_F(NotificationScriptTest, ReadsOnANotificationSeeTheChangeItAnnounces) {
-    const std::unique_ptr<TestClient> app = TestClient::start(
-        {QStringLiteral("--class"), QStringLiteral("OrdivoRead"), QStringLiteral("--title"),
-         QStringLiteral("uno"), QStringLiteral("--pos"), QStringLiteral("40,40")});
-    ASSERT_TRUE(app);
-    const AXElement window = windowElement(app->pid(), app->window());
-    ASSERT_TRUE(window.isValid());
+    const Started started = startUno("OrdivoRead");
+    ASSERT_TRUE(started.app && started.window.isValid());
+    TestClient& app = *started.app;
+    const AXElement& window = started.window;
     const auto read = [&] {
         const QString title =
             AX::attribute<QString>(window, QStringLiteral("AXTitle")).value_or(QStringLiteral("?"));
@@ -158,7 +170,7 @@ TEST_F(NotificationScriptTest, ReadsOnANotificationSeeTheChangeItAnnounces) {
     EXPECT_EQ(read(), QStringLiteral("uno"));
     QStringList onNotice;
     const std::shared_ptr<AXObserver> reader =
-        observe(app->pid(), [&](const AXElement&, const QString& name) {
+        observe(app.pid(), [&](const AXElement&, const QString& name) {
             onNotice.append(name + QStringLiteral(": ") + read());
         });
     ASSERT_TRUE(reader);
@@ -166,9 +178,9 @@ TEST_F(NotificationScriptTest, ReadsOnANotificationSeeTheChangeItAnnounces) {
         ASSERT_EQ(reader->addNotification(window, QLatin1String(name)), 0) << name;
     }
 
-    app->command(QStringLiteral("title dos"));
+    app.command(QStringLiteral("title dos"));
     ASSERT_TRUE(waitUntil([&] { return onNotice.size() >= 1; }));
-    x.iconify(app->window());
+    x.iconify(app.window());
     ASSERT_TRUE(waitUntil([&] { return onNotice.size() >= 2; }));
     EXPECT_EQ(onNotice.join(QStringLiteral(" | ")).toStdString(),
               "AXTitleChanged: dos | AXWindowMiniaturized: dos, minimizada");
@@ -179,12 +191,10 @@ TEST_F(NotificationScriptTest, ReadsOnANotificationSeeTheChangeItAnnounces) {
 // above); the properties it does not hold, which clients change all the
 // time (the time of the user's last input, the icon), leave it kept.
 TEST_F(NotificationScriptTest, PropertiesTheReadDoesNotHoldLeaveItKept) {
-    const std::unique_ptr<TestClient> app = TestClient::start(
-        {QStringLiteral("--class"), QStringLiteral("OrdivoKept"), QStringLiteral("--title"),
-         QStringLiteral("uno"), QStringLiteral("--pos"), QStringLiteral("40,40")});
-    ASSERT_TRUE(app);
-    const AXElement window = windowElement(app->pid(), app->window());
-    ASSERT_TRUE(window.isValid());
+    const Started started = startUno("OrdivoKept");
+    ASSERT_TRUE(started.app && started.window.isValid());
+    TestClient& app = *started.app;
+    const AXElement& window = started.window;
     const auto title = [&] {
         return AX::attribute<QString>(window, QStringLiteral("AXTitle"))
             .value_or(QStringLiteral("?"))
@@ -192,7 +202,7 @@ TEST_F(NotificationScriptTest, PropertiesTheReadDoesNotHoldLeaveItKept) {
     };
     EXPECT_EQ(title(), "uno");
     const std::uint32_t userTime = 1234;
-    xcb_change_property(x.raw(), XCB_PROP_MODE_REPLACE, app->window(), x.atom("_NET_WM_USER_TIME"),
+    xcb_change_property(x.raw(), XCB_PROP_MODE_REPLACE, app.window(), x.atom("_NET_WM_USER_TIME"),
                         XCB_ATOM_CARDINAL, 32, 1, &userTime);
     x.sync();
     // The other client's mark comes after the change: it has been heard.
@@ -205,18 +215,16 @@ TEST_F(NotificationScriptTest, PropertiesTheReadDoesNotHoldLeaveItKept) {
 // The desktop shown is the one the events last told: once its change is
 // announced, an application's windows are those of the new desktop.
 TEST_F(NotificationScriptTest, AnApplicationsWindowsFollowTheDesktopShown) {
-    const std::unique_ptr<TestClient> app =
-        TestClient::start({QStringLiteral("--class"), QStringLiteral("OrdivoAway"),
-                           QStringLiteral("--pos"), QStringLiteral("40,40")});
-    ASSERT_TRUE(app);
-    ASSERT_TRUE(windowElement(app->pid(), app->window()).isValid());
-    const auto listed = [&] { return AX::windows(app->pid()).size(); };
+    const Started started = startUno("OrdivoAway");
+    ASSERT_TRUE(started.app && started.window.isValid());
+    TestClient& app = *started.app;
+    const auto listed = [&] { return AX::windows(app.pid()).size(); };
     QList<qsizetype> onChange;
     Platform::current()
         .notifications(NotificationCenterKind::Workspace)
         .addObserver(WorkspaceNotification::activeSpaceDidChange,
                      [&](const Notification&) { onChange.append(listed()); });
-    x.moveToDesktop(app->window(), 1);
+    x.moveToDesktop(app.window(), 1);
     step("moved to the second desktop", {});
     // Some managers tell the window's desktop a while after the move.
     ASSERT_TRUE(waitUntil([&] { return listed() == 0; }));
