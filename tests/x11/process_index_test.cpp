@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/applications.h"
+#include "platform/x11/x11_backend.h"
 #include "x11/x11_support.h"
 
 namespace ordivo::x11test {
@@ -78,6 +79,26 @@ TEST_F(ProcessIndexTest, AWindowIdUsedAgainBelongsToItsNewProcess) {
         EXPECT_TRUE(windowElement(app->pid(), app->window()).isValid());
         expectPolicies("listed", {{app->pid(), "regular"}});
     }
+}
+
+// Windows that come and go over a long session leave no entry behind, and
+// each new one, under whatever id, is a new element.
+TEST_F(ProcessIndexTest, WindowsThatGoLeaveNothingBehind) {
+    const std::uint64_t before = x11::trackedWindowCount();
+    AXElement previous;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const std::unique_ptr<TestClient> app = client("OrdivoPassing");
+        ASSERT_TRUE(app);
+        const AXElement window = windowElement(app->pid(), app->window());
+        ASSERT_TRUE(window.isValid());
+        EXPECT_NE(window, previous);
+        previous = window;
+        app->command(QStringLiteral("quit"));
+        ASSERT_TRUE(app->waitFinished());
+        expectPolicies("gone", {{app->pid(), "none"}});
+    }
+    EXPECT_EQ(x11::trackedWindowCount(), before);
 }
 
 TEST_F(ProcessIndexTest, AWindowFollowsThePidItAnnounces) {

@@ -147,19 +147,21 @@ bool Backend::supports(Atom atom) {
 AXElement Backend::windowElement(xcb_window_t window, std::int32_t pid) {
     std::lock_guard lock(mutex_);
     auto it = clients_.find(window);
-    if (it == clients_.end()) {
-        it = clients_.insert(window, Client{});
-        it->alive = true;
-        it->pid = pid;
-    } else if (!it->alive) {
-        // The server reuses ids: a new window under an old id is a new element.
-        const std::uint32_t generation = it->generation + 1;
+    if (it == clients_.end() || !it->alive) {
+        // The server reuses ids: a new window under an old id is a new
+        // element, with a generation no window had before.
+        if (it == clients_.end()) it = clients_.insert(window, Client{});
         *it = Client{};
-        it->generation = generation;
+        it->generation = nextGeneration_++;
         it->alive = true;
         it->pid = pid;
     }
     return AXElement(AXElement::Kind::Window, it->pid, windowId(it->generation, window));
+}
+
+std::size_t Backend::trackedWindows() {
+    std::lock_guard lock(mutex_);
+    return std::size_t(clients_.size());
 }
 
 std::optional<xcb_window_t> Backend::resolve(const AXElement& element) {
@@ -690,6 +692,11 @@ std::uint64_t fenceCount() {
 std::uint64_t writeCount() {
     const std::shared_ptr<Backend> b = activeBackend();
     return b ? b->writes.load() : 0;
+}
+
+std::uint64_t trackedWindowCount() {
+    const std::shared_ptr<Backend> b = activeBackend();
+    return b ? b->trackedWindows() : 0;
 }
 
 std::uint64_t readCount() {

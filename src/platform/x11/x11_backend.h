@@ -24,6 +24,9 @@ std::uint64_t writeCount();
 // How many batched reads of client windows the backend made so far.
 std::uint64_t readCount();
 
+// How many windows the backend keeps an entry for now.
+std::uint64_t trackedWindowCount();
+
 // Whether the window manager answers the frame-extents fence; false when it
 // never did at start or RealPlatformOptions::x11Fence was false (the
 // configure-notify fallback is used then).

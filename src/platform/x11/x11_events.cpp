@@ -342,11 +342,14 @@ void Backend::forgetClient(xcb_window_t window) {
         properties_.remove(window);
         if (it == clients_.end()) return;
         frames_.remove(it->frame);
-        if (!it->alive) return;
+        const bool alive = it->alive;
         pid = it->pid;
         element =
             AXElement(AXElement::Kind::Window, pid, (std::uint64_t(it->generation) << 32) | window);
-        it->alive = false;
+        // Its generation is never given again (see `windowElement`): nothing
+        // of it needs keeping.
+        clients_.erase(it);
+        if (!alive) return;
         pending_.remove(window);
         parked_.remove(window);
         restoring_.remove(window);

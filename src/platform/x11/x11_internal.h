@@ -57,7 +57,7 @@ class Observer final : public AXObserver {
 };
 
 struct Client {
-    std::uint32_t generation = 1;
+    std::uint32_t generation = 0;
     bool alive = false;
     std::int32_t pid = 0;
     // Event side: the frame watched for moves, the last outer frame and
@@ -100,9 +100,10 @@ class Backend : public std::enable_shared_from_this<Backend> {
     // _NET_WM_NAME of the manager's check window; empty without a manager.
     QString managerName();
     bool supports(Atom atom);
-    // The element of a client, its identity generation bumped when the id
+    // The element of a client, its identity generation new when the id
     // is seen again after its previous window died.
     AXElement windowElement(xcb_window_t window, std::int32_t pid);
+    std::size_t trackedWindows();
     // The client of a window element while that very window lives.
     std::optional<xcb_window_t> resolve(const AXElement& element);
     std::int32_t pidOf(xcb_window_t window);
@@ -255,7 +256,9 @@ class Backend : public std::enable_shared_from_this<Backend> {
     QHash<std::int32_t, double> timeouts_;
     QSet<xcb_window_t> watchedByRequest_;
 
+    // The windows seen alive, until they go.
     QHash<xcb_window_t, Client> clients_;
+    std::uint32_t nextGeneration_ = 1;
     QSet<xcb_window_t> known_;  // event side: the last client list seen
     // The process index of the listed clients, kept by the events.
     QHash<std::int32_t, QList<xcb_window_t>> listedByPid_;
