@@ -558,11 +558,12 @@ void Backend::deliverGeometry() {
         std::int32_t pid = 0;
         {
             std::lock_guard lock(mutex_);
-            Client& client = clients_[windows[i]];
-            if (!client.alive) continue;
-            before = client.delivered;
-            client.delivered = outer;
-            pid = client.pid;
+            // Found, not made: a window gone since it was marked keeps no entry.
+            const auto client = clients_.find(windows[i]);
+            if (client == clients_.end() || !client->alive) continue;
+            before = client->delivered;
+            client->delivered = outer;
+            pid = client->pid;
         }
         if (!before) continue;
         const AXElement element = windowElement(windows[i], pid);
