@@ -102,34 +102,48 @@ start_wm() {
   pids=("$!" "${pids[@]}")
 }
 
-case "$wm" in
-  openbox) start_wm openbox --sm-disable --config-file "$here/openbox-rc.xml" ;;
-  xfwm4)
-    # Its own compositor stays off unless asked for: --compositor picks one.
-    start_wm xfwm4 --compositor=off --sm-client-disable ;;
-  fluxbox) start_wm fluxbox -no-slit -no-toolbar ;;
-  icewm) start_wm icewm --replace ;;
-  marco)
-    start_wm marco --replace --no-composite ;;
-  metacity)
-    start_wm metacity --replace --no-composite ;;
-  i3)
-    printf 'font pango:monospace 8\nfocus_on_window_activation none\n' >"$work/i3.conf"
-    start_wm i3 -c "$work/i3.conf" ;;
-  bspwm)
-    printf '#!/bin/sh\nbspc monitor -d one two\n' >"$work/bspwmrc"
-    chmod +x "$work/bspwmrc"
-    start_wm bspwm -c "$work/bspwmrc" ;;
-  none) ;;
-  *) fail "unknown window manager $wm" ;;
-esac
-if [ "$wm" != none ]; then
+launch_wm() {
+  case "$wm" in
+    openbox) start_wm openbox --sm-disable --config-file "$here/openbox-rc.xml" ;;
+    xfwm4)
+      # Its own compositor stays off unless asked for: --compositor picks one.
+      start_wm xfwm4 --compositor=off --sm-client-disable ;;
+    fluxbox) start_wm fluxbox -no-slit -no-toolbar ;;
+    icewm) start_wm icewm --replace ;;
+    marco)
+      start_wm marco --replace --no-composite ;;
+    metacity)
+      start_wm metacity --replace --no-composite ;;
+    i3)
+      printf 'font pango:monospace 8\nfocus_on_window_activation none\n' >"$work/i3.conf"
+      start_wm i3 -c "$work/i3.conf" ;;
+    bspwm)
+      printf '#!/bin/sh\nbspc monitor -d one two\n' >"$work/bspwmrc"
+      chmod +x "$work/bspwmrc"
+      start_wm bspwm -c "$work/bspwmrc" ;;
+    none) ;;
+    *) fail "unknown window manager $wm" ;;
+  esac
+}
+
+# Waits for the manager's announcement; false when it exits first.
+wm_up() {
   for _ in $(seq 400); do
-    wm_ready && break
-    kill -0 "${pids[0]}" 2>/dev/null || fail "$wm exited"
+    wm_ready && return 0
+    kill -0 "${pids[0]}" 2>/dev/null || return 1
     sleep 0.05
   done
   wm_ready || fail "$wm did not announce itself"
+}
+
+launch_wm
+if [ "$wm" != none ] && ! wm_up; then
+  # A manager has been seen to lose its connection while it starts, once in
+  # many runs: it is started once more before the run is given up.
+  echo "with-xserver: $wm exited while starting; starting it again" >&2
+  cat "$work/wm.log" >&2
+  launch_wm
+  wm_up || fail "$wm exited"
 fi
 
 case "$compositor" in
