@@ -24,10 +24,6 @@ constexpr double kProbeTimeout = 0.25;
 // The fallback fence's quiet time after the last configure notification.
 constexpr double kQuiet = 0.005;
 
-std::uint64_t windowId(std::uint32_t generation, xcb_window_t window) {
-    return (std::uint64_t(generation) << 32) | window;
-}
-
 }  // namespace
 
 std::shared_ptr<Backend> activeBackend() {
@@ -150,13 +146,16 @@ AXElement Backend::windowElement(xcb_window_t window, std::int32_t pid) {
     if (it == clients_.end() || !it->alive) {
         // The server reuses ids: a new window under an old id is a new
         // element, with a generation no window had before.
-        if (it == clients_.end()) it = clients_.insert(window, Client{});
-        *it = Client{};
+        if (it == clients_.end()) {
+            it = clients_.insert(window, Client{});
+        } else {
+            *it = Client{};
+        }
         it->generation = nextGeneration_++;
         it->alive = true;
         it->pid = pid;
     }
-    return AXElement(AXElement::Kind::Window, it->pid, windowId(it->generation, window));
+    return it->element(window);
 }
 
 std::size_t Backend::trackedWindows() {

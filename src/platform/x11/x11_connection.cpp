@@ -279,6 +279,7 @@ bool Connection::readsProperty(xcb_atom_t property) const {
     return false;
 }
 
+// Each property asked for here is one `readsProperty` names.
 QList<ClientInfo> Connection::read(const QList<xcb_window_t>& windows, bool everything) const {
     ++reads;
     std::vector<Cookies> cookies(std::size_t(windows.size()));

@@ -344,8 +344,7 @@ void Backend::forgetClient(xcb_window_t window) {
         frames_.remove(it->frame);
         const bool alive = it->alive;
         pid = it->pid;
-        element =
-            AXElement(AXElement::Kind::Window, pid, (std::uint64_t(it->generation) << 32) | window);
+        element = it->element(window);
         // Its generation is never given again (see `windowElement`): nothing
         // of it needs keeping.
         clients_.erase(it);

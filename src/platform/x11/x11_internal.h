@@ -66,6 +66,11 @@ struct Client {
     std::optional<QRect> delivered;
     bool minimized = false;
     QString title;
+
+    // The element of this window: its id and its generation.
+    AXElement element(xcb_window_t window) const {
+        return AXElement(AXElement::Kind::Window, pid, (std::uint64_t(generation) << 32) | window);
+    }
 };
 
 // What a listed window tells of its application, read when the window is
