@@ -158,21 +158,35 @@ void Captures::watch() {
         });
         if (watcher) sweepWatchers_.push_back(std::move(watcher));
     }
-    updatePendalmarRunning();
-    NotificationCenter& center = platform_.notifications(NotificationCenterKind::Workspace);
-    for (const QString& name : {WorkspaceNotification::didLaunchApplication,
-                                WorkspaceNotification::didTerminateApplication}) {
-        center.addObserver(name, [self](const Notification&) {
-            if (self) self->updatePendalmarRunning();
-        });
+    // The running list is read once; after that the launch and exit notices
+    // say which application came or went, so an unrelated launch costs no
+    // listing of every client.
+    pendalmarPids_.clear();
+    for (const RunningApplication& app : platform_.apps().running()) {
+        if (app.bundleIdentifier == kPendalmarBundle && !app.terminated)
+            pendalmarPids_.insert(app.pid);
     }
+    setPendalmarRunning(!pendalmarPids_.empty());
+    NotificationCenter& center = platform_.notifications(NotificationCenterKind::Workspace);
+    center.addObserver(WorkspaceNotification::didLaunchApplication, [self](const Notification& n) {
+        if (self) self->pendalmarNotice(n, true);
+    });
+    center.addObserver(WorkspaceNotification::didTerminateApplication,
+                       [self](const Notification& n) {
+                           if (self) self->pendalmarNotice(n, false);
+                       });
 }
 
-void Captures::updatePendalmarRunning() {
-    const QList<RunningApplication> running = platform_.apps().running();
-    const bool now = std::any_of(running.begin(), running.end(), [](const RunningApplication& a) {
-        return a.bundleIdentifier == kPendalmarBundle && !a.terminated;
-    });
+void Captures::pendalmarNotice(const Notification& notice, bool launched) {
+    if (!notice.application || notice.application->bundleIdentifier != kPendalmarBundle) return;
+    if (launched)
+        pendalmarPids_.insert(notice.application->pid);
+    else
+        pendalmarPids_.erase(notice.application->pid);
+    setPendalmarRunning(!pendalmarPids_.empty());
+}
+
+void Captures::setPendalmarRunning(bool now) {
     if (now == pendalmarRunning_) return;
     pendalmarRunning_ = now;
     Q_EMIT pendalmarRunningChanged();

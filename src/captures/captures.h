@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace ordivo {
@@ -13,6 +14,7 @@ namespace ordivo {
 class CaptureIndex;
 class FolderWatcher;
 class Platform;
+struct Notification;
 class ScreenshotLocation;
 
 // The captures folder: where the desktop's screenshot tool saves once we
@@ -86,7 +88,8 @@ class Captures final : public QObject {
     void resolveFolder();
     bool systemSavesHere() const;
     void setCapturing(bool capturing);
-    void updatePendalmarRunning();
+    void pendalmarNotice(const Notification& notice, bool launched);
+    void setPendalmarRunning(bool now);
     QStringList systemNamedCaptures(const QString& folder) const;
     int bring(const QStringList& paths, bool move);
     void watch();
@@ -100,6 +103,7 @@ class Captures final : public QObject {
     QStringList files_;
     bool capturing_ = false;
     bool pendalmarRunning_ = false;
+    std::set<std::int32_t> pendalmarPids_;
     double enabledAt_ = 0;
     int edits_ = 0;
     std::unique_ptr<FolderWatcher> folderWatcher_;

@@ -277,7 +277,13 @@ TEST_F(CapturesTest, PendalmarsFoldersAndRunningState) {
     sim::AppSetup pendalmar;
     pendalmar.bundleIdentifier = Captures::kPendalmarBundle;
     pendalmar.name = QStringLiteral("Pendalmar");
+    const std::int32_t first = platform.desktop().launch(pendalmar);
     const std::int32_t pid = platform.desktop().launch(pendalmar);
+    clock.advance(1);
+    EXPECT_TRUE(c.pendalmarRunning());
+    // One of two instances going leaves it running; another application's
+    // exit changes nothing.
+    platform.desktop().terminate(first);
     clock.advance(1);
     EXPECT_TRUE(c.pendalmarRunning());
     c.quitPendalmar();
