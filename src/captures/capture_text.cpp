@@ -4,10 +4,17 @@
 
 #include <QImage>
 #include <QStringList>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "captures/capture_tools.h"
+#include "platform/main_loop.h"
 #include "platform/platform.h"
+#include "platform/process_memory.h"
 
 namespace ordivo::CaptureTools {
 
@@ -23,13 +30,6 @@ struct Engine {
     bool ready = false;
 
     Engine() {
-        // One thread per recognition: several run at once on the pool's
-        // threads, and the engine's own worker threads spin while they wait,
-        // which on a busy machine costs a hundred times the work. The engine
-        // asks for a fixed number of threads in places; only the dynamic
-        // adjustment, capped at one, holds those to this thread.
-        omp_set_num_threads(1);
-        omp_set_dynamic(1);
         // The engine's own diagnostics would land on our stderr.
         ready = api.Init(nullptr, kLanguages, tesseract::OEM_LSTM_ONLY) == 0;
         if (ready) {
@@ -40,10 +40,110 @@ struct Engine {
     ~Engine() { api.End(); }
 };
 
-Engine& engine() {
-    thread_local Engine perThread;
-    return perThread;
+// Engines are large (about 25 MB each, most of it the language models), so
+// the workers share a few instead of keeping one per thread for good: a
+// recognition borrows one, and engines nobody used for a quiet minute go.
+constexpr int kMostEngines = 2;
+constexpr double kQuietSeconds = 60;
+
+struct EnginePool {
+    std::mutex mutex;
+    std::condition_variable returned;
+    std::vector<std::unique_ptr<Engine>> idle;
+    int made = 0;
+    // Counts returns, so a quiet-minute check sees whether anything ran since.
+    std::uint64_t uses = 0;
+    // The platform context whose loop holds the pending check, if any.
+    std::uint64_t checkFor = 0;
+};
+
+EnginePool& pool() {
+    static EnginePool shared;
+    return shared;
 }
+
+void scheduleQuietCheck(EnginePool& p, std::uint64_t uses);
+
+// Frees the idle engines when nothing ran since `uses`; else looks again a
+// minute later.
+void quietCheck(EnginePool& p, std::uint64_t uses) {
+    std::vector<std::unique_ptr<Engine>> freed;
+    std::optional<std::uint64_t> again;
+    {
+        std::lock_guard lock(p.mutex);
+        p.checkFor = 0;
+        if (p.uses != uses) {
+            again = p.uses;
+        } else {
+            p.made -= int(p.idle.size());
+            freed = std::exchange(p.idle, {});
+        }
+    }
+    if (again) {
+        scheduleQuietCheck(p, *again);
+    } else if (!freed.empty()) {
+        freed.clear();
+        // The models were many small blocks; give their pages back.
+        ProcessMemory::returnFreePages();
+    }
+}
+
+void scheduleQuietCheck(EnginePool& p, std::uint64_t uses) {
+    // Without a platform (a tool reading one file) the engines stay until exit.
+    if (!Platform::installed()) return;
+    Platform& platform = Platform::current();
+    {
+        std::lock_guard lock(p.mutex);
+        if (p.checkFor == platform.generation()) return;
+        p.checkFor = platform.generation();
+    }
+    MainLoop& loop = platform.loop();
+    loop.post(
+        [&loop, &p, uses] { loop.after(kQuietSeconds, [&p, uses] { quietCheck(p, uses); }); });
+}
+
+// Borrows an engine for the calling thread, making one when fewer than the
+// most exist and none is idle, else waiting for one to come back.
+class Borrowed {
+  public:
+    Borrowed() : pool_(pool()) {
+        // One thread per recognition: several run at once on the pool's
+        // threads, and the engine's own worker threads spin while they wait,
+        // which on a busy machine costs a hundred times the work. The engine
+        // asks for a fixed number of threads in places; only the dynamic
+        // adjustment, capped at one, holds those to this thread. These
+        // settings belong to the calling thread, so each borrower sets them.
+        omp_set_num_threads(1);
+        omp_set_dynamic(1);
+        std::unique_lock lock(pool_.mutex);
+        pool_.returned.wait(lock, [&] { return !pool_.idle.empty() || pool_.made < kMostEngines; });
+        if (!pool_.idle.empty()) {
+            engine_ = std::move(pool_.idle.back());
+            pool_.idle.pop_back();
+            return;
+        }
+        ++pool_.made;
+        lock.unlock();
+        engine_ = std::make_unique<Engine>();
+    }
+    ~Borrowed() {
+        std::uint64_t uses = 0;
+        {
+            std::lock_guard lock(pool_.mutex);
+            pool_.idle.push_back(std::move(engine_));
+            uses = ++pool_.uses;
+        }
+        pool_.returned.notify_one();
+        scheduleQuietCheck(pool_, uses);
+    }
+    Borrowed(const Borrowed&) = delete;
+    Borrowed& operator=(const Borrowed&) = delete;
+    Engine& operator*() const { return *engine_; }
+
+  private:
+    EnginePool& pool_;
+    std::unique_ptr<Engine> engine_;
+};
 
 QStringList lines(tesseract::TessBaseAPI& api) {
     QStringList read;
@@ -81,7 +181,8 @@ template <typename Read>
 bool recognise(const QString& imagePath, Read read) {
     const QImage image = QImage(imagePath).convertToFormat(QImage::Format_Grayscale8);
     if (image.isNull() || image.width() < 3 || image.height() < 3) return false;
-    Engine& e = engine();
+    const Borrowed borrowed;
+    Engine& e = *borrowed;
     if (!e.ready) return false;
     e.api.SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
     e.api.SetSourceResolution(kResolution);
@@ -92,6 +193,12 @@ bool recognise(const QString& imagePath, Read read) {
 }
 
 }  // namespace
+
+int enginesHeld() {
+    EnginePool& p = pool();
+    std::lock_guard lock(p.mutex);
+    return p.made;
+}
 
 QString textNow(const QString& imagePath) {
     QString text;

@@ -15,10 +15,14 @@ namespace CaptureTools {
 // Runs off the main thread; `done` gets the text on the main loop.
 void text(const QString& imagePath, std::function<void(QString)> done);
 
-// The same, blocking, for any thread but the main one. Each thread keeps one
-// recognition engine, made at its first call: making one costs far more
-// than reading a screenshot.
+// The same, blocking, for any thread but the main one. Recognitions borrow
+// one of at most two shared engines (making one costs far more than reading
+// a screenshot, and each holds about 25 MB); engines left unused for a
+// minute of the platform's clock are freed.
 QString textNow(const QString& imagePath);
+
+// How many recognition engines exist now, idle or lent.
+int enginesHeld();
 
 // One recognised word and where it lies in the picture, in pixels.
 struct Word {

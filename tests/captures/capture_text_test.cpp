@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <atomic>
+#include <thread>
 
 #include "captures/capture_files.h"
 #include "captures/capture_tools.h"
@@ -85,4 +87,32 @@ TEST_F(CaptureTextTest, WordsComeWithTheirLinesAndWhereTheyLie) {
             EXPECT_GT(word.box.left(), (*got)[size_t(i - 1)].box.right()) << i;
     }
     EXPECT_TRUE(CaptureTools::wordsNow(dir.filePath(QStringLiteral("no-existe.png"))).empty());
+}
+
+TEST_F(CaptureTextTest, EnginesAreSharedAndGoAfterAQuietMinute) {
+    const QString path = dir.filePath(QStringLiteral("uno.png"));
+    ASSERT_TRUE(textPicture({QStringLiteral("Hola mundo")}).save(path));
+    // Many recognitions at once on worker threads share at most two engines.
+    std::vector<std::thread> workers;
+    std::atomic<int> read{0};
+    for (int i = 0; i < 6; ++i) {
+        workers.emplace_back([&] {
+            if (CaptureTools::textNow(path) == QStringLiteral("Hola mundo")) ++read;
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+    EXPECT_EQ(read.load(), 6);
+    EXPECT_GE(CaptureTools::enginesHeld(), 1);
+    EXPECT_LE(CaptureTools::enginesHeld(), 2);
+
+    // A use within the minute keeps them; a quiet minute frees them.
+    platform.clock().advance(40);
+    EXPECT_EQ(CaptureTools::textNow(path), QStringLiteral("Hola mundo"));
+    platform.clock().advance(40);
+    EXPECT_GE(CaptureTools::enginesHeld(), 1);
+    platform.clock().advance(61);
+    EXPECT_EQ(CaptureTools::enginesHeld(), 0);
+    // And a later recognition makes one again.
+    EXPECT_EQ(CaptureTools::textNow(path), QStringLiteral("Hola mundo"));
+    EXPECT_EQ(CaptureTools::enginesHeld(), 1);
 }
