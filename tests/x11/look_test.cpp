@@ -73,6 +73,42 @@ TEST_F(LookTest, TheStatusPanelKeepsMaximisedWindowsAndTheVisibleFrameClear) {
     shoot("status-panel");
 }
 
+// Placing the status panel again where it stands tells the window manager
+// nothing: each write of its band makes the manager work out the work area
+// again.
+TEST_F(LookTest, PlacingTheStatusPanelAgainWritesNoneOfItsProperties) {
+    StatusPanel panel;
+    panel.setLabel({QStringLiteral("square.grid.3x2"), QString()});
+    panel.orderFrontRegardless();
+    ASSERT_TRUE(waitUntil([&] { return panel.isVisible(); }));
+    const int bottom = panel.geometry().bottom() + 1;
+    ASSERT_TRUE(waitUntil([&] { return workAreaTop(x) >= bottom; }));
+
+    const auto window = xcb_window_t(panel.winId());
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(x.raw(), window, XCB_CW_EVENT_MASK, &mask);
+    x.sync();
+    const QList<xcb_atom_t> watched = {x.atom("_NET_WM_STRUT_PARTIAL"), x.atom("_NET_WM_STRUT"),
+                                       x.atom("_NET_WM_WINDOW_TYPE")};
+    panel.place();
+    panel.place();
+    // Qt's connection carried the writes: a round trip on it, then on ours.
+    auto* qt = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_TRUE(qt);
+    std::free(xcb_get_input_focus_reply(qt->connection(), xcb_get_input_focus(qt->connection()),
+                                        nullptr));
+    x.sync();
+    int written = 0;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(x.raw())) {
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            const auto* notice = reinterpret_cast<xcb_property_notify_event_t*>(event);
+            if (notice->window == window && watched.contains(notice->atom)) ++written;
+        }
+        std::free(event);
+    }
+    EXPECT_EQ(written, 0);
+}
+
 // X11 frames have square corners: the focus border around one must cover
 // them instead of leaving them outside its rounded corners.
 TEST_F(LookTest, TheFocusBorderCoversTheSquareCornersOfTheFrame) {

@@ -196,9 +196,13 @@ void StatusPanel::place() {
     reservedBottom_ = statusPanelReservedBottom(frame);
     // The window system counts in device pixels.
     const qreal dpr = screen->devicePixelRatio();
-    reserveTopEdgeForPanel(winId(), int(std::ceil(*reservedBottom_ * dpr)),
-                           int(std::floor(frame.left() * dpr)),
-                           int(std::ceil((frame.right() + 1) * dpr)) - 1);
+    const Reserved band{winId(), int(std::ceil(*reservedBottom_ * dpr)),
+                        int(std::floor(frame.left() * dpr)),
+                        int(std::ceil((frame.right() + 1) * dpr)) - 1};
+    if (band != reserved_) {
+        reserveTopEdgeForPanel(band.window, band.bottom, band.left, band.right);
+        reserved_ = band;
+    }
     // Without a compositor the see-through corners would show black: the
     // window itself takes the capsule's shape.
     QPainterPath capsule;

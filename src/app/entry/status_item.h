@@ -71,6 +71,15 @@ class StatusPanel final : public FloatingPanel {
     StatusLabel label_;
     std::optional<int> reservedBottom_;
     int placedTop_ = 0;
+    // What the window system was last told of the reserved band, in device
+    // pixels, with the window it was told for: a placement that changes none
+    // of it writes nothing.
+    struct Reserved {
+        quintptr window = 0;
+        int bottom = 0, left = 0, right = 0;
+        bool operator==(const Reserved&) const = default;
+    };
+    std::optional<Reserved> reserved_;
 };
 
 // The tray icon: the status symbol in white on a small dark tile, legible on

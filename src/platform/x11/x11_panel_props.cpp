@@ -7,7 +7,9 @@
 // there when Qt maps it).
 #include <xcb/xcb.h>
 
+#include <QByteArray>
 #include <QGuiApplication>
+#include <QHash>
 #include <QList>
 #include <algorithm>
 #include <cstdlib>
@@ -29,11 +31,21 @@ xcb_window_t rootOf(xcb_connection_t* c) {
     return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
 }
 
+// Atoms are interned once per connection: each intern is a round trip.
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    static xcb_connection_t* internedOn = nullptr;
+    static QHash<QByteArray, xcb_atom_t> interned;
+    if (internedOn != c) {
+        interned.clear();
+        internedOn = c;
+    }
+    const QByteArray key(name);
+    if (const auto it = interned.constFind(key); it != interned.constEnd()) return *it;
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
         c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
     const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
+    if (a != XCB_ATOM_NONE) interned.insert(key, a);
     return a;
 }
 
