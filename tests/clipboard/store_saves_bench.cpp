@@ -29,6 +29,7 @@
 
 #include "captures/capture_index.h"
 #include "clipboard/clip_history.h"
+#include "clipboard/sensitive_text.h"
 #include "platform/sim/sim_platform.h"
 
 using namespace ordivo;
@@ -197,6 +198,11 @@ Figures clipboard(sim::SimPlatform& platform, Heartbeat& beat) {
     const QString sentence = QStringLiteral("La reunión del martes queda movida al jueves. ");
     QString big;
     while (big.size() < ClipHistory::largestText + 4096) big += sentence;
+    QElapsedTimer rules;
+    rules.start();
+    SensitiveText::kind(ClipHistory::cutToUtf8(big, ClipHistory::largestText));
+    std::printf("clipboard: the sensitive-text rules read the kept 1 MB in %.1f ms\n",
+                double(rules.nsecsElapsed()) / 1e6);
     wait(0.3);
     beat.reset();
     platform.desktop().copyFromOtherApp({{PasteboardType::string, big.toUtf8()}});
