@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QMimeDatabase>
 #include <QPointer>
-#include <QSaveFile>
 
 #include "app/defaults_keys.h"
 #include "captures/capture_tools.h"
@@ -14,6 +13,7 @@
 #include "captures/graphemes.h"
 #include "focus/claude_once.h"
 #include "platform/file_dates.h"
+#include "platform/json.h"
 #include "platform/platform.h"
 
 namespace ordivo {
@@ -92,11 +92,22 @@ QString CaptureIndex::defaultFile(Platform& platform) {
 }
 
 CaptureIndex::CaptureIndex(Platform& platform, QString file, QObject* parent)
-    : QObject(parent), platform_(platform), file_(std::move(file)) {
+    : QObject(parent),
+      platform_(platform),
+      file_(std::move(file)),
+      saver_(platform.loop(), platform.executor(), [this] { return snapshot(); }) {
     load();
+    // Delivered at once: the loop does not turn again after it.
+    platform.notifications(NotificationCenterKind::Application)
+        .addObserver(ApplicationNotification::willTerminate,
+                     [self = QPointer<CaptureIndex>(this)](const Notification&) {
+                         if (self) self->flush();
+                     });
 }
 
-CaptureIndex::~CaptureIndex() = default;
+CaptureIndex::~CaptureIndex() {
+    saver_.flush();
+}
 
 void CaptureIndex::load() {
     QFile f(file_);
@@ -115,12 +126,22 @@ void CaptureIndex::load() {
 }
 
 void CaptureIndex::save() {
-    QJsonObject o;
-    for (auto it = entries_.cbegin(); it != entries_.cend(); ++it) o.insert(it.key(), encode(*it));
-    QSaveFile f(file_);
-    if (!f.open(QIODevice::WriteOnly)) return;
-    f.write(QJsonDocument(o).toJson(QJsonDocument::Compact));
-    f.commit();
+    saver_.request();
+}
+
+void CaptureIndex::flush() {
+    saver_.flush();
+}
+
+// The entries are copied as they are now (the map is shared until the next
+// change); a thousand captures' text is encoded by the writer.
+DeferredSave::Write CaptureIndex::snapshot() const {
+    return [path = file_, entries = entries_] {
+        QJsonObject o;
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+            o.insert(it.key(), encode(*it));
+        Json::writeFileAtomically(path, QJsonDocument(o).toJson(QJsonDocument::Compact));
+    };
 }
 
 bool CaptureIndex::setName(const QString& fileName, const std::optional<QString>& name) {

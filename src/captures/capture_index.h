@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "platform/deferred_save.h"
+
 namespace ordivo {
 
 class Platform;
@@ -61,7 +63,11 @@ class CaptureIndex final : public QObject {
     void suggestName(const QString& path);
     // Carries the entry of a renamed capture over to its new name.
     void renamed(const QString& oldPath, const QString& newPath);
+    // Writes the file whole, at most once a second while changes come in and
+    // off the main thread.
     void save();
+    // Writes a save still waiting now (at quit and when the index goes).
+    void flush();
 
     // The text without the lines that look like secrets.
     static QString clean(const QString& text);
@@ -89,6 +95,7 @@ class CaptureIndex final : public QObject {
     void readNext(const QString& path);
     void store(const QString& path, const QString& text);
     void finishNaming(const QString& name);
+    DeferredSave::Write snapshot() const;
 
     Platform& platform_;
     QString file_;
@@ -97,6 +104,8 @@ class CaptureIndex final : public QObject {
     std::optional<QString> reading_;
     QSet<QString> naming_;
     bool working_ = false;
+    // Last: its flush reads the entries.
+    DeferredSave saver_;
 };
 
 }  // namespace ordivo

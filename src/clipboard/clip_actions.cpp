@@ -164,9 +164,12 @@ namespace ClipActions {
 QList<ClipAction> detect(const QString& text, int limit, const DataDetector& detector) {
     QList<ClipAction> kept;
     if (!detector.available() || limit <= 0) return kept;
-    const QString summary = summaryOf(text);
-    for (const DetectedData& d : detector.matches(text)) {
-        const std::optional<ClipAction> action = actionOf(d, text, summary);
+    qsizetype read = std::min(text.size(), detectedPrefix);
+    if (read < text.size() && text.at(read).isLowSurrogate()) --read;
+    const QString head = text.left(read);
+    const QString summary = summaryOf(head);
+    for (const DetectedData& d : detector.matches(head)) {
+        const std::optional<ClipAction> action = actionOf(d, head, summary);
         if (!action) continue;
         const bool seen = std::any_of(kept.cbegin(), kept.cend(), [&](const ClipAction& a) {
             return a.title() == action->title();

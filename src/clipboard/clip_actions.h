@@ -44,6 +44,11 @@ class ClipAction {
 
 namespace ClipActions {
 
+// The detector reads this many UTF-16 units from the start of a text: the
+// actions of a long clip come from its beginning, and a card stays quick to
+// draw whatever was copied.
+inline constexpr qsizetype detectedPrefix = 20'000;
+
 // The actions of the data found in `text`, in the order it appears, at most
 // one per title and at most `limit`.
 QList<ClipAction> detect(const QString& text, int limit, const DataDetector& detector);

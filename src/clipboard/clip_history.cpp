@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QUrl>
 
 #include "app/app_state.h"
@@ -20,17 +21,34 @@ namespace {
 
 const QString kIndex = QStringLiteral("index.json");
 
+constexpr QFile::Permissions kOwnerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions kOwnerOnlyFolder =
+    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
 }  // namespace
 
-ClipHistory::ClipHistory() {
+// What was copied (passwords that slipped past the rules, private notes)
+// is for the user's eyes only: the folder and the files made in it are the
+// owner's alone.
+ClipHistory::ClipHistory()
+    : saver_(Platform::current().loop(), Platform::current().executor(),
+             [this] { return snapshot(); }) {
     Platform& platform = Platform::current();
     dir_ = QDir(platform.paths().appFolder()).filePath(QStringLiteral("clipboard"));
     QDir().mkpath(dir_);
+    QFile::setPermissions(dir_, kOwnerOnlyFolder);
     lastChange_ = platform.pasteboard().changeCount();
     load();
+    // Delivered at once: the loop does not turn again after it.
+    platform.notifications(NotificationCenterKind::Application)
+        .addObserver(ApplicationNotification::willTerminate,
+                     [self = QPointer<ClipHistory>(this)](const Notification&) {
+                         if (self) self->flush();
+                     });
 }
 
 ClipHistory::~ClipHistory() {
+    saver_.flush();
     pendingPoll_.cancel();
     if (recording_ && Platform::installed()) Platform::current().pasteboard().setChangeHandler({});
 }
@@ -108,6 +126,7 @@ bool ClipHistory::keepUnreadableAside() {
                       .arg(kIndex, *unreadable_));
         return false;
     }
+    QFile::setPermissions(QDir(dir_).filePath(*aside), kOwnerOnlyFile);
     Log::info(
         QStringLiteral("portapapeles: %1 no se pudo leer entero (%2); guardado aparte como %3")
             .arg(kIndex, *unreadable_, *aside));
@@ -116,10 +135,57 @@ bool ClipHistory::keepUnreadableAside() {
 }
 
 void ClipHistory::save() {
-    if (!keepUnreadableAside()) return;
-    QJsonArray records;
-    for (const Clip& clip : std::as_const(items_)) records.append(clip.toJson());
-    Json::writeFileAtomically(indexPath(), QJsonDocument(records).toJson(QJsonDocument::Compact));
+    saver_.request();
+}
+
+void ClipHistory::flush() {
+    saver_.flush();
+}
+
+bool ClipHistory::writeOwnerOnly(const QString& path, const QByteArray& bytes) {
+    // The atomic writer keeps the mode of a file it replaces and gives a new
+    // one the process's default.
+    const bool existed = QFileInfo::exists(path);
+    if (!Json::writeFileAtomically(path, bytes)) return false;
+    if (!existed) QFile::setPermissions(path, kOwnerOnlyFile);
+    return true;
+}
+
+// The list is copied as it is now (its clips are shared, not copied); the
+// encoding of a history that holds long texts is left to the writer.
+DeferredSave::Write ClipHistory::snapshot() {
+    if (!keepUnreadableAside()) return {};
+    return [path = indexPath(), clips = items_] {
+        QJsonArray records;
+        for (const Clip& clip : clips) records.append(clip.toJson());
+        writeOwnerOnly(path, QJsonDocument(records).toJson(QJsonDocument::Compact));
+    };
+}
+
+void ClipHistory::forgetImages(const QList<Clip>& before) const {
+    QSet<QString> named;
+    for (const Clip& clip : items_) {
+        if (clip.image) named.insert(*clip.image);
+    }
+    for (const Clip& clip : before) {
+        if (clip.image && !named.contains(*clip.image))
+            QFile::remove(QDir(dir_).filePath(*clip.image));
+    }
+}
+
+QString ClipHistory::cutToUtf8(const QString& text, qsizetype bytes) {
+    qsizetype used = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const char16_t c = text.at(i).unicode();
+        const bool pair = QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+                          QChar::isLowSurrogate(text.at(i + 1).unicode());
+        const qsizetype size = pair ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        if (used + size > bytes) break;
+        used += size;
+        i += pair ? 2 : 1;
+    }
+    return i == text.size() ? text : text.left(i);
 }
 
 QList<Clip> ClipHistory::insert(Clip clip, QList<Clip> list, int limit) {

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "clipboard/clip.h"
+#include "platform/deferred_save.h"
 #include "platform/main_loop.h"
 
 namespace ordivo {
@@ -34,6 +35,8 @@ class ClipHistory final : public QObject {
     static constexpr int limit = 200;
     // The largest PNG recorded as an image, in bytes.
     static constexpr qsizetype largestImage = 29'999'999;
+    // A longer copied text is kept cut to its first this many UTF-8 bytes.
+    static constexpr qsizetype largestText = 1'048'576;
     // Seconds between the first sight of a change and its reading.
     static constexpr double pollInterval = 0.15;
     // Two changes closer than this are a double copy.
@@ -54,8 +57,11 @@ class ClipHistory final : public QObject {
     const QString& dir() const { return dir_; }
 
     // --- Store.
-    // Writes "index.json" whole; failures are ignored.
+    // Writes "index.json" whole, at most once a second while changes come
+    // in and off the main thread; failures are ignored.
     void save();
+    // Writes a save still waiting now (at quit and when the history goes).
+    void flush();
     static QList<Clip> insert(Clip clip, QList<Clip> list, int limit);
     // SHA-256 of the kind word's bytes followed by the content, in hex.
     static QString hash(const QString& kindWord, const QByteArray& data);
@@ -63,6 +69,9 @@ class ClipHistory final : public QObject {
     // PNG data unchanged; other image data re-encoded as PNG; none when it
     // is no image.
     static std::optional<QByteArray> png(const QByteArray& data);
+    // The longest start of `text` whose UTF-8 form has at most `bytes`
+    // bytes, never splitting a character.
+    static QString cutToUtf8(const QString& text, qsizetype bytes);
     // Keeps only the pinned clips and the image files they name.
     void clear();
     void markInLumbra(const QUuid& id);
@@ -99,6 +108,11 @@ class ClipHistory final : public QObject {
     // Before a save replaces an index that did not load whole, copies it to
     // a name of its own; false when it could be neither copied nor moved.
     bool keepUnreadableAside();
+    DeferredSave::Write snapshot();
+    // Deletes the PNG files that clips of `before` named and no clip names now.
+    void forgetImages(const QList<Clip>& before) const;
+    // Whole and atomic; a file made here is readable by its owner only.
+    static bool writeOwnerOnly(const QString& path, const QByteArray& bytes);
 
     void changed();
     void poll();
@@ -120,6 +134,8 @@ class ClipHistory final : public QObject {
     // Why the index on disk did not load whole, until it has been kept aside.
     std::optional<QString> unreadable_;
     LumbraLink lumbra_;
+    // Last: its flush reads the fields above.
+    DeferredSave saver_;
 };
 
 }  // namespace ordivo

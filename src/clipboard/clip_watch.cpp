@@ -10,7 +10,6 @@
 #include "clipboard/clip_history.h"
 #include "clipboard/lumbra.h"
 #include "clipboard/sensitive_text.h"
-#include "platform/json.h"
 #include "platform/platform.h"
 
 namespace ordivo {
@@ -92,7 +91,9 @@ void ClipHistory::poll() {
 
     std::optional<Clip> clip = read(board);
     if (!clip) return;
+    const QList<Clip> before = items_;
     setItems(insert(*clip, items_, limit));
+    forgetImages(before);
     save();
     if (clip->kind == Clip::Kind::image && clip->image) recognise(*clip->image, clip->hash);
     if (doubleCopy && doubleCopySavesToLumbra() && !items_.isEmpty()) {
@@ -147,23 +148,34 @@ std::optional<Clip> ClipHistory::readImage(const Pasteboard& board) const {
     clip.hash = hash(QStringLiteral("image"), *bytes);
     const QString name = clip.hash.left(16) + QStringLiteral(".png");
     const QString path = QDir(dir_).filePath(name);
-    if (!QFileInfo::exists(path)) Json::writeFileAtomically(path, *bytes);
+    if (!QFileInfo::exists(path)) writeOwnerOnly(path, *bytes);
     clip.image = name;
     return clip;
 }
 
 std::optional<Clip> ClipHistory::readText(const Pasteboard& board,
                                           const std::optional<QString>& source) const {
-    const std::optional<QString> text = board.string(PasteboardType::string);
-    if (!text || text->trimmed().isEmpty()) return std::nullopt;
-    if (const std::optional<SensitiveText::Kind> kind = SensitiveText::kind(*text)) {
+    const std::optional<QString> copied = board.string(PasteboardType::string);
+    if (!copied || QStringView(*copied).trimmed().isEmpty()) return std::nullopt;
+    // A whole book or a log file copied by mistake is kept by its start: the
+    // history, its file and the rules that read it stay quick. The rules
+    // read exactly what is kept.
+    const QString text = cutToUtf8(*copied, largestText);
+    const QString from = source.value_or(QStringLiteral("?"));
+    if (const std::optional<SensitiveText::Kind> kind = SensitiveText::kind(text)) {
         Log::info(QStringLiteral("portapapeles: no guardo una copia de %1 (%2)")
-                      .arg(source.value_or(QStringLiteral("?")), SensitiveText::name(*kind)));
+                      .arg(from, SensitiveText::name(*kind)));
         return std::nullopt;
     }
-    Clip clip = newClip(Lumbra::isWebAddress(*text) ? Clip::Kind::url : Clip::Kind::text, source);
-    clip.text = *text;
-    clip.hash = hash(QStringLiteral("text"), *text);
+    if (text.size() < copied->size()) {
+        Log::info(QStringLiteral("portapapeles: recorto una copia de %1 de %2 bytes a %3")
+                      .arg(from)
+                      .arg(copied->toUtf8().size())
+                      .arg(text.toUtf8().size()));
+    }
+    Clip clip = newClip(Lumbra::isWebAddress(text) ? Clip::Kind::url : Clip::Kind::text, source);
+    clip.text = text;
+    clip.hash = hash(QStringLiteral("text"), text);
     return clip;
 }
 

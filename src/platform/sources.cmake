@@ -31,6 +31,7 @@ target_sources(ordivo_platform PRIVATE
   platform/session_notices.cpp platform/session_notices.h
   platform/window_server.h
   platform/defaults.cpp platform/defaults.h
+  platform/deferred_save.cpp platform/deferred_save.h
   platform/executor.cpp platform/executor.h
   platform/file_dates.cpp platform/file_dates.h
   platform/folder_watch.h

@@ -77,32 +77,66 @@ TEST_F(CaptureIndexTest, AFreshFileWaitsASecondAndIsNotQueuedAgainMeanwhile) {
 TEST_F(CaptureIndexTest, OnlyNewOrChangedFilesAreReadAndOnlyChangesAreWritten) {
     const QString a = capture(QStringLiteral("a.png"), 100);
     const QString b = capture(QStringLiteral("b.mov"), 100);
+    const double dated = clock.dateNow() - 100;
     index.sync({a, b});
-    clock.advance(0);
+    clock.advance(1);
     ASSERT_EQ(index.entries().size(), 2);
     // The stored form: seconds since 2001 with their fraction, no name member.
     const QJsonObject entry = stored().value(QStringLiteral("a.png")).toObject();
-    EXPECT_DOUBLE_EQ(entry.value(QStringLiteral("modified")).toDouble(), clock.dateNow() - 100);
+    EXPECT_DOUBLE_EQ(entry.value(QStringLiteral("modified")).toDouble(), dated);
     EXPECT_FALSE(entry.contains(QStringLiteral("name")));
 
     // Unchanged: nothing queued, nothing written.
     QFile::remove(indexFile);
     index.sync({a, b});
     EXPECT_TRUE(index.pending().isEmpty());
+    clock.advance(1);
     EXPECT_FALSE(QFile::exists(indexFile));
 
-    // Changed: queued again; removed: dropped and saved at once.
+    // Changed: queued again; removed: dropped and saved.
     test::setDate(a, clock.dateNow() - 50);
     index.sync({a});
     EXPECT_EQ(index.pending(), QStringList({a}));
+    clock.advance(1);
     EXPECT_EQ(stored().keys(), test::strings({"a.png"}));
 
     // A later launch reads the file instead of the pictures.
-    clock.advance(0);
     CaptureIndex again(platform, indexFile);
     EXPECT_EQ(again.entries(), index.entries());
     again.sync({a});
     EXPECT_TRUE(again.pending().isEmpty());
+}
+
+// Captures read one after another are written together, about once a
+// second, not once each; a save still waiting when the application quits or
+// the index goes is written then.
+TEST_F(CaptureIndexTest, SavesAreCoalescedAndNothingWaitingIsLost) {
+    QStringList files;
+    for (int i = 0; i < 5; ++i) files.append(capture(QStringLiteral("%1.mov").arg(i), 100));
+    QList<qsizetype> storedWhenChanged;
+    QObject::connect(&index, &CaptureIndex::entriesChanged,
+                     [&] { storedWhenChanged.append(stored().size()); });
+    index.sync(files);
+    clock.advance(0);
+    ASSERT_EQ(index.entries().size(), 5);
+    EXPECT_EQ(storedWhenChanged, QList<qsizetype>(5, 0));
+    clock.advance(1);
+    EXPECT_EQ(stored().size(), 5);
+
+    index.renamed(files[0], folder + QStringLiteral("/nuevo.mov"));
+    EXPECT_FALSE(stored().contains(QStringLiteral("nuevo.mov")));
+    platform.notifications(NotificationCenterKind::Application)
+        .post(Notification{ApplicationNotification::willTerminate, std::nullopt, {}}, true);
+    EXPECT_TRUE(stored().contains(QStringLiteral("nuevo.mov")));
+
+    const QString otherFile = home + QStringLiteral("/otro.json");
+    {
+        CaptureIndex other(platform, otherFile);
+        other.sync({files[1]});
+        clock.advance(0);
+        ASSERT_EQ(other.entries().size(), 1);
+    }
+    EXPECT_EQ(CaptureIndex(platform, otherFile).entries().keys(), test::strings({"1.mov"}));
 }
 
 TEST_F(CaptureIndexTest, SuggestionsGoOnlyToFreshSystemNamedScreenshots) {
@@ -228,6 +262,7 @@ TEST_F(CaptureIndexTest, AScreenshotIsReadCleanedAndNamedEndToEnd) {
     EXPECT_EQ(shared.suggestion(path), QStringLiteral("Factura de luz de marzo"));
     EXPECT_EQ(calls(), 1);
     EXPECT_TRUE(shared.naming().isEmpty());
+    clock.advance(1);
     EXPECT_EQ(QJsonDocument::fromJson([&] {
                   QFile f(shared.file());
                   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -183,6 +183,7 @@ TEST_F(ShelfTest, NameEntriesFollowTextSuggestionAndNaming) {
     named.dismissName();
     EXPECT_EQ(named.chip(), CaptureCard::Chip::none);
     EXPECT_TRUE(titles(named.contextMenu()).contains(QStringLiteral("Sugerir un nombre")));
+    clock.advance(1);
     QFile saved(CaptureIndex::defaultFile(platform));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QJsonObject stored = QJsonDocument::fromJson(saved.readAll()).object();

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QUrlQuery>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,25 @@ TEST(ClipActionsTest, ActionsByKindOfClip) {
     Clip files = clip(Clip::Kind::files);
     files.files = QStringList{QStringLiteral("/tmp/a")};
     EXPECT_TRUE(files.actions(phone).isEmpty());
+}
+
+// However long the clip, the detector reads only its start: a copied log
+// file must not stall the clip fan while its cards are drawn.
+TEST(ClipActionsTest, DetectorReadsOnlyTheStartOfALongText) {
+    class LengthRecorder final : public DataDetector {
+      public:
+        mutable qsizetype longest = 0;
+        QList<DetectedData> matches(const QString& text) const override {
+            longest = std::max(longest, text.size());
+            return DataDetector::system().matches(text);
+        }
+    };
+    const QString text = QStringLiteral("https://uno.es\n") + QString(1'000'000, QLatin1Char(' ')) +
+                         QStringLiteral("\nhttps://dos.es");
+    LengthRecorder detector;
+    EXPECT_EQ(clip(Clip::Kind::text, text).actions(detector),
+              QList<ClipAction>{ClipAction::open(QUrl(QStringLiteral("https://uno.es")))});
+    EXPECT_LE(detector.longest, 20'000);
 }
 
 // The rule-based detector on Spanish and English text, with "now" fixed.

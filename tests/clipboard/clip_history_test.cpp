@@ -1,6 +1,7 @@
 // The clipboard history's store: the index file, insertion, clearing and
 // writing a clip back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -119,6 +120,7 @@ TEST_F(ClipHistoryTest, GoldenIndexIsWrittenAndReadBack) {
     auto history = holding(clips);
     EXPECT_EQ(history->items(), clips);
     history->save();
+    platform.clock().advance(1);
     EXPECT_EQ(readAll(index()), golden);
 }
 
@@ -193,6 +195,7 @@ TEST_F(ClipHistoryTest, ClearKeepsPinnedClipsAndOnlyTheirImages) {
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files, QDir::Name),
               (QStringList{QStringLiteral("aaaaaaaaaaaaaaaa.png"), QStringLiteral("index.json"),
                            QStringLiteral("notas.txt")}));
+    platform.clock().advance(1);
     EXPECT_EQ(ClipHistory().items(), QList<Clip>{kept});
 }
 
@@ -204,6 +207,7 @@ TEST_F(ClipHistoryTest, MarkInLumbraSetsTheFlagAndSaves) {
     EXPECT_EQ(changed.count(), 0);
     history->markInLumbra(a.id);
     EXPECT_EQ(changed.count(), 1);
+    platform.clock().advance(1);
     EXPECT_EQ(ClipHistory().items().first().inLumbra, true);
 }
 
@@ -268,10 +272,12 @@ TEST_F(ClipHistoryTest, UnreadableRecordIsSkippedAndTheFileKeptAside) {
     EXPECT_EQ(test::logCount(QStringLiteral("portapapeles: index.json, registro 1 ilegible")), 1);
     EXPECT_EQ(test::logCount(QStringLiteral("portapapeles: index.json, registro 3 ilegible")), 1);
     history.save();
+    platform.clock().advance(1);
     EXPECT_EQ(readAll(file(QStringLiteral("index-ilegible-1.json"))), stored);
     EXPECT_EQ(ClipHistory().items(), QList<Clip>{pinned});
     // Kept once: the next save has nothing more to keep.
     history.save();
+    platform.clock().advance(1);
     EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("index-ilegible-2.json"))));
 }
 
@@ -280,6 +286,71 @@ TEST_F(ClipHistoryTest, IndexThatIsNoJsonStartsEmptyAndIsKeptAside) {
     ClipHistory history;
     EXPECT_TRUE(history.items().isEmpty());
     history.save();
+    platform.clock().advance(1);
     EXPECT_EQ(readAll(file(QStringLiteral("index-ilegible-1.json"))), "[{\"id\":");
     EXPECT_EQ(readAll(index()), "[]");
+}
+
+// A clip trimmed off the end takes its picture with it, unless another clip
+// still names the file; files the history did not make stay.
+TEST_F(ClipHistoryTest, TrimmingDeletesTheImagesNoClipNames) {
+    auto imageClip = [&](QColor color, bool pinned) {
+        const QByteArray png = pngOf(color);
+        Clip c = historyClip(QString(), pinned);
+        c.kind = Clip::Kind::image;
+        c.text.reset();
+        c.hash = ClipHistory::hash(QStringLiteral("image"), png);
+        c.image = c.hash.left(16) + QStringLiteral(".png");
+        writeAll(file(*c.image), png);
+        return c;
+    };
+    const Clip pinned = imageClip(Qt::red, true);
+    const Clip recopied = imageClip(Qt::green, false);
+    const Clip oldest = imageClip(Qt::blue, false);
+    QList<Clip> stored{pinned, recopied};
+    for (int i = 0; i < ClipHistory::limit - 2; ++i)
+        stored.append(historyClip(QStringLiteral("t%1").arg(i)));
+    stored.append(oldest);
+    writeAll(file(QStringLiteral("notas.txt")), "x");
+    auto history = holding(stored);
+    history->refresh();
+
+    // The picture named by the clip that moves to the front stays.
+    platform.desktop().copyFromOtherApp({{PasteboardType::png, pngOf(Qt::green)}});
+    platform.clock().advance(1);
+    ASSERT_EQ(history->items().first().id, recopied.id);
+    EXPECT_TRUE(QFileInfo::exists(file(*recopied.image)));
+    EXPECT_TRUE(QFileInfo::exists(file(*oldest.image)));
+
+    platform.desktop().copyFromOtherApp({{PasteboardType::string, "nuevo"}});
+    platform.clock().advance(1);
+    ASSERT_EQ(history->items().size(), ClipHistory::limit + 1);
+    EXPECT_FALSE(history->items().contains(oldest));
+    EXPECT_FALSE(QFileInfo::exists(file(*oldest.image)));
+    for (const QString& name : {*pinned.image, *recopied.image, QStringLiteral("notas.txt")})
+        EXPECT_TRUE(QFileInfo::exists(file(name))) << name.toStdString();
+}
+
+// The folder and what the history writes in it are the owner's alone,
+// whatever the process's file-creation mask lets others have.
+TEST_F(ClipHistoryTest, FolderAndItsFilesAreTheOwnersOnly) {
+    const mode_t mask = umask(022);
+    {
+        ClipHistory history;
+        history.refresh();
+        platform.desktop().copyFromOtherApp({{PasteboardType::string, "privado"}});
+        platform.clock().advance(1);
+        platform.desktop().copyFromOtherApp({{PasteboardType::png, pngOf(Qt::red)}});
+        platform.clock().advance(2);
+        ASSERT_EQ(history.items().size(), 2);
+        const QString image = file(*history.items().first().image);
+        const auto mode = [](const QString& path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
+        };
+        EXPECT_EQ(mode(folder()), 0700u);
+        EXPECT_EQ(mode(index()), 0600u);
+        EXPECT_EQ(mode(image), 0600u);
+    }
+    umask(mask);
 }

@@ -2,8 +2,10 @@
 // leaves out.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include "captures/capture_files.h"
 #include "clipboard/clip_history.h"
@@ -52,6 +54,20 @@ struct ClipWatchTest : ::testing::Test {
     QStringList texts() const {
         QStringList out;
         for (const Clip& c : history->items()) out.append(c.text.value_or(QStringLiteral("-")));
+        return out;
+    }
+    QString index() const {
+        return platform.paths().appFolder() + QStringLiteral("/clipboard/index.json");
+    }
+    QByteArray stored() const {
+        QFile f(index());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The texts "index.json" holds now.
+    QStringList storedTexts() const {
+        QStringList out;
+        const QJsonArray records = QJsonDocument::fromJson(stored()).array();
+        for (const QJsonValue& r : records) out.append(r[QStringLiteral("text")].toString());
         return out;
     }
 };
@@ -204,5 +220,67 @@ TEST_F(ClipWatchTest, RecognisedTextLeavesOutFlaggedLines) {
     EXPECT_TRUE(clip.ocr->contains(QStringLiteral("Factura 2024")));
     EXPECT_TRUE(clip.ocr->contains(QStringLiteral("Total 120")));
     EXPECT_FALSE(clip.ocr->contains(QStringLiteral("hunter2")));
+    platform.clock().advance(1);
     EXPECT_EQ(ClipHistory().items().first().ocr, clip.ocr);
+}
+
+// A text above the bound is kept cut, never inside a character, with one log
+// line. The rules read what is kept: a secret beyond the cut does not refuse
+// the copy, one within it does. Put back on the clipboard, the cut text is
+// the same clip again.
+TEST_F(ClipWatchTest, LongTextIsKeptCutAndOnlyTheKeptPartIsClassified) {
+    constexpr qsizetype kMegabyte = 1'048'576;
+    const QString token = QStringLiteral(" sk-") + QString(24, QLatin1Char('a'));
+    // One one-byte letter, then two-byte letters: the bound falls inside one.
+    const QString letters = QStringLiteral("x") + QString(kMegabyte / 2 + 10, QChar(0xF1));
+    desktop.activate(app(QStringLiteral("org.gnome.TextEditor")));
+    copy(text(letters + token));
+    ASSERT_EQ(history->items().size(), 1);
+    const QString kept = history->items().first().text.value_or(QString());
+    EXPECT_EQ(kept.toUtf8().size(), kMegabyte - 1);
+    EXPECT_TRUE(letters.startsWith(kept));
+    EXPECT_EQ(test::logLines().filter(QStringLiteral("portapapeles:")),
+              QStringList{QStringLiteral("portapapeles: recorto una copia de "
+                                         "org.gnome.TextEditor de %1 bytes a %2")
+                              .arg((letters + token).toUtf8().size())
+                              .arg(kMegabyte - 1)});
+
+    history->write(history->items().first());
+    platform.clock().advance(1);
+    EXPECT_EQ(history->items().size(), 1);
+
+    copy(text(token + letters));
+    EXPECT_EQ(history->items().size(), 1);
+    EXPECT_EQ(test::logCount(QStringLiteral("(apiKey)")), 1);
+}
+
+// While copies stream in, "index.json" is written about once a second, not
+// once per copy; each copy still reaches it within a second and a half, and
+// a save still waiting when the application quits or the history goes is
+// written then.
+TEST_F(ClipWatchTest, SavesAreCoalescedAndNothingWaitingIsLost) {
+    QList<QByteArray> versions{stored()};
+    QStringList copied;
+    for (int i = 0; i < 10; ++i) {
+        copied.prepend(QStringLiteral("copia %1").arg(i));
+        desktop.copyFromOtherApp(text(copied.first()));
+        for (int step = 0; step < 3; ++step) {
+            platform.clock().advance(0.1);
+            if (stored() != versions.last()) versions.append(stored());
+        }
+    }
+    // Three seconds of copies: at most one write per second.
+    EXPECT_LE(versions.size(), 1 + 4);
+    platform.clock().advance(1.2);
+    EXPECT_EQ(storedTexts(), copied);
+
+    copy(text(QStringLiteral("al salir")), 0.2);
+    EXPECT_EQ(storedTexts(), copied);
+    platform.notifications(NotificationCenterKind::Application)
+        .post(Notification{ApplicationNotification::willTerminate, std::nullopt, {}}, true);
+    EXPECT_EQ(storedTexts().value(0), QStringLiteral("al salir"));
+
+    copy(text(QStringLiteral("al cerrar")), 0.2);
+    history.reset();
+    EXPECT_EQ(storedTexts().value(0), QStringLiteral("al cerrar"));
 }

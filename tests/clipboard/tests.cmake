@@ -12,3 +12,14 @@ ordivo_add_test(clipboard_tests
   clipboard/shake_recognizer_test.cpp
 )
 target_link_libraries(clipboard_tests PRIVATE Qt6::Test)
+
+# How long a change to the clipboard history (holding a 1 MB clip) and to a
+# capture text index of 1,000 entries takes to reach its file, and how long
+# their saves hold the main thread (CTest label bench: ctest -L bench -R stores).
+add_executable(stores-bench clipboard/store_saves_bench.cpp)
+ordivo_target_settings(stores-bench)
+target_link_libraries(stores-bench PRIVATE ordivo ordivo_platform_sim ordivo_platform)
+target_include_directories(stores-bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+add_test(NAME stores.bench COMMAND stores-bench)
+set_tests_properties(stores.bench PROPERTIES TIMEOUT 300 LABELS bench
+                     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
