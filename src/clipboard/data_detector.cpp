@@ -37,6 +37,35 @@ class DetectorCoverage {
     std::map<qsizetype, qsizetype> ends_;
 };
 
+// The stretches of a text worth the phone-number library's time, as (start,
+// length): the digits with what stands up to eight characters around them.
+// No number is written without digits or with eight other characters between
+// two of them, and the library reads a long text slowly even where it holds
+// none.
+QList<std::pair<qsizetype, qsizetype>> phoneStretches(const QString& text) {
+    constexpr qsizetype kGap = 8;
+    QList<std::pair<qsizetype, qsizetype>> out;
+    qsizetype first = -1;
+    qsizetype last = -1;
+    const auto close = [&] {
+        const qsizetype from = std::max<qsizetype>(0, first - kGap);
+        const qsizetype to = std::min<qsizetype>(text.size(), last + 1 + kGap);
+        if (!out.isEmpty() && out.last().first + out.last().second >= from) {
+            out.last().second = to - out.last().first;
+        } else {
+            out.append({from, to - from});
+        }
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!text[i].isDigit()) continue;
+        if (first >= 0 && i - last > kGap) close();
+        if (first < 0 || i - last > kGap) first = i;
+        last = i;
+    }
+    if (first >= 0) close();
+    return out;
+}
+
 }  // namespace
 
 const DataDetector& DataDetector::system() {
@@ -85,27 +114,30 @@ namespace DetectorRules {
 // The phone-number library works on UTF-8 bytes; positions come back in the
 // text's own units.
 QList<DetectedData> phoneNumbers(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    const std::string input(utf8.constData(), std::size_t(utf8.size()));
     const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
     QList<DetectedData> out;
     DetectorCoverage covered;
-    for (const char* region : {"ES", "US"}) {
-        PhoneNumberMatcher matcher(util, input, region, PhoneNumberMatcher::VALID, 20);
-        PhoneNumberMatch match;
-        // Matches come in order: the units before each are counted from the
-        // previous one on.
-        int bytesSeen = 0;
-        qsizetype unitsSeen = 0;
-        while (matcher.HasNext() && matcher.Next(&match)) {
-            DetectedData d;
-            d.type = DetectedData::Type::phoneNumber;
-            unitsSeen += QString::fromUtf8(utf8.mid(bytesSeen, match.start() - bytesSeen)).size();
-            bytesSeen = match.start();
-            d.start = unitsSeen;
-            d.phoneNumber = QString::fromStdString(match.raw_string());
-            d.length = d.phoneNumber->size();
-            if (covered.take(d.start, d.length)) out.append(d);
+    for (const auto& [from, length] : phoneStretches(text)) {
+        const QByteArray utf8 = text.mid(from, length).toUtf8();
+        const std::string input(utf8.constData(), std::size_t(utf8.size()));
+        for (const char* region : {"ES", "US"}) {
+            PhoneNumberMatcher matcher(util, input, region, PhoneNumberMatcher::VALID, 20);
+            PhoneNumberMatch match;
+            // Matches come in order: the units before each are counted from
+            // the previous one on.
+            int bytesSeen = 0;
+            qsizetype unitsSeen = 0;
+            while (matcher.HasNext() && matcher.Next(&match)) {
+                DetectedData d;
+                d.type = DetectedData::Type::phoneNumber;
+                unitsSeen +=
+                    QString::fromUtf8(utf8.mid(bytesSeen, match.start() - bytesSeen)).size();
+                bytesSeen = match.start();
+                d.start = from + unitsSeen;
+                d.phoneNumber = QString::fromStdString(match.raw_string());
+                d.length = d.phoneNumber->size();
+                if (covered.take(d.start, d.length)) out.append(d);
+            }
         }
     }
     return out;
