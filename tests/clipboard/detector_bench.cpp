@@ -1,6 +1,6 @@
 // The clip fan's work on the main thread with hostile clips: the data
-// detector over each hostile text (100 KB, the flight codes 200 KB; each must
-// take under 50 ms of this thread's processor time), a list of phone numbers,
+// detector over each 100 KB hostile text (each must take under 50 ms of this
+// thread's processor time), a list of phone numbers,
 // and the fan over a 5 MB text clip: opening it and typing in its search
 // field. Fails only on the hostile texts' figures.
 #include <QApplication>

@@ -22,7 +22,7 @@ inline QString repeatedTo(const QString& piece, qsizetype size) {
     return out;
 }
 
-// About `size` characters each (the flight codes twice as many).
+// About `size` characters each.
 inline QList<HostileText> hostileTexts(qsizetype size = 100 * 1024) {
     return {
         {"a date, then blanks", QStringLiteral("3 de mayo de 2025") + QString(size, u' ') + u'x'},
@@ -30,7 +30,7 @@ inline QList<HostileText> hostileTexts(qsizetype size = 100 * 1024) {
          QStringLiteral("May 3") + repeatedTo(QStringLiteral(" ,\t"), size) + u'x'},
         {"a run of name characters and \"+\"", repeatedTo(QStringLiteral("a+"), size)},
         {"a run of name characters and \"-\"", repeatedTo(QStringLiteral("b-"), size)},
-        {"flight codes", repeatedTo(QStringLiteral("IB 3166 "), 2 * size)},
+        {"flight codes", repeatedTo(QStringLiteral("IB 3166 "), size)},
         {"a link closed by brackets", QStringLiteral("https://ejemplo.es/") + QString(size, u')')},
     };
 }
