@@ -69,7 +69,8 @@ class CaptureIndex final : public QObject {
     // Writes a save still waiting now (at quit and when the index goes).
     void flush();
 
-    // The text without the lines that look like secrets.
+    // The text without the lines that look like secrets; nothing when it
+    // shows a private key.
     static QString clean(const QString& text);
     // The first non-empty line of a model's answer made into a safe base
     // name: no separators, quotes or wildcards, single spaces, no leading or

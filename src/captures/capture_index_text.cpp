@@ -74,11 +74,7 @@ QString trimmedOf(const QString& text, const QString& set) {
 }  // namespace
 
 QString CaptureIndex::clean(const QString& text) {
-    QStringList kept;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        if (!SensitiveText::kind(line)) kept.append(line);
-    }
-    return kept.join(QLatin1Char('\n'));
+    return SensitiveText::withoutFlaggedLines(text);
 }
 
 std::optional<QString> CaptureIndex::fileName(const QString& answer) {

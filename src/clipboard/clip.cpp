@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <cmath>
 
 #include "platform/json.h"
 
@@ -77,6 +78,11 @@ bool readRequired(const QJsonObject& o, Clip& clip, QString* why) {
             QStringLiteral("«kind» desconocido (%1)").arg(o.value(kKind).toVariant().toString()));
     }
     if (!o.value(kDate).isDouble()) return fail(why, QStringLiteral("«date» no es un número"));
+    // Ages are told in whole units: a date beyond some thousands of years
+    // from now is no copy's, and no count of units holds it.
+    if (!(std::abs(o.value(kDate).toDouble()) <= Clip::latestDate)) {
+        return fail(why, QStringLiteral("«date» fuera de rango"));
+    }
     if (!o.value(kHash).isString()) return fail(why, QStringLiteral("«hash» no es un texto"));
     if (!o.value(kPinned).isBool()) return fail(why, QStringLiteral("«pinned» no es un booleano"));
     clip.id = *id;

@@ -29,6 +29,9 @@ struct Clip {
     std::optional<QString> source;
     // Seconds since 2001-01-01 00:00:00 UTC.
     double date = 0;
+    // The farthest a stored date may lie from 2001 either way (about 3,000
+    // years); a record beyond it is not read.
+    static constexpr double latestDate = 1e11;
     // 64 lower-case hexadecimal digits (ClipHistory::hash).
     QString hash;
     bool pinned = false;

@@ -50,8 +50,29 @@ qreal chipWidth(const QString& title) {
 ClipCard::ClipCard(const Clip& clip, bool selected, QString imageDir,
                    std::optional<QList<ClipAction>> actions)
     : clip_(clip), selected_(selected), imageDir_(std::move(imageDir)) {
-    // Finding the actions reads the whole text: only the selected card shows them.
-    if (selected_) actions_ = actions ? std::move(*actions) : clip_.actions();
+    // Only the selected card shows its actions.
+    if (selected_) actions_ = actions ? std::move(*actions) : actionsShown(clip_);
+}
+
+QString ClipCard::shownText(const QString& text) {
+    qsizetype end = std::min(text.size(), shownLength);
+    qsizetype breaks = 0;
+    for (qsizetype i = 0; i < end; ++i) {
+        if (text[i] == QLatin1Char('\n') && ++breaks == textLines) {
+            end = i;
+            break;
+        }
+    }
+    // Never half of a character written as two units.
+    if (end > 0 && end < text.size() && text[end - 1].isHighSurrogate()) --end;
+    return text.left(end);
+}
+
+QList<ClipAction> ClipCard::actionsShown(const Clip& clip) {
+    if (clip.kind != Clip::Kind::text || !clip.text) return clip.actions();
+    Clip shown = clip;
+    shown.text = shownText(*clip.text);
+    return shown.actions();
 }
 
 QString ClipCard::kindSymbol(Clip::Kind kind) {
@@ -245,7 +266,7 @@ void ClipCard::paintContent(QPainter& p, const QRectF& box, const QImage& image)
 }
 
 void ClipCard::paintText(QPainter& p, const QRectF& box) const {
-    QString text = clip_.text.value_or(QString());
+    QString text = shownText(clip_.text.value_or(QString()));
     // Shown as copied: line breaks break lines.
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(text, Theme::font(12.5));

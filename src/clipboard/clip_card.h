@@ -60,6 +60,15 @@ class ClipCard {
     // both in seconds since 2001.
     static QString age(double date, double now);
 
+    // The most of a text a card lays out: its first `textLines` lines, and
+    // no more characters than the narrowest glyphs could put on them.
+    static constexpr qsizetype shownLength = 1024;
+    // The part of a text a card can show.
+    static QString shownText(const QString& text);
+    // The actions a card offers: those of what it shows of a text clip (a
+    // copy of megabytes is never searched whole on the main thread).
+    static QList<ClipAction> actionsShown(const Clip& clip);
+
     // The selected card's chips, laid out; none on other cards.
     QList<Chip> chips() const;
     // The card's frame in its own coordinates: (0, 0, width, height).

@@ -12,14 +12,15 @@
 #include "clipboard/clip_history.h"
 #include "clipboard/lumbra.h"
 #include "platform/platform.h"
+#include "platform/primary_selection.h"
 
 namespace ordivo {
 
 namespace {
 
 // Positional key codes of the paste keys.
-constexpr int kControlKey = 59;
-constexpr int kVKey = 9;
+constexpr int kShiftKey = 56;
+constexpr int kInsertKey = 114;
 
 bool sameApp(const std::optional<RunningApplication>& app, const RunningApplication& other) {
     return app && app->pid == other.pid;
@@ -253,6 +254,9 @@ void ClipDeckController::pick(const Clip& clip) {
     close();
     state_.clipHistory().write(clip);
     Platform& platform = Platform::current();
+    // Shift+Insert pastes the selection in terminals and the clipboard
+    // elsewhere: both hold the clip.
+    PrimarySelection::shareClipboard();
     if (!platform.defaults().get(Keys::clipPasteOnPick) || !target_) return;
     Applications& apps = platform.apps();
     if (!sameApp(apps.frontmost(), *target_)) apps.activate(target_->pid);
@@ -281,9 +285,11 @@ void ClipDeckController::act(const Clip& clip, const CardAction& action) {
     ClipActions::perform(*action.action);
 }
 
+// Ctrl+V is no paste in a terminal (xterm reads the next key literally):
+// Shift+Insert is, in terminals and in GTK and Qt fields alike.
 void ClipDeckController::pressCommandV() {
     Input& input = Platform::current().input();
-    // Ctrl is pressed as a key of its own: a posted key carries no modifiers.
+    // Shift is pressed as a key of its own: a posted key carries no modifiers.
     const auto key = [&input](int code, bool down, std::uint64_t flags) {
         InputEvent event;
         event.type = down ? EventType::KeyDown : EventType::KeyUp;
@@ -292,10 +298,10 @@ void ClipDeckController::pressCommandV() {
         event.location = input.mouseLocation();
         input.postEvent(event);
     };
-    key(kControlKey, true, ModifierFlag::control);
-    key(kVKey, true, ModifierFlag::control);
-    key(kVKey, false, ModifierFlag::control);
-    key(kControlKey, false, 0);
+    key(kShiftKey, true, ModifierFlag::shift);
+    key(kInsertKey, true, ModifierFlag::shift);
+    key(kInsertKey, false, ModifierFlag::shift);
+    key(kShiftKey, false, 0);
 }
 
 }  // namespace ordivo

@@ -22,8 +22,8 @@ class FloatingPanel;
 
 // The clip fan: a panel of the latest clips as a fan of cards at the
 // pointer, opened by shaking the pointer or by Ctrl+Alt+V. Picking a card
-// puts its clip back on the clipboard and pastes it into the application
-// that was in front when the fan opened. Main thread; the application state
+// puts its clip back on the clipboard and the primary selection and pastes
+// it into the application that was in front when the fan opened. Main thread; the application state
 // keeps one for the whole run.
 class ClipDeckController final : public QObject {
     Q_OBJECT
@@ -64,7 +64,7 @@ class ClipDeckController final : public QObject {
     void watchLeave();
     void scroll(const InputEvent& event);
 
-    // Posts the paste keys (Ctrl+V) into the session.
+    // Posts the paste keys (Shift+Insert) into the session.
     static void pressCommandV();
     // Whether shaking opens the fan ("clipDeck"; anything but a stored false
     // is true).

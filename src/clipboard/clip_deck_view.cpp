@@ -168,7 +168,7 @@ std::optional<Clip> ClipDeckView::selectedClip() const {
 
 const QList<ClipAction>& ClipDeckView::actionsOf(const Clip& clip) const {
     auto it = actions_.find(clip.id);
-    if (it == actions_.end()) it = actions_.insert(clip.id, clip.actions());
+    if (it == actions_.end()) it = actions_.insert(clip.id, ClipCard::actionsShown(clip));
     return *it;
 }
 

@@ -7,6 +7,7 @@
 #include "app/defaults_keys.h"
 #include "app/log.h"
 #include "captures/capture_tools.h"
+#include "clipboard/clip_formats.h"
 #include "clipboard/clip_history.h"
 #include "clipboard/lumbra.h"
 #include "clipboard/sensitive_text.h"
@@ -121,10 +122,7 @@ std::optional<Clip> ClipHistory::read(const Pasteboard& board) const {
     const QStringList ignored = Platform::current().defaults().get(Keys::clipIgnoredApps);
     if (source && ignored.contains(*source)) return std::nullopt;
 
-    QStringList paths;
-    for (const QUrl& url : board.fileUrls()) {
-        if (url.isLocalFile()) paths.append(url.toLocalFile());
-    }
+    const QStringList paths = ClipFormats::filePaths(board);
     if (!paths.isEmpty()) {
         Clip clip = newClip(Clip::Kind::files, source);
         clip.files = paths;
@@ -139,8 +137,7 @@ std::optional<Clip> ClipHistory::read(const Pasteboard& board) const {
 }
 
 std::optional<Clip> ClipHistory::readImage(const Pasteboard& board) const {
-    std::optional<QByteArray> data = board.data(PasteboardType::png);
-    if (!data) data = board.data(PasteboardType::tiff);
+    const std::optional<QByteArray> data = ClipFormats::imageData(board);
     if (!data) return std::nullopt;
     const std::optional<QByteArray> bytes = png(*data);
     if (!bytes || bytes->size() > largestImage) return std::nullopt;

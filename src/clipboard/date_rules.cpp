@@ -91,9 +91,13 @@ std::optional<QDate> dayOf(const Rule& rule, const QRegularExpressionMatch& m, c
     // second is read month first, as English writes it.
     if (!monthNamed(monthText) && month > 12 && day <= 12) std::swap(day, month);
     if (!rule.year || m.captured(rule.year).isEmpty()) {
-        const QDate thisYear(today.year(), month, day);
-        if (!thisYear.isValid()) return std::nullopt;
-        return thisYear < today ? thisYear.addYears(1) : thisYear;
+        // The next such day: 29 February waits for the next leap year (at
+        // most eight years away, over a century's common year).
+        for (int year = today.year(); year <= today.year() + 8; ++year) {
+            const QDate date(year, month, day);
+            if (date.isValid() && date >= today) return date;
+        }
+        return std::nullopt;
     }
     const QDate date(year, month, day);
     return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
@@ -102,8 +106,11 @@ std::optional<QDate> dayOf(const Rule& rule, const QRegularExpressionMatch& m, c
 // A time right after a date; its length in `length`.
 std::optional<QTime> timeAfter(const QString& text, qsizetype at, qsizetype* length) {
     static const QRegularExpression time(
-        QStringLiteral(R"(\s*,?\s*(?:(a\s+las?|at|@|sobre\s+las)\s+)?(\d{1,2})(?:[:.](\d{2}))?)"
-                       R"((?:\s*(a\.?\s?m\.?|p\.?\s?m\.?|h(?:oras)?\b))?)"),
+        // Possessive blanks: a long run of them after a date is given up
+        // once, not tried split by split.
+        QStringLiteral(
+            R"(\s*+,?+\s*+(?:(a\s++las?|at|@|sobre\s++las)\s++)?(\d{1,2})(?:[:.](\d{2}))?)"
+            R"((?:\s*+(a\.?\s?m\.?|p\.?\s?m\.?|h(?:oras)?\b))?)"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = time.match(text, at, QRegularExpression::NormalMatch,
                                                  QRegularExpression::AnchorAtOffsetMatchOption);

@@ -114,7 +114,9 @@ std::optional<Lumbra::Config> Lumbra::parse(const QString& text) {
 
 QByteArray Lumbra::plainName(const QString& name) {
     QByteArray out;
-    for (const char32_t c : name.toUcs4()) out.append(c < 128 ? char(c) : '_');
+    // Control characters too: a line break would end the header and start
+    // one of the name's own making.
+    for (const char32_t c : name.toUcs4()) out.append(c >= 32 && c < 127 ? char(c) : '_');
     return out;
 }
 

@@ -72,8 +72,8 @@ class Lumbra final {
     static std::optional<Config> parse(const QString& text);
 
     static Request request(const Item& item, const Config& config, double timeout = defaultTimeout);
-    // The header values of a file's name: non-ASCII characters as "_", and
-    // the UTF-8 bytes percent-encoded.
+    // The header values of a file's name: non-ASCII and control characters as "_",
+    // and the UTF-8 bytes percent-encoded.
     static QByteArray plainName(const QString& name);
     static QByteArray encodedName(const QString& name);
 

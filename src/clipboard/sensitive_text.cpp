@@ -19,17 +19,24 @@ const QString tokenPattern = QStringLiteral(
     "(?<![A-Za-z0-9_-])(?:"
     "sk-[A-Za-z0-9_-]{20,}"
     "|sk_live_[A-Za-z0-9]{16,}"
-    "|ghp_[A-Za-z0-9]{30,}"
+    "|gh[pousr]_[A-Za-z0-9]{30,}"
+    "|npm_[A-Za-z0-9]{30,}"
     "|github_pat_[A-Za-z0-9_]{30,}"
     "|xox[bpa]-[A-Za-z0-9-]{10,}"
     "|AKIA[A-Z0-9]{16}"
     "|AIza[A-Za-z0-9_-]{30,}"
     "|glpat-[A-Za-z0-9_-]{20,}"
     "|eyJ[A-Za-z0-9_-]{8,}\\.eyJ[A-Za-z0-9_-]{8,}\\.[A-Za-z0-9_-]+"
+    // The credential of an HTTP authorization header, whatever its form.
+    "|[Bb]earer[ \\t]+(?=[A-Za-z._~+/-]*\\d)[A-Za-z0-9._~+/-]{16,}"
     ")");
 
-const QString passwordPattern =
-    QStringLiteral("(?i)\\b(password|passwd|pwd|pass|secret)\\s*[:=]\\s*\\S+");
+// The word may end an identifier ("DB_PASSWORD", "MYSQL_PWD"); the tools'
+// own variable names and the Spanish words count too, but not the Spanish
+// "palabra clave" (keyword).
+const QString passwordPattern = QStringLiteral(
+    "(?i)(?:\\b|(?<=_))(password|passwd|pwd|pass|secret|pgpassword|contrase(?:ñ|n)a"
+    "|(?<!palabra\\s)clave)\\s*[:=]\\s*\\S+");
 const QString cardPattern = QStringLiteral("(?:\\d[ -]?){12,18}\\d");
 const QString ibanPattern = QStringLiteral("\\b[A-Z]{2}\\d{2}(?: ?[A-Z0-9]){11,30}\\b");
 const QString urlPattern = QStringLiteral("https?://\\S+");
@@ -59,6 +66,8 @@ struct Rules {
     QRegularExpression token{tokenPattern};
     QRegularExpression password{passwordPattern};
     QRegularExpression card{cardPattern};
+    // Groups of digits joined by single blanks or hyphens.
+    QRegularExpression digitGroups{QStringLiteral("(?<!\\d)\\d++(?:[ -]\\d++)*+")};
     QRegularExpression iban{ibanPattern};
     QRegularExpression url{urlPattern};
 };
@@ -76,11 +85,7 @@ QStringList allMatches(const QRegularExpression& expression, const QString& text
     return found;
 }
 
-bool luhn(const QString& candidate) {
-    QString digits;
-    for (const QChar c : candidate) {
-        if (c.isDigit()) digits.append(c);
-    }
+bool luhnDigits(const QString& digits) {
     if (digits.size() < 13 || digits.size() > 19) return false;
     int sum = 0;
     int position = 0;
@@ -95,9 +100,36 @@ bool luhn(const QString& candidate) {
     return sum % 10 == 0;
 }
 
+bool luhn(const QString& candidate) {
+    QString digits;
+    for (const QChar c : candidate) {
+        if (c.isDigit()) digits.append(c);
+    }
+    return luhnDigits(digits);
+}
+
+// A card is often copied with more digits after it ("4242 4242 4242 4242
+// 12/28 123"), or after a number before it: every run of whole groups of 13
+// to 19 digits in a run of groups is a candidate.
+bool cardInGroups(const QString& run) {
+    const QStringList groups =
+        run.split(QRegularExpression(QStringLiteral("[ -]")), Qt::SkipEmptyParts);
+    for (qsizetype first = 0; first < groups.size(); ++first) {
+        QString digits;
+        for (qsizetype last = first; last < groups.size(); ++last) {
+            digits += groups[last];
+            if (digits.size() > 19) break;
+            if (luhnDigits(digits)) return true;
+        }
+    }
+    return false;
+}
+
 bool secretURL(const QString& address) {
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid()) return false;
+    // "https://user:password@host"
+    if (!url.password().isEmpty()) return true;
     const QUrlQuery query(url);
     for (const auto& item : query.queryItems()) {
         if (secretParams().contains(item.first.toLower())) return true;
@@ -160,6 +192,9 @@ std::optional<Kind> kind(const QString& text) {
     for (const QString& candidate : allMatches(r.card, text)) {
         if (luhn(candidate)) return Kind::card;
     }
+    for (const QString& run : allMatches(r.digitGroups, text)) {
+        if (cardInGroups(run)) return Kind::card;
+    }
     for (const QString& candidate : allMatches(r.iban, text)) {
         if (iban(QString(candidate).remove(QLatin1Char(' ')))) return Kind::iban;
     }
@@ -172,7 +207,10 @@ std::optional<Kind> kind(const QString& text) {
 QString withoutFlaggedLines(const QString& text) {
     QStringList kept;
     for (const QString& line : text.split(QLatin1Char('\n'))) {
-        if (!kind(line)) kept.append(line);
+        const std::optional<Kind> flagged = kind(line);
+        // The lines of a key's body carry no mark of their own.
+        if (flagged == Kind::privateKey) return QString();
+        if (!flagged) kept.append(line);
     }
     return kept.join(QLatin1Char('\n'));
 }

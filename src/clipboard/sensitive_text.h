@@ -21,7 +21,8 @@ QString name(Kind kind);
 std::optional<Kind> kind(const QString& text);
 
 // The text without the lines that `kind` flags, the others joined by line
-// feeds as they were.
+// feeds as they were; nothing at all when a line begins a private key, whose
+// body lines no rule could tell from other text.
 QString withoutFlaggedLines(const QString& text);
 
 // Every match of `pattern` in `text`, in order; none when the pattern does

@@ -8,6 +8,7 @@ target_sources(ordivo PRIVATE
   clipboard/clip_deck_controller.cpp clipboard/clip_deck_controller.h
   clipboard/clip_deck_model.cpp clipboard/clip_deck_model.h
   clipboard/clip_deck_view.cpp clipboard/clip_deck_view.h
+  clipboard/clip_formats.cpp clipboard/clip_formats.h
   clipboard/clip_history.cpp clipboard/clip_history.h
   clipboard/clip_watch.cpp
   clipboard/data_detector.cpp clipboard/data_detector.h

@@ -22,6 +22,7 @@ target_sources(ordivo_platform PRIVATE
   platform/notifications.cpp platform/notifications.h
   platform/pasteboard.h
   platform/preferences.h
+  platform/primary_selection.cpp platform/primary_selection.h
   platform/process_info.cpp platform/process_info.h
   platform/process_memory.cpp platform/process_memory.h
   platform/qt_audio_output.cpp platform/qt_audio_output.h

@@ -12,6 +12,7 @@
 #include "clipboard/clip.h"
 #include "clipboard/clip_actions.h"
 #include "clipboard/data_detector.h"
+#include "clipboard/hostile_texts.h"
 #include "platform/sim/sim_platform.h"
 
 using namespace ordivo;
@@ -205,6 +206,72 @@ TEST(ClipActionsTest, RealDetectorFindsSpanishAndEnglishData) {
                                                         "https://ejemplo.es"),
                                          3, detector)),
               (Titles{"Mapas", "Calendario", "Llamar"}));
+}
+
+// A day without a year is the next one that exists: 29 February waits for
+// the next leap year.
+TEST(ClipActionsTest, LeapDayWithoutAYearIsTheNextOne) {
+    const QTimeZone zone(QByteArrayLiteral("Europe/Madrid"));
+    struct Case {
+        QDate today;
+        QDate expected;
+    } cases[] = {
+        {QDate(2025, 3, 10), QDate(2028, 2, 29)},
+        {QDate(2028, 1, 10), QDate(2028, 2, 29)},
+        {QDate(2028, 2, 29), QDate(2028, 2, 29)},
+        {QDate(2028, 3, 1), QDate(2032, 2, 29)},
+        // 2100 is no leap year.
+        {QDate(2096, 3, 1), QDate(2104, 2, 29)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.today.toString(Qt::ISODate).toStdString());
+        const RuleDataDetector detector(QDateTime(c.today, QTime(9, 0), zone), zone);
+        const QList<DetectedData> found = detector.matches(QStringLiteral("Cumple el 29 feb"));
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(found[0].date, QDateTime(c.expected, QTime(12, 0), zone));
+    }
+    const RuleDataDetector detector(QDateTime(QDate(2025, 3, 10), QTime(9, 0), zone), zone);
+    EXPECT_TRUE(detector.matches(QStringLiteral("el 31 de abril")).isEmpty());
+}
+
+// Long hostile texts are read right (their speed is the benchmark's).
+TEST(ClipActionsTest, HostileTextsAreReadRight) {
+    const QTimeZone zone(QByteArrayLiteral("Europe/Madrid"));
+    const RuleDataDetector detector(QDateTime(QDate(2025, 3, 10), QTime(9, 0), zone), zone);
+    const QList<test::HostileText> texts = test::hostileTexts();
+    const auto found = [&](int i) { return detector.matches(texts[i].text); };
+
+    const QList<DetectedData> date = found(0);
+    ASSERT_EQ(date.size(), 1);
+    EXPECT_EQ(date[0].type, Type::date);
+    EXPECT_EQ(date[0].length, 17);
+    EXPECT_EQ(date[0].date, QDateTime(QDate(2025, 5, 3), QTime(12, 0), zone));
+    const QList<DetectedData> english = found(1);
+    ASSERT_EQ(english.size(), 1);
+    EXPECT_EQ(english[0].date, QDateTime(QDate(2025, 5, 3), QTime(12, 0), zone));
+
+    EXPECT_TRUE(found(2).isEmpty());
+    EXPECT_TRUE(found(3).isEmpty());
+
+    const QList<DetectedData> flights = found(4);
+    ASSERT_EQ(flights.size(), texts[4].text.size() / 8);
+    for (qsizetype i = 0; i < flights.size(); ++i) {
+        ASSERT_EQ(flights[i].type, Type::transitInformation) << i;
+        ASSERT_EQ(flights[i].start, 8 * i);
+        ASSERT_EQ(flights[i].flight, QStringLiteral("IB3166"));
+    }
+
+    const QList<DetectedData> link = found(5);
+    ASSERT_EQ(link.size(), 1);
+    EXPECT_EQ(link[0].url, QUrl(QStringLiteral("https://ejemplo.es/")));
+
+    const QList<DetectedData> phones = detector.matches(test::phoneList());
+    ASSERT_FALSE(phones.isEmpty());
+    for (qsizetype i = 0; i < phones.size(); ++i) {
+        ASSERT_EQ(phones[i].type, Type::phoneNumber) << i;
+        ASSERT_EQ(phones[i].start, 14 * i);
+        ASSERT_EQ(phones[i].phoneNumber, QStringLiteral("612 34 56 78"));
+    }
 }
 
 TEST(ClipActionsTest, GoldenCalendarFile) {

@@ -17,7 +17,9 @@ using namespace ordivo;
 
 namespace {
 
-constexpr int kControl = 59, kOption = 58, kV = 9;
+constexpr int kV = 9, kShift = 56, kInsert = 114;
+constexpr std::uint64_t kModifiers =
+    ModifierFlag::shift | ModifierFlag::control | ModifierFlag::option | ModifierFlag::command;
 
 class ClipDeckTest : public test::AppStateTest {
   protected:
@@ -290,15 +292,18 @@ TEST_F(ClipDeckTest, APickActivatesTheTargetAndPastesAfterADelay) {
     advance(0.07);
     EXPECT_TRUE(desk.postedEvents.isEmpty());
     advance(0.02);
+    // Shift+Insert: Ctrl+V is no paste in a terminal.
     ASSERT_EQ(desk.postedEvents.size(), 4);
     const auto key = [](const InputEvent& e) {
-        return std::tuple(e.type, e.keyCode, e.modifierFlags & ModifierFlag::control);
+        return std::tuple(e.type, e.keyCode, e.modifierFlags & kModifiers);
     };
     EXPECT_EQ(key(desk.postedEvents[0]),
-              std::tuple(EventType::KeyDown, kControl, ModifierFlag::control));
-    EXPECT_EQ(key(desk.postedEvents[1]), std::tuple(EventType::KeyDown, kV, ModifierFlag::control));
-    EXPECT_EQ(key(desk.postedEvents[2]), std::tuple(EventType::KeyUp, kV, ModifierFlag::control));
-    EXPECT_EQ(key(desk.postedEvents[3]), std::tuple(EventType::KeyUp, kControl, std::uint64_t(0)));
+              std::tuple(EventType::KeyDown, kShift, ModifierFlag::shift));
+    EXPECT_EQ(key(desk.postedEvents[1]),
+              std::tuple(EventType::KeyDown, kInsert, ModifierFlag::shift));
+    EXPECT_EQ(key(desk.postedEvents[2]),
+              std::tuple(EventType::KeyUp, kInsert, ModifierFlag::shift));
+    EXPECT_EQ(key(desk.postedEvents[3]), std::tuple(EventType::KeyUp, kShift, std::uint64_t(0)));
 }
 
 TEST_F(ClipDeckTest, APickWithoutAPasteOnlyFillsTheClipboard) {

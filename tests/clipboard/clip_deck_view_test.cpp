@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -206,6 +207,40 @@ TEST_F(ClipDeckViewTest, CtrlKeysActOnTheSelectedClip) {
     EXPECT_EQ(seen.acts[0].second,
               CardAction::clip(ClipAction::open(QUrl(QStringLiteral("https://ejemplo.es/a")))));
     EXPECT_EQ(seen.acts[1].second, CardAction::lumbra());
+}
+
+// A card lays out and searches for actions only the part of a text it can
+// show: a link far down a long copy offers nothing, and the card looks the
+// same as one holding only that part. The search still reads it all.
+TEST_F(ClipDeckViewTest, ALongTextOffersOnlyWhatItsCardShows) {
+    QString log;
+    for (int i = 0; i < 200; ++i) log += QStringLiteral("línea %1 de un registro largo\n").arg(i);
+    clips = {textClip(log + QStringLiteral("Informe: https://ejemplo.es/informe")),
+             textClip(QStringLiteral("Hola\nInforme: https://ejemplo.es/informe\n") + log)};
+    make();
+    key(Qt::Key_1, Qt::ControlModifier);
+    EXPECT_TRUE(seen.acts.isEmpty()) << "the link is past what the card shows";
+    key(Qt::Key_Right);
+    key(Qt::Key_1, Qt::ControlModifier);
+    ASSERT_EQ(seen.acts.size(), 1);
+    EXPECT_EQ(
+        seen.acts[0].second,
+        CardAction::clip(ClipAction::open(QUrl(QStringLiteral("https://ejemplo.es/informe")))));
+
+    QTest::keyClicks(view->field(), QStringLiteral("/informe"));
+    EXPECT_EQ(model.items().size(), 2) << "the search reads the whole text";
+
+    QImage whole(ClipCard::bounds().size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    QImage part = whole;
+    for (QImage* image : {&whole, &part}) {
+        image->fill(Qt::transparent);
+        QPainter p(image);
+        Clip clip = clips[1];
+        // The lines a card has room for.
+        if (image == &part) clip.text = clip.text->section(u'\n', 0, ClipCard::textLines - 1);
+        ClipCard(clip, true, QString()).paint(p, QImage(), 0);
+    }
+    EXPECT_EQ(whole, part);
 }
 
 TEST_F(ClipDeckViewTest, ATapSelectsACardAndASecondTapPicksIt) {

@@ -281,6 +281,29 @@ TEST_F(ClipHistoryTest, UnreadableRecordIsSkippedAndTheFileKeptAside) {
     EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("index-ilegible-2.json"))));
 }
 
+// A date no count of years can tell is refused as the record is read, not
+// met by the cards that tell each clip's age.
+TEST_F(ClipHistoryTest, DatesOutOfRangeAreNotRead) {
+    QJsonArray records;
+    const Clip kept = historyClip(QStringLiteral("hoy"));
+    for (const double date : {1e300, -1e300, 1e12, -1e12}) {
+        QJsonObject far = historyClip(QStringLiteral("lejos %1").arg(date)).toJson();
+        far.insert(QStringLiteral("date"), date);
+        records.append(far);
+    }
+    QJsonObject old = historyClip(QStringLiteral("antes")).toJson();
+    old.insert(QStringLiteral("date"), -1e10);
+    records.append(old);
+    records.append(kept.toJson());
+    writeAll(index(), QJsonDocument(records).toJson(QJsonDocument::Compact));
+
+    ClipHistory history;
+    ASSERT_EQ(history.items().size(), 2);
+    EXPECT_EQ(history.items()[0].date, -1e10);
+    EXPECT_EQ(history.items()[1], kept);
+    EXPECT_EQ(test::logCount(QStringLiteral("(«date» fuera de rango)")), 4);
+}
+
 TEST_F(ClipHistoryTest, IndexThatIsNoJsonStartsEmptyAndIsKeptAside) {
     writeAll(index(), "[{\"id\":");
     ClipHistory history;

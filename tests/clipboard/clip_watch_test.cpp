@@ -97,6 +97,21 @@ TEST_F(ClipWatchTest, KindsOfCopy) {
           {PasteboardType::png, test::pngBytes(picture({}))},
           {PasteboardType::string, path.toUtf8()}},
          Clip::Kind::files},
+        // Pictures and files as other programs offer them.
+        {"jpeg only",
+         {{QStringLiteral("image/jpeg"),
+           test::imageBytes(picture({QStringLiteral("jpeg")}), "JPG")}},
+         Clip::Kind::image},
+        {"bmp only",
+         {{QStringLiteral("image/bmp"), test::imageBytes(picture({QStringLiteral("bmp")}), "BMP")}},
+         Clip::Kind::image},
+        {"unreadable picture",
+         {{QStringLiteral("image/jpeg"), QByteArray("no es una foto")}},
+         std::nullopt},
+        {"gnome file list",
+         {{QStringLiteral("x-special/gnome-copied-files"),
+           "copy\nfile:///home/ana/Fotos/playa%202.jpg\n" + QUrl::fromLocalFile(path).toEncoded()}},
+         Clip::Kind::files},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -112,7 +127,13 @@ TEST_F(ClipWatchTest, KindsOfCopy) {
         ASSERT_EQ(history->items().size(), before + 1);
         EXPECT_EQ(history->items().first().kind, *c.kind);
     }
-    EXPECT_EQ(history->items().first().files, QStringList{path});
+    EXPECT_EQ(history->items().first().files,
+              QStringList({QStringLiteral("/home/ana/Fotos/playa 2.jpg"), path}));
+    const Clip& bmp = history->items()[1];
+    ASSERT_TRUE(bmp.image);
+    const QImage stored(QDir(history->dir()).filePath(*bmp.image));
+    EXPECT_EQ(stored.convertToFormat(QImage::Format_RGB32),
+              picture({QStringLiteral("bmp")}).convertToFormat(QImage::Format_RGB32));
 }
 
 // Marked copies stay out whatever else they hold; Ordivo's own copy of a

@@ -111,6 +111,7 @@ TEST(LumbraParse, FileNameHeaders) {
         {QStringLiteral("Año 1.pdf"), "A_o 1.pdf", "A%C3%B1o%201.pdf"},
         {QStringLiteral("An\u0303o.txt"), "An_o.txt", "An%CC%83o.txt"},
         {QStringLiteral("a-b._~+&.😀"), "a-b._~+&._", "a-b._~%2B%26.%F0%9F%98%80"},
+        {QStringLiteral("a\r\nb\tc\x7f.txt"), "a__b_c_.txt", "a%0D%0Ab%09c%7F.txt"},
     };
     for (const Case& k : cases) {
         EXPECT_EQ(Lumbra::plainName(k.name), k.plain) << k.name.toStdString();
@@ -150,6 +151,17 @@ TEST_F(LumbraTest, EachKindArrivesAsItsRequest) {
     EXPECT_EQ(file.headers.value("content-type"), "application/pdf");
     EXPECT_FALSE(file.headers.contains("x-item-type"));
     EXPECT_EQ(file.body, pdf.data);
+}
+
+// A line break in a file's name stays inside its header.
+TEST_F(LumbraTest, AFileNameAddsNoHeaderLines) {
+    const Item file = Item::file(QStringLiteral("informe\r\nx-inyectada: si.pdf"),
+                                 QStringLiteral("application/pdf"), QByteArray("%PDF"));
+    EXPECT_EQ(send({file}), std::nullopt);
+    ASSERT_EQ(server.requests.size(), 1);
+    EXPECT_FALSE(server.requests[0].headers.contains("x-inyectada"));
+    EXPECT_EQ(server.requests[0].headers.value("x-file-name"), "informe__x-inyectada: si.pdf");
+    EXPECT_EQ(server.requests[0].body, "%PDF");
 }
 
 // Qt's HTTP stack sends "//" in a path as one "/"; the request keeps both.

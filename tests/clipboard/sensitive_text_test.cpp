@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "captures/capture_index.h"
+
 using namespace ordivo;
 using Kind = SensitiveText::Kind;
 
@@ -55,18 +57,42 @@ std::vector<Case> cases() {
         {"gitlab short", repeated("glpat-", 19, 'x'), std::nullopt},
         {"jwt", QStringLiteral("Authorization: Bearer ") + jwt, Kind::apiKey},
         {"jwt glued", QStringLiteral("a") + jwt, std::nullopt},
+        {"github oauth", repeated("gho_", 36, 'K'), Kind::apiKey},
+        {"github server", repeated("ghs_", 36, 'x'), Kind::apiKey},
+        {"npm", repeated("npm_", 36, 'Q'), Kind::apiKey},
+        {"npm setting", QStringLiteral("npm_config_cache=/tmp/npm"), std::nullopt},
+        {"bearer hex", QStringLiteral("Authorization: Bearer 3f9a1c0e7b2d4a6f8e1c3b5d7a9f0e2c"),
+         Kind::apiKey},
+        {"bearer prose", QStringLiteral("The bearer of this letter, Authorization: Bearer realm"),
+         std::nullopt},
+        {"bearer word", QStringLiteral("Bearer internationalization"), std::nullopt},
         // Passwords.
         {"pwd caps", QStringLiteral("PWD: hunter2"), Kind::password},
         {"secret spaced", QStringLiteral("Secret = x"), Kind::password},
         {"plural", QStringLiteral("passwords=abc"), std::nullopt},
         {"compass", QStringLiteral("compass: 270"), std::nullopt},
         {"nothing after", QStringLiteral("password:"), std::nullopt},
+        {"identifier prefix", QStringLiteral("DB_PASSWORD=s3cr3t"), Kind::password},
+        {"mysql variable", QStringLiteral("export MYSQL_PWD=hunter2"), Kind::password},
+        {"pg variable", QStringLiteral("PGPASSWORD='x' psql -h db"), Kind::password},
+        {"identifier suffix", QStringLiteral("PASSWORD_FILE=/run/secrets/db"), std::nullopt},
+        {"contraseña", QStringLiteral("Contraseña: Perro-Verde-42"), Kind::password},
+        {"contrasena", QStringLiteral("contrasena=abc"), Kind::password},
+        {"clave", QStringLiteral("Usuario: ana, clave: 1234"), Kind::password},
+        {"palabra clave", QStringLiteral("Palabra clave: productividad"), std::nullopt},
+        {"enclave", QStringLiteral("enclave: Andorra"), std::nullopt},
+        {"contraseñas", QStringLiteral("Contraseñas: las de siempre"), std::nullopt},
         // Cards: Luhn, separators, length.
         {"card blanks", QStringLiteral("4111 1111 1111 1111"), Kind::card},
         {"card hyphens", QStringLiteral("4111-1111-1111-1111"), Kind::card},
         {"card luhn fails", QStringLiteral("4111 1111 1111 1112"), std::nullopt},
         {"twelve digits", QStringLiteral("411111111111"), std::nullopt},
         {"two blanks", QStringLiteral("4111  1111 1111 1111"), std::nullopt},
+        {"card expiry code", QStringLiteral("4242 4242 4242 4242 12/28 123"), Kind::card},
+        {"card after number", QStringLiteral("Pedido 77 4242-4242-4242-4242"), Kind::card},
+        {"card unbroken then expiry", QStringLiteral("4242424242424242 1228"), Kind::card},
+        {"phone numbers", QStringLiteral("Tel. 600 123 456 / 910 555 123"), std::nullopt},
+        {"reference", QStringLiteral("Ref. 2026 0417 0093 18 expira 12/28"), std::nullopt},
         // IBAN.
         {"iban", QStringLiteral("GB82 WEST 1234 5698 7654 32"), Kind::iban},
         {"iban unbroken", QStringLiteral("IBAN: ES9121000418450200051332."), Kind::iban},
@@ -83,6 +109,10 @@ std::vector<Case> cases() {
         {"path verify-email", QStringLiteral("https://example.com/verify-email"), std::nullopt},
         {"scheme caps", QStringLiteral("HTTPS://example.com/?token=1"), std::nullopt},
         {"plain url", QStringLiteral("https://example.com/docs?page=2"), std::nullopt},
+        {"user and password", QStringLiteral("git clone https://ana:hunter2@git.example.com/r"),
+         Kind::secretURL},
+        {"user only", QStringLiteral("https://ana@git.example.com/r"), std::nullopt},
+        {"port", QStringLiteral("http://localhost:8080/api"), std::nullopt},
         // The first rule in order wins.
         {"key before token",
          QStringLiteral("-----BEGIN PRIVATE KEY----- ") + repeated("ghp_", 30, 'Z'),
@@ -110,6 +140,19 @@ TEST(SensitiveText, LongDigitRunsAreTriedInPieces) {
               QStringList({QStringLiteral("4111111111111111110")}));
     EXPECT_EQ(SensitiveText::kind(run), Kind::card);
     EXPECT_EQ(SensitiveText::kind(QStringLiteral("123456789012345678901")), std::nullopt);
+}
+
+// Recognised text loses its flagged lines; a private key loses it all,
+// since the lines of its body match no rule.
+TEST(SensitiveText, FlaggedLinesLeaveRecognisedTextAndAKeyTakesItAll) {
+    const QString notes = QStringLiteral("Factura marzo\nTarjeta 4111 1111 1111 1111\nTotal 42");
+    EXPECT_EQ(SensitiveText::withoutFlaggedLines(notes), QStringLiteral("Factura marzo\nTotal 42"));
+    const QString key = QStringLiteral(
+        "ssh-keygen\n-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAE\n"
+        "QyNTUxOQAAACBmZXR1cm5lZCBib2R5IG9mIGEga2V5\n-----END OPENSSH PRIVATE KEY-----");
+    EXPECT_EQ(SensitiveText::withoutFlaggedLines(key), QString());
+    EXPECT_EQ(CaptureIndex::clean(key), QString());
+    EXPECT_EQ(CaptureIndex::clean(notes), QStringLiteral("Factura marzo\nTotal 42"));
 }
 
 TEST(SensitiveText, MatchesAndTheIbanCheck) {

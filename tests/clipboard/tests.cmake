@@ -4,6 +4,7 @@ ordivo_add_test(clipboard_tests
   clipboard/clip_history_test.cpp
   clipboard/clip_watch_test.cpp
   clipboard/clip_actions_test.cpp
+  clipboard/hostile_texts.h
   clipboard/clip_deck_test.cpp
   clipboard/clip_deck_view_test.cpp
   clipboard/lumbra_texts.h
@@ -22,4 +23,15 @@ target_link_libraries(stores-bench PRIVATE ordivo ordivo_platform_sim ordivo_pla
 target_include_directories(stores-bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 add_test(NAME stores.bench COMMAND stores-bench)
 set_tests_properties(stores.bench PROPERTIES TIMEOUT 300 LABELS bench
+                     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+# The data detector on 100 KB hostile texts (under 50 ms each) and the clip
+# fan over a 5 MB text clip (CTest label bench: not in the ordinary run;
+# ctest -L bench -R clipboard).
+add_executable(clipboard-bench clipboard/detector_bench.cpp clipboard/hostile_texts.h)
+ordivo_target_settings(clipboard-bench)
+target_link_libraries(clipboard-bench PRIVATE ordivo ordivo_platform_sim ordivo_platform)
+target_include_directories(clipboard-bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+add_test(NAME clipboard.bench COMMAND clipboard-bench)
+set_tests_properties(clipboard.bench PROPERTIES TIMEOUT 600 LABELS bench
                      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

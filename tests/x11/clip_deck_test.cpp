@@ -1,6 +1,7 @@
 // The clip fan on a real window manager: Ctrl+Alt+V opens it over a real
 // terminal and takes the keyboard, and Return pastes the picked clip into
-// the terminal, which then holds the front again.
+// the terminal (a stock xterm, where Ctrl+V pastes nothing), which then
+// holds the front again; the same into a GTK text field.
 #include <xcb/xtest.h>
 
 #include <QProcess>
@@ -28,7 +29,7 @@ using keys::kReturn;
 using keys::kV;
 
 // The terminal runs a shell that waits for one line and puts it in the
-// window's title; Ctrl+V pastes the clipboard there.
+// window's title.
 const QString kTerminalScript = QStringLiteral(
     "printf '\\033]2;listo\\007'; IFS= read -r line; printf '\\033]2;leido:%s\\007' \"$line\"; "
     "sleep 120");
@@ -40,12 +41,11 @@ class ClipDeckX11Test : public X11StateTest {
             GTEST_SKIP() << "fluxbox may pass the focus on after we take it";
         }
         ASSERT_NO_FATAL_FAILURE(X11StateTest::SetUp());
+        // The terminal's own keys, no extra binding.
         terminal = TestClient::startProgram(
             QStringLiteral("xterm"),
-            {QStringLiteral("-geometry"), QStringLiteral("80x10+40+40"), QStringLiteral("-xrm"),
-             QStringLiteral("XTerm*VT100.translations: #override Ctrl<Key>v: "
-                            "insert-selection(CLIPBOARD)"),
-             QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"), kTerminalScript});
+            {QStringLiteral("-geometry"), QStringLiteral("80x10+40+40"), QStringLiteral("-e"),
+             QStringLiteral("sh"), QStringLiteral("-c"), kTerminalScript});
         ASSERT_NE(terminal, nullptr) << "xterm did not start (scripts/setup.sh installs it)";
         ASSERT_TRUE(waitUntil([&] { return (window = windowTitled(QStringLiteral("listo"))); }))
             << "the terminal's shell never set its title";
@@ -117,6 +117,41 @@ TEST_F(ClipDeckX11Test, ReturnPastesThePickedClipIntoTheTerminal) {
     })) << "title "
         << title(window).toStdString();
     EXPECT_EQ(activeWindow(), window);
+}
+
+TEST_F(ClipDeckX11Test, ReturnPastesThePickedClipIntoAGtkField) {
+    // Debian's own Python, where python3-gi is installed; no accessibility
+    // bus to wait for.
+    qputenv("NO_AT_BRIDGE", "1");
+    const std::unique_ptr<TestClient> gtk = TestClient::startProgram(
+        QStringLiteral("/usr/bin/python3"), {QStringLiteral(ORDIVO_GTK_FIELD)});
+    qunsetenv("NO_AT_BRIDGE");
+    ASSERT_NE(gtk, nullptr);
+    std::uint32_t field = 0;
+    ASSERT_TRUE(waitUntil([&] { return (field = windowTitled(QStringLiteral("campo"))); }, 20000))
+        << "the GTK field did not come up (python3-gi and gir1.2-gtk-3.0 are needed)";
+    x.activate(field);
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == field; }));
+
+    Pasteboard& board = Platform::current().pasteboard();
+    board.clearContents();
+    ASSERT_TRUE(board.setString(QStringLiteral("hola campo")));
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<Clip> items = state->clipHistory().items();
+        return !items.isEmpty() && items.first().text == QStringLiteral("hola campo");
+    }));
+    board.clearContents();
+
+    ClipDeckController& deck = state->clipDeck();
+    chord({kControl, kOption}, kV);
+    ASSERT_TRUE(waitUntil([&] { return deck.isOpen() && inputFocus() == deck.panel()->winId(); }))
+        << "open " << deck.isOpen() << ", focus " << inputFocus();
+    ASSERT_TRUE(deck.target());
+    EXPECT_EQ(deck.target()->pid, gtk->pid());
+    chord({}, kReturn);
+    EXPECT_TRUE(waitUntil([&] { return title(field) == QStringLiteral("campo:hola campo"); }))
+        << "title " << title(field).toStdString();
+    EXPECT_EQ(activeWindow(), field);
 }
 
 // A full fan over a window of four colours, its older cards fanned out to

@@ -74,6 +74,9 @@ ordivo_add_x11_test(x11_panels_tests x11 x11/panels_test.cpp x11/editor_test.cpp
                     x11/palette_test.cpp x11/pin_panel_test.cpp x11/lumbra_drop_test.cpp
                     x11/clip_deck_test.cpp x11/bar_shadow_test.cpp)
 target_link_libraries(x11_panels_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)
+# The clip fan pastes into a GTK text field too.
+target_compile_definitions(x11_panels_tests PRIVATE
+  ORDIVO_GTK_FIELD="${CMAKE_CURRENT_SOURCE_DIR}/x11/gtk_field.py")
 ordivo_add_x11_test(x11_menu_panel_tests x11 x11/menu_panel_test.cpp
                     x11/settings_window_test.cpp)
 target_link_libraries(x11_menu_panel_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)

@@ -88,8 +88,27 @@ QList<Clip> sampleClips() {
     return out;
 }
 
+// A copied log of some megabytes on top: its card shows its first lines.
+QList<Clip> withALongText() {
+    QList<Clip> out = sampleClips();
+    Clip log = clip(Clip::Kind::text, 1);
+    QString text;
+    for (int i = 0; text.size() < 2 * 1024 * 1024; ++i) {
+        text += QStringLiteral("12:%1:%2 servidor: petición %3 atendida en %4 ms\n")
+                    .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+                    .arg(i % 60, 2, 10, QLatin1Char('0'))
+                    .arg(i)
+                    .arg(i % 97);
+    }
+    log.text = text;
+    out.prepend(log);
+    return out;
+}
+
 QWidget* fan(const QString& state) {
-    auto* model = new ClipDeckModel([clips = sampleClips()] { return clips; });
+    auto* model = new ClipDeckModel([clips = state == QLatin1String("long-text")
+                                                 ? withALongText()
+                                                 : sampleClips()] { return clips; });
     auto* view = new ClipDeckView(*model, pictureFolder(), {}, {}, {}, ClipDeckController::side);
     model->setParent(view);
     view->setFixedSize(int(ClipDeckController::panelWidth), int(ClipDeckController::panelHeight));
@@ -115,9 +134,10 @@ std::vector<View> fanViews() {
         {QStringLiteral("clip-fan"),
          QStringLiteral("The clip fan at the pointer: a text with its actions selected, a link "
                         "with its one titled action, an image, files with the extra line, a "
-                        "search, and a search without matches"),
+                        "search, a search without matches, and a copied log of 2 MB on top"),
          {QStringLiteral("text"), QStringLiteral("link"), QStringLiteral("image"),
-          QStringLiteral("files"), QStringLiteral("search"), QStringLiteral("no-match")},
+          QStringLiteral("files"), QStringLiteral("search"), QStringLiteral("no-match"),
+          QStringLiteral("long-text")},
          fan},
     };
 }

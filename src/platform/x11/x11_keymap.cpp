@@ -78,6 +78,8 @@ constexpr std::array kKeys = {
     Key{124, 0xff53, 106},
     Key{125, 0xff54, 108},
     Key{126, 0xff52, 103},
+    // Insert, where the extended keyboard has its Help key.
+    Key{114, 0xff63, 110},
     Key{122, 0xffbe, 59},
     Key{120, 0xffbf, 60},
     Key{99, 0xffc0, 61},
