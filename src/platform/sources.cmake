@@ -23,6 +23,7 @@ target_sources(ordivo_platform PRIVATE
   platform/pasteboard.h
   platform/preferences.h
   platform/process_info.cpp platform/process_info.h
+  platform/process_limits.cpp platform/process_limits.h
   platform/process_memory.cpp platform/process_memory.h
   platform/qt_audio_output.cpp platform/qt_audio_output.h
   platform/qt_displays_input.cpp platform/qt_pasteboard.cpp platform/qt_services.h
