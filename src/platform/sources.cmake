@@ -30,6 +30,7 @@ target_sources(ordivo_platform PRIVATE
   platform/screen_capture.cpp platform/screen_capture.h
   platform/system_sound.cpp platform/system_sound.h
   platform/session_notices.cpp platform/session_notices.h
+  platform/window_layers.h
   platform/window_server.h
   platform/defaults.cpp platform/defaults.h
   platform/executor.cpp platform/executor.h
