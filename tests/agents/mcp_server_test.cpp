@@ -237,9 +237,13 @@ TEST_F(McpServerTest, HoldsAtMostTheCapGivingWayToNewcomers) {
     pumpUntil([&] { return connections() <= OrdivoMCP::kMaxConnections; });
     EXPECT_EQ(connections(), OrdivoMCP::kMaxConnections);
     // The quietest went first: the newest are the ones still held.
+    QList<bool> held;
+    QList<bool> newest;
     for (int i = 0; i < opened; ++i) {
-        EXPECT_EQ(closedByServer(idle[i]), i < opened - OrdivoMCP::kMaxConnections) << i;
+        held.append(!closedByServer(idle[i]));
+        newest.append(i >= opened - OrdivoMCP::kMaxConnections);
     }
+    EXPECT_EQ(held, newest);
     EXPECT_EQ(rpc(R"({"id":1,"method":"ping"})"), R"({"id":1,"jsonrpc":"2.0","result":{}})");
     EXPECT_TRUE(closedByServer(idle[opened - OrdivoMCP::kMaxConnections]));
     for (const int fd : idle) ::close(fd);
