@@ -432,9 +432,11 @@ TEST_F(InputTest, ListsADockTypeWindowAsADock) {
     const xcb_window_t dock = makeDock(x, {0, 0, 0, 30});
     std::optional<WindowInfo> listed;
     for (const WindowInfo& w : Platform::current().windowServer().windowList(false)) {
-        if (w.number == dock) listed = w;
-        if (w.number != dock)
+        if (w.number == dock) {
+            listed = w;
+        } else {
             EXPECT_NE(w.layer, WindowLayers::desktopPanel) << w.name.toStdString();
+        }
     }
     ASSERT_TRUE(listed);
     EXPECT_EQ(listed->layer, WindowLayers::desktopPanel);
