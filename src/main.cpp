@@ -5,10 +5,12 @@
 #include "app/entry/ordivo_app.h"
 #include "app/entry/quit_signals.h"
 #include "desktop_session.h"
+#include "platform/process_limits.h"
 #include "platform/process_memory.h"
 
 int main(int argc, char* argv[]) {
     ordivo::ProcessMemory::returnLargeBlocks();
+    ordivo::ProcessLimits::raiseOpenFiles();
     ordivo::fallBackToOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ordivo"));

@@ -1,4 +1,7 @@
 // The tools on the captures folder: listing, searching and framing.
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <variant>
@@ -30,10 +33,20 @@ QJsonObject found(const QString& path, const QString& text, const QString& query
                        {QStringLiteral("text"), CaptureIndex::snippet(text, query, 160)}};
 }
 
+// A regular file: a pipe, device or socket would hold whoever opens it.
+bool isRegularCaptureFile(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 }  // namespace
 
 Checked inCaptures(const Context& context, const QString& path) {
     const QString folder = context.captures().folder();
+    const MCPError refused{QStringLiteral("Only captures from %1 can be read.").arg(folder)};
+    // The system reads a path only up to its first U+0000, so the rest
+    // would name another file than the one checked.
+    if (path.contains(QChar(0))) return refused;
     QString expanded = path;
     if (expanded == QStringLiteral("~") || expanded.startsWith(QStringLiteral("~/"))) {
         expanded = Platform::current().paths().home() + expanded.mid(1);
@@ -41,8 +54,9 @@ Checked inCaptures(const Context& context, const QString& path) {
     // Links resolved on both sides: a link inside the folder may point out of it.
     const QString real = expanded.isEmpty() ? QString() : QFileInfo(expanded).canonicalFilePath();
     const QString realFolder = QFileInfo(folder).canonicalFilePath();
-    if (real.isEmpty() || realFolder.isEmpty() || !real.startsWith(realFolder + QLatin1Char('/'))) {
-        return MCPError{QStringLiteral("Only captures from %1 can be read.").arg(folder)};
+    if (real.isEmpty() || realFolder.isEmpty() || !real.startsWith(realFolder + QLatin1Char('/')) ||
+        !isRegularCaptureFile(real)) {
+        return refused;
     }
     return real;
 }
@@ -89,11 +103,15 @@ void searchCaptures(const Context& context, const QJsonObject& arguments, Done d
 void frameCapture(const Context& context, const QJsonObject& arguments, Done done) {
     const Checked checked = inCaptures(context, string(arguments, QStringLiteral("path")));
     if (const auto* e = std::get_if<MCPError>(&checked)) return done(failure(e->message));
-    const std::optional<QString> copy =
-        context.framed ? context.framed(std::get<QString>(checked)) : std::nullopt;
-    if (!copy) return done(failure(QStringLiteral("Could not add a frame.")));
-    context.captures().reload();
-    done(text(QFileInfo(*copy).absoluteFilePath()));
+    if (!context.framed) return done(failure(QStringLiteral("Could not add a frame.")));
+    // Decoding, drawing and encoding a large capture takes seconds.
+    offMain<std::optional<QString>>(
+        [framed = context.framed, path = std::get<QString>(checked)] { return framed(path); },
+        [context, done = std::move(done)](const std::optional<QString>& copy) {
+            if (!copy) return done(failure(QStringLiteral("Could not add a frame.")));
+            context.captures().reload();
+            done(text(QFileInfo(*copy).absoluteFilePath()));
+        });
 }
 
 }  // namespace ordivo::MCPTools::detail

@@ -171,16 +171,23 @@ void listWindows(const Context& context, Done done) {
 void captureWindow(const Context& context, const QJsonObject& arguments, Done done) {
     const bool frame = arguments.value(QStringLiteral("frame")).toBool(false);
     auto captured = [context, frame, done](const WindowIndex::Item& item, const QString& path) {
-        QString file = path;
-        if (frame && context.framed) file = context.framed(path).value_or(path);
-        context.captures().reload();
-        const QJsonObject result =
-            text(QStringLiteral("Capture of \"") + item.title + QStringLiteral("\" (") +
-                 item.appName + QStringLiteral(") saved at ") + QFileInfo(file).absoluteFilePath());
-        offMain<std::optional<QByteArray>>([file] { return preview(file); },
-                                           [result, done](const std::optional<QByteArray>& png) {
-                                               done(png ? withImage(result, *png) : result);
-                                           });
+        using Framed = std::pair<QString, std::optional<QByteArray>>;
+        // Framing a large capture takes seconds: it is made with the preview.
+        std::function<std::optional<QString>(const QString&)> framed;
+        if (frame) framed = context.framed;
+        offMain<Framed>(
+            [path, framed] {
+                const QString file = framed ? framed(path).value_or(path) : path;
+                return Framed{file, preview(file)};
+            },
+            [context, item, done](const Framed& made) {
+                context.captures().reload();
+                const QJsonObject result =
+                    text(QStringLiteral("Capture of \"") + item.title + QStringLiteral("\" (") +
+                         item.appName + QStringLiteral(") saved at ") +
+                         QFileInfo(made.first).absoluteFilePath());
+                done(made.second ? withImage(result, *made.second) : result);
+            });
     };
     pickAndCapture(context, arguments, captured, done);
 }

@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUrl>
+#include <algorithm>
 #include <random>
 
 #include "agents/mcp_tools_internal.h"
@@ -40,6 +42,8 @@ QByteArray reason(int status) {
             return "Accepted";
         case 401:
             return "Unauthorized";
+        case 403:
+            return "Forbidden";
         case 404:
             return "Not Found";
         case 405:
@@ -53,10 +57,8 @@ QByteArray reason(int status) {
 
 // ---- HTTPRequest -----------------------------------------------------------
 
-std::optional<HTTPRequest> HTTPRequest::parse(const QByteArray& bytes) {
-    const qsizetype end = bytes.indexOf("\r\n\r\n");
-    if (end < 0) return std::nullopt;
-    const QStringList lines = QString::fromUtf8(bytes.left(end)).split(QStringLiteral("\r\n"));
+std::optional<HTTPRequest> HTTPRequest::parseHead(QByteArrayView head) {
+    const QStringList lines = QString::fromUtf8(head).split(QStringLiteral("\r\n"));
     const QStringList first = lines.value(0).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (first.size() < 2) return std::nullopt;
     HTTPRequest request;
@@ -68,14 +70,25 @@ std::optional<HTTPRequest> HTTPRequest::parse(const QByteArray& bytes) {
         request.headers.insert(lines[i].left(colon).toLower(),
                                MCPTools::detail::trimmedBlanks(lines[i].mid(colon + 1)));
     }
+    return request;
+}
+
+qsizetype HTTPRequest::contentLength() const {
     bool ok = false;
-    const qlonglong length =
-        request.headers.value(QStringLiteral("content-length")).toLongLong(&ok);
+    const qlonglong length = headers.value(QStringLiteral("content-length")).toLongLong(&ok);
     // A negative length counts as none.
-    const qsizetype wanted = ok && length > 0 ? static_cast<qsizetype>(length) : 0;
+    return ok && length > 0 ? static_cast<qsizetype>(length) : 0;
+}
+
+std::optional<HTTPRequest> HTTPRequest::parse(const QByteArray& bytes) {
+    const qsizetype end = bytes.indexOf("\r\n\r\n");
+    if (end < 0) return std::nullopt;
+    std::optional<HTTPRequest> request = parseHead(QByteArrayView(bytes).first(end));
+    if (!request) return std::nullopt;
+    const qsizetype wanted = request->contentLength();
     const qsizetype start = end + 4;
     if (bytes.size() - start < wanted) return std::nullopt;
-    request.body = bytes.mid(start, wanted);
+    request->body = bytes.mid(start, wanted);
     return request;
 }
 
@@ -100,7 +113,10 @@ OrdivoMCP::OrdivoMCP(Platform& platform, MCPTools::Context tools, std::uint16_t 
       wantedPort_(port),
       token_(loadToken(tokenFile(platform.paths()))) {}
 
-OrdivoMCP::~OrdivoMCP() = default;
+OrdivoMCP::~OrdivoMCP() {
+    retry_.cancel();
+    resumeAccepting_.cancel();
+}
 
 QString OrdivoMCP::tokenFile(const Paths& paths) {
     return paths.appFolder() + QStringLiteral("/mcp-token");
@@ -149,10 +165,16 @@ QString OrdivoMCP::listenAddress() const {
 void OrdivoMCP::refresh() {
     const bool on = platform_.defaults().get(Keys::mcpServer);
     if (on && !listener_) {
+        retry_.cancel();
         start();
     } else if (!on && listener_) {
         listener_.reset();
+        resumeAccepting_.cancel();
         Log::info(QStringLiteral("mcp: apagado"));
+    } else if (!on) {
+        retry_.cancel();
+        retryDelay_ = kFirstRetry;
+        quietRetries_ = false;
     }
 }
 
@@ -161,13 +183,32 @@ void OrdivoMCP::start() {
     // Room for bursts of agents connecting at once.
     listener->setListenBacklogSize(256);
     if (!listener->listen(QHostAddress(QHostAddress::LocalHost), wantedPort_)) {
-        // Nothing is kept, so the next refresh with the setting on tries again.
-        Log::info(QStringLiteral("mcp: el servidor falló (%1)").arg(listener->errorString()));
-        return;
+        return retryLater(listener->errorString());
     }
+    retryDelay_ = kFirstRetry;
+    quietRetries_ = false;
     connect(listener.get(), &QTcpServer::newConnection, this, &OrdivoMCP::accept);
+    connect(listener.get(), &QTcpServer::acceptError, this, &OrdivoMCP::acceptFailed);
     listener_ = std::move(listener);
     Log::info(QStringLiteral("mcp: escuchando en ") + kAddress.arg(listener_->serverPort()));
+}
+
+// The port may be held by a program that lets it go later (an earlier run
+// still closing): tried again after 1, 2, 4 … s, then every minute, and
+// logged until the waits stop growing.
+void OrdivoMCP::retryLater(const QString& error) {
+    const double wait = retryDelay_;
+    if (!quietRetries_) {
+        Log::info(
+            QStringLiteral("mcp: el servidor falló (%1); reintento en %2 s").arg(error).arg(wait));
+    }
+    quietRetries_ = wait >= kLongestRetry;
+    retryDelay_ = std::min(wait * 2, kLongestRetry);
+    const QPointer<OrdivoMCP> self(this);
+    retry_ = platform_.loop().after(wait, [self] {
+        if (!self || self->listener_) return;
+        if (self->platform_.defaults().get(Keys::mcpServer)) self->start();
+    });
 }
 
 void OrdivoMCP::accept() {
@@ -175,18 +216,108 @@ void OrdivoMCP::accept() {
         // Owned by the server, not the listener: switching off lets accepted
         // connections finish.
         socket->setParent(this);
-        new MCPConnection(*this, socket);
+        if (!makeRoom()) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connections_.append(new MCPConnection(*this, socket));
     }
 }
 
-void OrdivoMCP::respond(const HTTPRequest& request, Reply done) {
-    if (!request.path.startsWith(QStringLiteral("/mcp"))) return done(404, {});
-    const QByteArray expected = QByteArrayLiteral("Bearer ") + token_.toUtf8();
-    const auto auth = request.headers.constFind(QStringLiteral("authorization"));
-    if (auth == request.headers.cend() || !sameSecret(auth->toUtf8(), expected)) {
-        return done(401, QByteArrayLiteral("{\"error\":\"falta la llave de Ordivo\"}"));
+bool OrdivoMCP::makeRoom() {
+    connections_.removeIf([](const QPointer<MCPConnection>& c) {
+        return !c || c->state() == MCPConnection::State::closed;
+    });
+    if (connections_.size() < kMaxConnections) return true;
+    MCPConnection* quietest = nullptr;
+    for (const QPointer<MCPConnection>& c : std::as_const(connections_)) {
+        if (c->incomplete() && (!quietest || c->lastHeard() < quietest->lastHeard())) {
+            quietest = c;
+        }
     }
-    if (request.method != QStringLiteral("POST")) return done(405, {});
+    if (!quietest) return false;
+    quietest->drop();
+    connections_.removeOne(quietest);
+    return true;
+}
+
+// Out of file descriptors the listener stops accepting; it starts again a
+// moment later, when connections have had time to close.
+void OrdivoMCP::acceptFailed() {
+    if (resumeAccepting_.active()) return;
+    Log::info(QStringLiteral("mcp: no pude aceptar una conexión (%1)")
+                  .arg(listener_ ? listener_->errorString() : QString()));
+    const QPointer<OrdivoMCP> self(this);
+    resumeAccepting_ = platform_.loop().after(0.5, [self] {
+        if (self && self->listener_) self->listener_->resumeAccepting();
+    });
+}
+
+int OrdivoMCP::connectionCount() const {
+    int n = 0;
+    for (const QPointer<MCPConnection>& c : connections_) {
+        if (c && c->state() != MCPConnection::State::closed) ++n;
+    }
+    return n;
+}
+
+qsizetype OrdivoMCP::bufferedBytes() const {
+    qsizetype n = 0;
+    for (const QPointer<MCPConnection>& c : connections_) {
+        if (c) n += c->buffered();
+    }
+    return n;
+}
+
+bool OrdivoMCP::acceptsHost(const QString& host) const {
+    if (host.isEmpty()) return true;
+    const QString lower = host.toLower();
+    QString name = lower;
+    std::optional<QString> port;
+    const qsizetype colon = lower.lastIndexOf(QLatin1Char(':'));
+    if (colon >= 0 && colon > lower.lastIndexOf(QLatin1Char(']'))) {
+        name = lower.left(colon);
+        port = lower.mid(colon + 1);
+    }
+    if (name != QStringLiteral("127.0.0.1") && name != QStringLiteral("localhost") &&
+        name != QStringLiteral("[::1]")) {
+        return false;
+    }
+    const std::uint16_t ours = listening() ? listener_->serverPort() : wantedPort_;
+    return !port || *port == QString::number(ours);
+}
+
+bool OrdivoMCP::acceptsOrigin(const QString& origin) {
+    if (origin.isEmpty() || origin == QStringLiteral("null")) return true;
+    const QUrl url(origin, QUrl::StrictMode);
+    if (!url.isValid() ||
+        (url.scheme() != QStringLiteral("http") && url.scheme() != QStringLiteral("https"))) {
+        return false;
+    }
+    const QString host = url.host().toLower();
+    return host == QStringLiteral("127.0.0.1") || host == QStringLiteral("localhost") ||
+           host == QStringLiteral("::1");
+}
+
+std::optional<std::pair<int, QByteArray>> OrdivoMCP::refusal(const HTTPRequest& head) const {
+    if (!acceptsHost(head.headers.value(QStringLiteral("host"))) ||
+        !acceptsOrigin(head.headers.value(QStringLiteral("origin")))) {
+        return std::pair{
+            403, QByteArrayLiteral("{\"error\":\"solo se atiende a 127.0.0.1 y localhost\"}")};
+    }
+    if (!head.path.startsWith(QStringLiteral("/mcp"))) return std::pair{404, QByteArray()};
+    const QByteArray expected = QByteArrayLiteral("Bearer ") + token_.toUtf8();
+    const auto auth = head.headers.constFind(QStringLiteral("authorization"));
+    if (auth == head.headers.cend() || !sameSecret(auth->toUtf8(), expected)) {
+        return std::pair{401, QByteArrayLiteral("{\"error\":\"falta la llave de Ordivo\"}")};
+    }
+    if (head.method != QStringLiteral("POST")) return std::pair{405, QByteArray()};
+    return std::nullopt;
+}
+
+void OrdivoMCP::respond(const HTTPRequest& request, Reply done) {
+    if (const auto refused = refusal(request)) return done(refused->first, refused->second);
     handle(request.body, [done = std::move(done)](std::optional<QByteArray> answer) {
         if (answer) {
             done(200, *answer);
@@ -210,63 +341,161 @@ bool OrdivoMCP::sameSecret(const QByteArray& a, const QByteArray& b) {
 // ---- MCPConnection ---------------------------------------------------------
 
 MCPConnection::MCPConnection(OrdivoMCP& server, QTcpSocket* socket)
-    : QObject(socket), server_(server), socket_(socket) {
+    : QObject(socket), server_(server), socket_(socket), lastHeard_(server.stamp()) {
+    socket_->setReadBufferSize(OrdivoMCP::kSocketBuffer);
     connect(socket_, &QTcpSocket::readyRead, this, &MCPConnection::receive);
     connect(socket_, &QTcpSocket::disconnected, this, [this] {
-        if (!answered_) drop();
+        if (incomplete()) drop();
     });
     restartIdleTimer();
     receive();
+}
+
+MCPConnection::~MCPConnection() {
+    idle_.cancel();
+}
+
+qsizetype MCPConnection::buffered() const {
+    if (state_ == State::closed) return 0;
+    return buffer_.capacity() + socket_->bytesAvailable();
 }
 
 void MCPConnection::restartIdleTimer() {
     idle_.cancel();
     QPointer<MCPConnection> self(this);
     idle_ = Platform::current().loop().after(OrdivoMCP::kIdleSeconds, [self] {
-        if (self && !self->answered_) self->drop();
+        if (self && self->state_ != State::closed && self->state_ != State::answering) {
+            self->drop();
+        }
     });
 }
 
 void MCPConnection::drop() {
+    if (state_ == State::closed) return;
     idle_.cancel();
-    answered_ = true;
+    state_ = State::closed;
+    buffer_ = QByteArray();
     socket_->abort();
     socket_->deleteLater();
 }
 
 void MCPConnection::receive() {
-    if (answered_) return;
-    // At most 1 MiB a read, the limit checked after each: a request is
-    // answered if it completes within the read that passes the limit.
-    constexpr qint64 kChunk = 1024 * 1024;
-    std::optional<HTTPRequest> request;
-    do {
-        buffer_ += socket_->read(kChunk);
-        request = HTTPRequest::parse(buffer_);
-        if (!request && buffer_.size() > OrdivoMCP::kMaxBuffer) return drop();
-    } while (!request && socket_->bytesAvailable() > 0);
-    if (!request) return restartIdleTimer();
+    while (incomplete() && socket_->bytesAvailable() > 0) {
+        lastHeard_ = server_.stamp();
+        bool read = true;
+        if (state_ == State::header) {
+            read = readHeader();
+        } else if (state_ == State::body) {
+            read = readBody();
+        } else {
+            read = skipBody();
+        }
+        if (!read) break;
+    }
+    if (incomplete()) restartIdleTimer();
+}
+
+// Reads no further than the longest header block allows, looks for its end
+// only in what was added, and settles the request once it is there.
+bool MCPConnection::readHeader() {
+    const qsizetype room = OrdivoMCP::kMaxHeader + 4 - buffer_.size();
+    if (room <= 0) {
+        drop();
+        return false;
+    }
+    const qsizetype had = buffer_.size();
+    const qint64 wanted = std::min<qint64>(socket_->bytesAvailable(), room);
+    buffer_.resize(had + wanted);
+    const qint64 got = socket_->read(buffer_.data() + had, wanted);
+    buffer_.resize(had + std::max<qint64>(got, 0));
+    if (got <= 0) {
+        drop();
+        return false;
+    }
+    const qsizetype end = buffer_.indexOf("\r\n\r\n", std::max<qsizetype>(searched_ - 3, 0));
+    if (end < 0) {
+        searched_ = buffer_.size();
+        if (buffer_.size() >= OrdivoMCP::kMaxHeader + 4) {
+            drop();
+            return false;
+        }
+        return true;
+    }
+    std::optional<HTTPRequest> head = HTTPRequest::parseHead(QByteArrayView(buffer_).first(end));
+    if (!head) {
+        drop();
+        return false;
+    }
+    request_ = std::move(*head);
+    bodyStart_ = end + 4;
+    bodyLength_ = request_.contentLength();
+    const qsizetype arrived = std::min(buffer_.size() - bodyStart_, bodyLength_);
+    if (const auto refused = server_.refusal(request_)) {
+        // Nothing of a refused body is kept; the answer waits for all of it,
+        // so the client reads it before the connection closes.
+        refusal_ = *refused;
+        skipping_ = bodyLength_ - arrived;
+        buffer_ = QByteArray();
+        state_ = State::refusing;
+        if (skipping_ == 0) send(refusal_.first, refusal_.second);
+        return true;
+    }
+    if (bodyLength_ > OrdivoMCP::kMaxBuffer - bodyStart_) {
+        drop();
+        return false;
+    }
+    // Bytes after the body (a pipelined request) are ignored.
+    buffer_.remove(0, bodyStart_);
+    buffer_.truncate(arrived);
+    state_ = State::body;
+    return readBody();
+}
+
+bool MCPConnection::readBody() {
+    const qsizetype had = buffer_.size();
+    const qint64 wanted = std::min<qint64>(socket_->bytesAvailable(), bodyLength_ - had);
+    if (wanted > 0) {
+        buffer_.resize(had + wanted);
+        const qint64 got = socket_->read(buffer_.data() + had, wanted);
+        buffer_.resize(had + std::max<qint64>(got, 0));
+        if (got <= 0) return false;
+    }
+    if (buffer_.size() < bodyLength_) return true;
     // One request per connection: what follows its body is ignored.
-    answered_ = true;
+    state_ = State::answering;
     idle_.cancel();
-    buffer_.clear();
+    request_.body = std::exchange(buffer_, QByteArray());
     QPointer<MCPConnection> self(this);
-    server_.respond(*request, [self](int status, const QByteArray& body) {
+    server_.respond(request_, [self](int status, const QByteArray& body) {
         if (self) self->send(status, body);
     });
+    return true;
+}
+
+bool MCPConnection::skipBody() {
+    const qint64 skipped = socket_->skip(std::min<qint64>(socket_->bytesAvailable(), skipping_));
+    if (skipped <= 0) return false;
+    skipping_ -= skipped;
+    if (skipping_ == 0) send(refusal_.first, refusal_.second);
+    return true;
 }
 
 void MCPConnection::send(int status, const QByteArray& body) {
+    if (state_ == State::closed || state_ == State::closing) return;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
     head += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
             "\r\nConnection: close\r\n\r\n";
-    if (socket_->state() != QAbstractSocket::ConnectedState) {
-        socket_->deleteLater();
-        return;
-    }
+    if (socket_->state() != QAbstractSocket::ConnectedState) return drop();
+    state_ = State::closing;
     socket_->write(head + body);
+    // A client that never reads its reply does not hold the connection.
+    restartIdleTimer();
     // Closes once everything is written; the socket then goes.
-    connect(socket_, &QTcpSocket::disconnected, socket_, &QObject::deleteLater);
+    connect(socket_, &QTcpSocket::disconnected, this, [this] {
+        idle_.cancel();
+        state_ = State::closed;
+        socket_->deleteLater();
+    });
     socket_->disconnectFromHost();
 }
 

@@ -19,6 +19,7 @@
 #include "app/panels/screen_space.h"
 #include "finding/window_shots.h"
 #include "platform/platform.h"
+#include "platform/window_layers.h"
 
 namespace ordivo {
 
@@ -138,7 +139,10 @@ std::optional<PointerController::Hit> PointerController::element(Point at) {
     QStringList tried;
     for (const WindowInfo& info : platform.windowServer().windowList(true)) {
         const std::int32_t pid = info.ownerPid;
-        if (pid == 0 || pid == own || pid == dock) continue;
+        // The desktop's own panels and docks are passed over like the dock.
+        if (pid == 0 || pid == own || pid == dock || info.layer == WindowLayers::desktopPanel) {
+            continue;
+        }
         if (info.layer > 999 || info.alpha <= 0.1 || !info.bounds.contains(at)) continue;
         const QString asked = QString::number(pid) + QLatin1Char(' ');
         if (std::any_of(tried.cbegin(), tried.cend(),

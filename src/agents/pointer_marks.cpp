@@ -13,6 +13,9 @@ namespace {
 
 constexpr qsizetype kLongest = 2000;
 constexpr int kInsideNames = 6;
+// Ancestors visited at most: a broken tree may loop or run deep without a
+// name, and the walk runs on the main thread.
+constexpr int kInsideSteps = 64;
 constexpr qsizetype kLongestName = 80;
 // An element at least this share of its window gets no frame on the capture.
 constexpr double kLargeShare = 0.8;
@@ -35,7 +38,7 @@ QString inside(const AXElement& element) {
     QStringList names;
     std::optional<AXElement> current =
         AX::attribute<AXElement>(element, QStringLiteral("AXParent"));
-    while (current && names.size() < kInsideNames) {
+    for (int step = 0; current && names.size() < kInsideNames && step < kInsideSteps; ++step) {
         const std::optional<QString> role = text(*current, "AXRole");
         if (role == QStringLiteral("AXWindow") || role == QStringLiteral("AXApplication")) break;
         QString name = text(*current, "AXTitle").value_or(QString());

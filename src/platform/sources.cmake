@@ -24,12 +24,14 @@ target_sources(ordivo_platform PRIVATE
   platform/preferences.h
   platform/primary_selection.cpp platform/primary_selection.h
   platform/process_info.cpp platform/process_info.h
+  platform/process_limits.cpp platform/process_limits.h
   platform/process_memory.cpp platform/process_memory.h
   platform/qt_audio_output.cpp platform/qt_audio_output.h
   platform/qt_displays_input.cpp platform/qt_pasteboard.cpp platform/qt_services.h
   platform/screen_capture.cpp platform/screen_capture.h
   platform/system_sound.cpp platform/system_sound.h
   platform/session_notices.cpp platform/session_notices.h
+  platform/window_layers.h
   platform/window_server.h
   platform/defaults.cpp platform/defaults.h
   platform/deferred_save.cpp platform/deferred_save.h

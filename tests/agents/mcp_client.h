@@ -26,6 +26,9 @@ namespace ordivo::test {
 inline int connectTo(std::uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return -1;
+    // Bounds the connect itself when the server no longer takes connections.
+    timeval connecting{20, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &connecting, sizeof connecting);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);

@@ -4,19 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <QFile>
 #include <QHostAddress>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "agents/mcp_client.h"
 #include "agents/ordivo_mcp.h"
 #include "app/defaults_keys.h"
 #include "platform/paths.h"
+#include "platform/process_limits.h"
 #include "platform/sim/sim_platform.h"
 #include "support/log_lines.h"
 
@@ -207,21 +212,147 @@ TEST_F(McpServerTest, ClosesAConnectionThatSendsNothingFor30Seconds) {
     }
 }
 
-TEST_F(McpServerTest, StillAnswersWith200ConnectionsOpen) {
+// Whether the server closed its side of `fd`.
+bool closedByServer(int fd) {
+    char byte = 0;
+    const ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+TEST_F(McpServerTest, HoldsAtMostTheCapGivingWayToNewcomers) {
     start();
     const std::uint16_t port = server->port();
-    const QList<int> idle = test::whileServing<QList<int>>(clock, [port] {
+    const int opened = 200;
+    const QList<int> idle = test::whileServing<QList<int>>(clock, [port, opened] {
         QList<int> fds;
-        for (int i = 0; i < 200; ++i) fds.append(test::connectTo(port));
+        for (int i = 0; i < opened; ++i) fds.append(test::connectTo(port));
         return fds;
     });
     EXPECT_FALSE(idle.contains(-1));
-    pumpUntil([&] { return connections() == 200; });
-    EXPECT_EQ(connections(), 200);
+    auto closed = [&] {
+        return std::count_if(idle.cbegin(), idle.cend(), [](int fd) { return closedByServer(fd); });
+    };
+    pumpUntil([&] { return closed() >= opened - OrdivoMCP::kMaxConnections; });
+    EXPECT_EQ(closed(), opened - OrdivoMCP::kMaxConnections);
+    pumpUntil([&] { return connections() <= OrdivoMCP::kMaxConnections; });
+    EXPECT_EQ(connections(), OrdivoMCP::kMaxConnections);
+    // The quietest went first: the newest are the ones still held.
+    QList<bool> held;
+    QList<bool> newest;
+    for (int i = 0; i < opened; ++i) {
+        held.append(!closedByServer(idle[i]));
+        newest.append(i >= opened - OrdivoMCP::kMaxConnections);
+    }
+    EXPECT_EQ(held, newest);
     EXPECT_EQ(rpc(R"({"id":1,"method":"ping"})"), R"({"id":1,"jsonrpc":"2.0","result":{}})");
+    EXPECT_TRUE(closedByServer(idle[opened - OrdivoMCP::kMaxConnections]));
     for (const int fd : idle) ::close(fd);
     pumpUntil([&] { return connections() == 0; });
     EXPECT_EQ(connections(), 0);
+}
+
+TEST_F(McpServerTest, ReadsALongHeaderBlockPieceByPieceAndClosesOneTooLong) {
+    start();
+    const QByteArray ping = R"({"id":1,"method":"ping"})";
+    for (const qsizetype filler : {OrdivoMCP::kMaxHeader - 1024, OrdivoMCP::kMaxHeader + 16}) {
+        QByteArray request = post("/mcp", ping, token());
+        request.replace("Content-Type:",
+                        "X-Filler: " + QByteArray(filler, 'x') + "\r\nContent-Type:");
+        QList<QByteArray> pieces;
+        for (qsizetype i = 0; i < request.size(); i += 2000) pieces.append(request.mid(i, 2000));
+        const QByteArray reply = exchange(clock, server->port(), pieces);
+        if (filler < OrdivoMCP::kMaxHeader) {
+            EXPECT_EQ(bodyOf(reply), R"({"id":1,"jsonrpc":"2.0","result":{}})");
+        } else {
+            EXPECT_TRUE(reply.isEmpty()) << reply.left(100).constData();
+        }
+    }
+}
+
+// Clients without the token send large bodies at once: none of it is kept.
+TEST_F(McpServerTest, BuffersOnlyHeadersBeforeTheTokenIsChecked) {
+    start();
+    const std::uint16_t port = server->port();
+    const int clients = 24;
+    const qsizetype size = 4 * 1024 * 1024;
+    const QByteArray head =
+        "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + QByteArray::number(size) +
+        "\r\n\r\n";
+    std::vector<std::future<QByteArray>> replies;
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+        std::packaged_task<QByteArray()> task([port, head, size] {
+            const int fd = test::connectTo(port);
+            bool sent = test::sendAll(fd, head);
+            const QByteArray chunk(64 * 1024, '[');
+            for (qsizetype n = 0; sent && n < size; n += chunk.size())
+                sent = test::sendAll(fd, chunk);
+            QByteArray reply = test::readToEnd(fd);
+            ::close(fd);
+            return reply;
+        });
+        replies.push_back(task.get_future());
+        threads.emplace_back(std::move(task));
+    }
+    qsizetype peak = 0;
+    auto done = [&] {
+        return std::all_of(replies.begin(), replies.end(), [](std::future<QByteArray>& r) {
+            return r.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+        });
+    };
+    for (int i = 0; i < 200000 && !done(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        clock.runPending();
+        peak = std::max(peak, server->bufferedBytes());
+    }
+    for (std::thread& t : threads) t.join();
+    for (std::future<QByteArray>& r : replies)
+        EXPECT_TRUE(r.get().startsWith("HTTP/1.1 401 Unauthorized\r\n"));
+    EXPECT_LE(peak, clients * (OrdivoMCP::kMaxHeader + 4 + OrdivoMCP::kSocketBuffer));
+}
+
+TEST_F(McpServerTest, RefusesOtherHostsAndOriginsBeforeAnythingElse) {
+    start();
+    const QByteArray port = QByteArray::number(server->port());
+    const QByteArray ping = R"({"id":1,"method":"ping"})";
+    const QByteArray refused = R"({"error":"solo se atiende a 127.0.0.1 y localhost"})";
+    struct Case {
+        QByteArray host;
+        QByteArray origin;
+        bool taken;
+    } cases[] = {
+        {"127.0.0.1:" + port, {}, true},
+        {"localhost:" + port, {}, true},
+        {"LocalHost", {}, true},
+        {"[::1]:" + port, {}, true},
+        {"127.0.0.1:" + port, "null", true},
+        {"127.0.0.1:" + port, "http://localhost:3000", true},
+        {"127.0.0.1:" + port, "http://[::1]:8080", true},
+        {"evil.example:" + port, {}, false},
+        {"127.0.0.1.evil.example:" + port, {}, false},
+        {"127.0.0.1:" + port + "0", {}, false},
+        {"127.0.0.1:", {}, false},
+        {"[::1]", "https://evil.example", false},
+        {"127.0.0.1:" + port, "http://127.0.0.1.evil.example", false},
+        {"127.0.0.1:" + port, "file://", false},
+    };
+    for (const Case& c : cases) {
+        QByteArray request = post("/mcp", ping, token());
+        request.replace("Host: 127.0.0.1", "Host: " + c.host);
+        if (!c.origin.isNull()) request.replace("Host:", "Origin: " + c.origin + "\r\nHost:");
+        const QByteArray reply = exchange(clock, server->port(), {request});
+        if (c.taken) {
+            EXPECT_EQ(bodyOf(reply), R"({"id":1,"jsonrpc":"2.0","result":{}})")
+                << request.constData();
+        } else {
+            EXPECT_TRUE(reply.startsWith("HTTP/1.1 403 Forbidden\r\n")) << request.constData();
+            EXPECT_EQ(bodyOf(reply), refused) << request.constData();
+        }
+    }
+    // Refused before the path and the token are looked at.
+    QByteArray lost = post("/elsewhere", ping, {});
+    lost.replace("Host: 127.0.0.1", "Host: evil.example");
+    EXPECT_EQ(bodyOf(exchange(clock, server->port(), {lost})), refused);
 }
 
 TEST_F(McpServerTest, ListensOnlyOnceReallyListeningAndRetriesAfterAFailure) {
@@ -235,12 +366,20 @@ TEST_F(McpServerTest, ListensOnlyOnceReallyListeningAndRetriesAfterAFailure) {
     EXPECT_FALSE(server->listening());
     EXPECT_EQ(logCount(listening), 0);
     EXPECT_EQ(logCount(QStringLiteral("mcp: el servidor falló (")), 1);
+    EXPECT_EQ(logCount(QStringLiteral("; reintento en 1 s")), 1);
 
+    // Tried again by itself, waiting longer each time.
+    clock.advance(1.0);
+    EXPECT_FALSE(server->listening());
+    EXPECT_EQ(logCount(QStringLiteral("; reintento en 2 s")), 1);
     blocker.close();
-    server->refresh();
+    clock.advance(1.9);
+    EXPECT_FALSE(server->listening());
+    clock.advance(0.1);
     EXPECT_TRUE(server->listening());
     server->refresh();
     EXPECT_EQ(logCount(listening), 1);
+    EXPECT_EQ(logCount(QStringLiteral("mcp: el servidor falló (")), 2);
 
     platform.defaults().set(Keys::mcpServer, false);
     server->refresh();
@@ -303,6 +442,59 @@ TEST_F(McpServerTest, ComparesSecretsWholly) {
                  {"", "x", false}};
     for (const Case& c : cases)
         EXPECT_EQ(OrdivoMCP::sameSecret(c.a, c.b), c.same) << c.a.constData();
+}
+
+// The server in a process of its own limited to 1,024 open files, as a
+// desktop session usually starts programs, while this process holds more
+// connections to it than that.
+TEST(McpServerFiles, OutlastsMoreConnectionsThanItsOpenFileLimit) {
+    const std::optional<std::uint64_t> raised = ProcessLimits::raiseOpenFiles();
+    rlimit own{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(*raised, own.rlim_max);
+    EXPECT_EQ(own.rlim_cur, own.rlim_max);
+    const int held = 1100;
+    if (own.rlim_cur < rlim_t(held + 200)) GTEST_SKIP() << "this process may not open enough files";
+
+    QProcess child;
+    child.setProgram(QStringLiteral(ORDIVO_SIM_SERVER));
+    child.setArguments({QStringLiteral("3")});
+    child.setChildProcessModifier([] {
+        const rlimit small{1024, 1024};
+        ::setrlimit(RLIMIT_NOFILE, &small);
+    });
+    child.start();
+    ASSERT_TRUE(child.waitForReadyRead(30000)) << child.readAllStandardError().constData();
+    const QList<QByteArray> first = child.readLine().trimmed().split(' ');
+    ASSERT_EQ(first.size(), 2);
+    const auto port = static_cast<std::uint16_t>(first[0].toUInt());
+    const QByteArray token = first[1];
+
+    QList<int> idle;
+    for (int i = 0; i < held; ++i) {
+        const int fd = test::connectTo(port);
+        if (fd < 0) break;
+        idle.append(fd);
+    }
+    EXPECT_EQ(idle.size(), held);
+    const QByteArray request =
+        post("/mcp", R"({"id":1,"method":"tools/call","params":{"name":"list_windows"}})", token);
+    const int fd = test::connectTo(port);
+    const timeval patience{15, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    const QByteArray reply =
+        fd >= 0 && test::sendAll(fd, request) ? test::readToEnd(fd) : QByteArray();
+    if (fd >= 0) ::close(fd);
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 200 OK\r\n")) << reply.left(200).constData();
+    EXPECT_EQ(QJsonDocument::fromJson(bodyOf(reply)).object().value(QStringLiteral("id")), 1);
+    for (const int open : idle) ::close(open);
+
+    EXPECT_EQ(child.state(), QProcess::Running) << child.readAllStandardError().constData();
+    child.closeWriteChannel();
+    EXPECT_TRUE(child.waitForFinished(30000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().constData();
 }
 
 }  // namespace

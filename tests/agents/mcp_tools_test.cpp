@@ -3,17 +3,26 @@
 // the captures folder tools, the block list, previews and pointed records.
 #include "agents/mcp_tools.h"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include "../../tools/bench_desktop.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+#include <cstring>
 
 #include "agents/mcp_tools_internal.h"
 #include "app/defaults_keys.h"
@@ -292,6 +301,39 @@ TEST_F(McpToolsTest, ReadsTextOnlyFromTheCapturesFolder) {
     EXPECT_EQ(framedAsked, QStringList{hello});
 }
 
+// What is not a regular file would hold whoever opens it: a pipe until a
+// writer comes, a socket never.
+TEST_F(McpToolsTest, RefusesPipesSocketsAndNulCharactersInPaths) {
+    const QString hello = picture(QStringLiteral("hola.png"), {QStringLiteral("Hola")});
+    const QString pipe = folder + QStringLiteral("/pipe.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QFile::link(pipe, folder + QStringLiteral("/to-pipe.png"));
+    const QString socketPath = folder + QStringLiteral("/socket.png");
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(socketPath);
+    ASSERT_LT(size_t(encoded.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const QString refused =
+        QStringLiteral("Only captures from ") + folder + QStringLiteral(" can be read.");
+    const QStringList paths{pipe, folder + QStringLiteral("/to-pipe.png"), socketPath,
+                            hello + QChar(0) + QStringLiteral(".png")};
+    for (const QString& path : paths) {
+        const auto checked = MCPTools::detail::inCaptures(context, path);
+        const auto* error = std::get_if<MCPTools::MCPError>(&checked);
+        ASSERT_TRUE(error) << path.toStdString();
+        EXPECT_EQ(error->message, refused);
+        EXPECT_EQ(run(QStringLiteral("frame_capture"), {{QStringLiteral("path"), path}}),
+                  MCPTools::failure(refused));
+        EXPECT_EQ(run(QStringLiteral("read_text"), {{QStringLiteral("path"), path}}),
+                  MCPTools::failure(refused));
+    }
+    EXPECT_TRUE(framedAsked.isEmpty());
+    ::close(listening);
+}
+
 TEST_F(McpToolsTest, ListsAndSearchesCaptures) {
     for (int i = 0; i < 12; ++i)
         writeFile(folder + QStringLiteral("/shot %1.png").arg(i, 2, 10, QLatin1Char('0')),
@@ -562,6 +604,58 @@ TEST_F(McpToolsTest, SearchesAndReadsTheClipboardHistory) {
               MCPTools::failure(QStringLiteral("No item with id ") + lower + QLatin1Char('.')));
     EXPECT_EQ(run(QStringLiteral("get_clip")),
               MCPTools::failure(QStringLiteral("No item with id .")));
+}
+
+// A framed copy of a large capture takes seconds to make: it is made on
+// the executor's threads, for frame_capture and for capture_window alike.
+TEST(McpToolsFraming, FramesOffTheMainThread) {
+    sim::SimPlatform::Options options;
+    options.realTime = true;
+    sim::SimPlatform platform(options);
+    bench::populate(platform.desktop(), 1);
+    const QString folder = platform.home() + QStringLiteral("/Pictures/Ordivo Capturas");
+    QDir().mkpath(folder);
+    CaptureIndex index{platform, platform.home() + QStringLiteral("/index.json")};
+    Captures captures(platform, ScreenshotLocation::forThisSystem(), index, FileDates::modified);
+    std::atomic<int> framings{0};
+    std::atomic<int> onMain{0};
+    MCPTools::Context context;
+    context.monitors = [] {
+        QList<WindowIndex::Monitor> out;
+        for (const Screen& s : Screens::current()) out.append({s.key, s.name, s.space});
+        return out;
+    };
+    context.slotWindows = [] { return QSet<std::uint32_t>(); };
+    context.captures = [&captures]() -> Captures& { return captures; };
+    context.index = [&index]() -> CaptureIndex& { return index; };
+    context.framed = [&framings, &onMain](const QString& path) -> std::optional<QString> {
+        ++framings;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) ++onMain;
+        return path;
+    };
+    auto run = [&context](const QString& name, const QJsonObject& arguments) {
+        std::optional<QJsonObject> out;
+        MCPTools::call(context, name, arguments, [&out](const QJsonObject& r) { out = r; });
+        // A guard against a tool that never answers, not a measure of speed.
+        const QDeadlineTimer guard(60000);
+        while (!out && !guard.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (!out) QThread::msleep(1);
+        }
+        return out.value_or(QJsonObject());
+    };
+    const QString capture = folder + QStringLiteral("/una.png");
+    test::textPicture({QStringLiteral("Hola")}).save(capture);
+    EXPECT_EQ(run(QStringLiteral("frame_capture"), {{QStringLiteral("path"), capture}}),
+              MCPTools::text(capture));
+    const QJsonObject captured =
+        run(QStringLiteral("capture_window"),
+            {{QStringLiteral("app"), QStringLiteral("app")}, {QStringLiteral("frame"), true}});
+    EXPECT_FALSE(captured.isEmpty());
+    EXPECT_FALSE(captured.value(QStringLiteral("isError")).toBool())
+        << QJsonDocument(captured).toJson().constData();
+    EXPECT_EQ(framings.load(), 2);
+    EXPECT_EQ(onMain.load(), 0);
 }
 
 }  // namespace

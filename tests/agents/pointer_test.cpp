@@ -16,6 +16,7 @@
 #include "app/defaults_keys.h"
 #include "app/panels/floating_panel.h"
 #include "platform/sim/sim_platform.h"
+#include "platform/window_layers.h"
 #include "support/log_lines.h"
 
 using namespace ordivo;
@@ -391,6 +392,35 @@ TEST_F(PointerTest, TheInsideWalkNamesSixAncestorsAtMost) {
             QStringLiteral(" ‹ "));
     EXPECT_EQ(PointerController::describe(desk.addElement(parent, element({}))),
               (QList<QPair<QString, QString>>{{u"Inside"_s, expected}}));
+}
+
+// A tree that runs deep without names (or loops, as a broken one may) is
+// walked only so far.
+TEST_F(PointerTest, TheInsideWalkIsBounded) {
+    AXElement parent = desk.addElement(window, element({{"AXTitle", QStringLiteral("Lejos")}}));
+    for (int i = 0; i < 2000; ++i) parent = desk.addElement(parent, element({}));
+    const AXElement deep = desk.addElement(parent, element({}));
+    const std::uint64_t before = desk.axReads;
+    EXPECT_TRUE(PointerController::describe(deep).isEmpty());
+    EXPECT_LT(desk.axReads - before, 400U);
+}
+
+// The desktop's own bars lie over windows without being what is pointed at.
+TEST_F(PointerTest, PassesOverTheDesktopsPanelsAndDocks) {
+    const std::int32_t panel = desk.launch(appNamed(u"Panel"_s, u"org.example.panel"_s));
+    sim::WindowSetup bar;
+    bar.title = u"barra"_s;
+    bar.frame = Rect(0, 140, 1440, 40);
+    bar.layer = WindowLayers::desktopPanel;
+    const AXElement barWindow = desk.addWindow(panel, bar);
+    desk.addElement(barWindow, element({{"AXRole", QStringLiteral("AXButton")},
+                                        {"AXTitle", QStringLiteral("Reloj")}},
+                                       Rect(0, 140, 1440, 40)));
+    desk.hitTests.clear();
+    click(onButton, kChord);
+    ASSERT_EQ(pointer->items().size(), 1);
+    EXPECT_EQ(pointer->items().last().app, u"Notas"_s);
+    EXPECT_FALSE(desk.hitTests.contains(panel));
 }
 
 TEST_F(PointerTest, MarksTheElementAndTheClickAtTheCapturesScale) {

@@ -16,6 +16,10 @@ add_executable(agents-sim-server agents/sim_desktop_server.cpp agents/sim_deskto
 ordivo_target_settings(agents-sim-server)
 target_link_libraries(agents-sim-server PRIVATE ordivo ordivo_platform_sim ordivo_platform)
 target_include_directories(agents-sim-server PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+# The transport's tests start it as a process with fewer open files.
+add_dependencies(agents_tests agents-sim-server)
+target_compile_definitions(agents_tests PRIVATE
+  ORDIVO_SIM_SERVER="$<TARGET_FILE:agents-sim-server>")
 
 # The protocol's own TypeScript client connects, lists the tools and lists
 # the windows (skipped, code 77, when npm cannot install it).

@@ -13,6 +13,8 @@
 
 #include "platform/hotkeys.h"
 #include "platform/input.h"
+#include "platform/window_layers.h"
+#include "platform/window_server.h"
 #include "platform/x11/x11_keymap.h"
 #include "x11/x11_support.h"
 
@@ -423,6 +425,21 @@ TEST_F(InputTest, BarriersNeedADockAtTheBottom) {
     // The dock is gone: the next list sets none again.
     EXPECT_TRUE(input().setPointerBarriers({barrier}));
     EXPECT_EQ(downFrom480(), 520);
+}
+
+// The window list tells the desktop's docks and panels from other windows.
+TEST_F(InputTest, ListsADockTypeWindowAsADock) {
+    const xcb_window_t dock = makeDock(x, {0, 0, 0, 30});
+    std::optional<WindowInfo> listed;
+    for (const WindowInfo& w : Platform::current().windowServer().windowList(false)) {
+        if (w.number == dock) {
+            listed = w;
+        } else {
+            EXPECT_NE(w.layer, WindowLayers::desktopPanel) << w.name.toStdString();
+        }
+    }
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->layer, WindowLayers::desktopPanel);
 }
 
 TEST_F(InputTest, BarrierHoldsRelativeMotionAboveItButNotWarps) {

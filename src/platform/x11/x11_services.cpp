@@ -6,6 +6,7 @@
 #include <QUuid>
 #include <algorithm>
 
+#include "platform/window_layers.h"
 #include "platform/x11/x11_internal.h"
 
 namespace ordivo::x11 {
@@ -173,7 +174,7 @@ QList<WindowInfo> X11WindowServer::windowList(bool onScreenOnly) const {
             return Rect(outer.x(), outer.y(), outer.width(), outer.height());
         }();
         if (info.type == WindowType::Dock) {
-            w.layer = 25;
+            w.layer = WindowLayers::desktopPanel;
         } else if (info.has(c.atom(Atom::NetWmStateAbove)) || info.type == WindowType::Utility ||
                    info.type == WindowType::Toolbar) {
             w.layer = 3;
