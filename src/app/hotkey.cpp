@@ -287,6 +287,10 @@ void press(std::uint32_t id) {
 // A held voice key ends the dictation it started; a tap leaves it running
 // until the next press.
 void release(std::uint32_t id) {
+    if (id == switcherForwardId || id == switcherBackwardId) {
+        if (AppState::hasShared()) AppState::shared().switcher().keyReleased();
+        return;
+    }
     if (id != voiceId) return;
     VoiceController& voice = VoiceController::shared();
     if (voice.listening() && Platform::current().loop().now() - voice.pressedAt() > kVoiceHold) {

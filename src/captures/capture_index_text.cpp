@@ -89,8 +89,12 @@ std::optional<QString> CaptureIndex::fileName(const QString& answer) {
     }
     static const QString forbidden = QStringLiteral("/\\:\"'`*?<>|");
     QString kept;
-    for (const QChar c : line)
+    for (const QChar c : line) {
+        // Control characters (NUL, ESC, …) have no place in a file name; tabs
+        // and other blanks become the single space below.
+        if (c.category() == QChar::Other_Control && !c.isSpace()) continue;
         if (!forbidden.contains(c)) kept.append(c);
+    }
     const QString joined =
         kept.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
             .join(QLatin1Char(' '));

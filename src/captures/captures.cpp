@@ -269,6 +269,7 @@ void Captures::reload() {
         Q_EMIT filesChanged();
     }
     index_.sync(files_);
+    Q_EMIT folderListed();
 }
 
 QStringList Captures::systemNamedCaptures(const QString& folder) const {

@@ -80,6 +80,9 @@ class Captures final : public QObject {
 
   Q_SIGNALS:
     void filesChanged();
+    // After every listing of the folder, also when the list stayed: a file
+    // in it may have been written to.
+    void folderListed();
     void capturingChanged();
     void pendalmarRunningChanged();
     void editsChanged();

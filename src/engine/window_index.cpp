@@ -88,7 +88,9 @@ QString Listing::placeOf(const Spaces::Place& where, std::int64_t space) const {
     }
     const auto number = snapshot_.numbers.constFind(space);
     if (number == snapshot_.numbers.cend()) return place;
-    return QStringLiteral("%1 · escritorio %2").arg(place).arg(*number);
+    const QString desktop = QStringLiteral("escritorio %1").arg(*number);
+    // A monitor without a name leaves the desktop alone, not an empty field.
+    return place.isEmpty() ? desktop : place + QStringLiteral(" · ") + desktop;
 }
 
 std::optional<Item> Listing::take(const WindowInfo& info) {

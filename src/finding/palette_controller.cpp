@@ -10,6 +10,7 @@
 #include "captures/captures.h"
 #include "engine/window_manager.h"
 #include "finding/palette_view.h"
+#include "finding/window_card.h"
 #include "finding/window_catalog.h"
 #include "menu/onboarding.h"
 #include "platform/platform.h"
@@ -293,8 +294,7 @@ QList<PaletteAction> PaletteController::windowActions(const QList<WindowIndex::I
     for (const WindowIndex::Item& item : items) {
         PaletteAction action =
             command(item.title, "macwindow", [item] { WindowIndex::focus(item); });
-        action.subtitle =
-            item.place.isEmpty() ? item.appName : item.appName + QStringLiteral(" · ") + item.place;
+        action.subtitle = WindowCard::subtitle(item);
         action.appPath = item.appPath;
         list.append(std::move(action));
     }

@@ -75,7 +75,8 @@ void SwitcherController::begin() {
     Hotkey::registerCancel();
     Input& input = Platform::current().input();
     QPointer<SwitcherController> self(this);
-    const EventMask flags = eventMaskBit(EventType::FlagsChanged);
+    // Key releases too: see modifiersChanged.
+    const EventMask flags = eventMaskBit(EventType::FlagsChanged) | eventMaskBit(EventType::KeyUp);
     monitors_.append(input.addGlobalMonitor(flags, [self](const InputEvent& event) {
         if (self) self->modifiersChanged(event);
     }));
@@ -86,10 +87,26 @@ void SwitcherController::begin() {
     showWork_ = Platform::current().loop().after(showDelay, [self] {
         if (self) self->show();
     });
+    // Alt let go while Tab still held the keyboard may reach neither the
+    // monitors nor the hot key's release (seen beside openbox): the keyboard
+    // is read again now and then while the switcher is open.
+    altWatch_ = Platform::current().loop().every(altCheckInterval, [self] {
+        if (self) self->keyReleased();
+    });
 }
 
 void SwitcherController::modifiersChanged(const InputEvent& event) {
-    if (!(event.modifierFlags & ModifierFlag::option)) finish(true);
+    std::uint64_t flags = event.modifierFlags;
+    // Alt let go while Tab was still down may never arrive as a change of
+    // the modifiers (the key's grab holds the keyboard then): any key let go
+    // reads the keyboard as it is now.
+    if (event.type == EventType::KeyUp) flags = Platform::current().input().modifierFlags();
+    if (!(flags & ModifierFlag::option)) finish(true);
+}
+
+void SwitcherController::keyReleased() {
+    if (active_ && !(Platform::current().input().modifierFlags() & ModifierFlag::option))
+        finish(true);
 }
 
 void SwitcherController::show() {
@@ -123,6 +140,7 @@ void SwitcherController::finish(bool commit) {
     if (!active_) return;
     active_ = false;
     showWork_.cancel();
+    altWatch_.cancel();
     Hotkey::unregisterCancel();
     Input& input = Platform::current().input();
     for (Input::MonitorToken token : std::exchange(monitors_, {})) input.removeMonitor(token);

@@ -46,6 +46,8 @@ class SwitcherController : public QObject {
 
     // How long the switcher is open before its panel shows.
     static constexpr double showDelay = 0.14;
+    // How often the keyboard is read while the switcher is open.
+    static constexpr double altCheckInterval = 0.05;
     static constexpr int maxColumns = 6;
     static constexpr int maxVisibleRows = 3;
     static constexpr double cellWidth = 232;
@@ -65,6 +67,9 @@ class SwitcherController : public QObject {
     // Closes the switcher, bringing the highlighted window to the front on
     // commit; nothing while it is closed.
     void finish(bool commit);
+    // Its hot key let go: commits when Alt is no longer held. Alt let go
+    // while the key held the keyboard reaches no monitor of ours.
+    void keyReleased();
 
     bool active() const { return active_; }
     const Model& model() const { return model_; }
@@ -86,6 +91,7 @@ class SwitcherController : public QObject {
     QPointer<FloatingPanel> panel_;
     QList<Input::MonitorToken> monitors_;
     TimerHandle showWork_;
+    TimerHandle altWatch_;
 };
 
 }  // namespace ordivo

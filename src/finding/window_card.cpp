@@ -61,6 +61,7 @@ void WindowCard::setSelected(bool selected) {
 
 QString WindowCard::subtitle(const WindowIndex::Item& item) {
     if (item.place.isEmpty()) return item.appName;
+    if (item.appName.isEmpty()) return item.place;
     return item.appName + QStringLiteral(" · ") + item.place;
 }
 

@@ -7,9 +7,8 @@
 #include "agents/ask_model.h"
 #include "agents/ask_view.h"
 #include "app/app_state.h"
-#include "app/model/grid_template.h"
 #include "app/panels/screen_space.h"
-#include "companions/companion_controller.h"
+#include "companions/companion_panel.h"
 #include "companions/strip_bar_view.h"
 #include "platform/platform.h"
 
@@ -133,25 +132,20 @@ void stageStrip(AppState& state) {
 }
 
 void stageCompanions(AppState& state) {
-    if (state.screens().isEmpty()) return;
-    const QString key = state.screens().first().layoutKey();
-    WorkspaceLibrary library = state.library();
-    Workspace workspace = library.active();
-    std::optional<ScreenLayout> layout = workspace.layout(key);
-    if (!layout) return;
-    layout->makeGrid();
-    layout->template_.reset();
-    layout->savedShapes.reset();
-    layout->apply(GridTemplate::threeColumns);
-    const Companion kinds[] = {Companion::notes, Companion::tasks, Companion::drying};
-    for (int i = 0; i < 3 && i < layout->slots.size(); ++i) {
-        layout->fill(layout->slots[i].id, kinds[i]);
-    }
-    workspace.setLayout(*layout);
-    library.update(workspace);
-    // Not saved: the demo never changes the user's workspaces on disk.
-    state.setLibrary(library);
-    state.companions().refresh();
+    QWidget* window = stagedWindow(state, QStringLiteral("Franjas"), Rect(120, 120, 1020, 640));
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgbF(0.06f, 0.08f, 0.16f));
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+    auto* row = new QHBoxLayout(window);
+    row->setContentsMargins(20, 20, 20, 20);
+    row->setSpacing(14);
+    // Docked beside a slot of no workspace: the scene shows the panels and
+    // changes no layout, and a close in it finds nothing to act on.
+    const QUuid parent = QUuid::createUuid();
+    for (const Companion kind : {Companion::notes, Companion::tasks, Companion::drying})
+        row->addWidget(new CompanionPanel(state, kind, parent));
+    present(window);
 }
 
 }  // namespace ordivo::DevSnapshot::Scenes

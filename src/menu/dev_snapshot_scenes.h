@@ -12,9 +12,8 @@ namespace ordivo::DevSnapshot::Scenes {
 // sample windows.
 void stageStrip(AppState& state);
 
-// The notes, tasks and captures companions side by side on the first
-// screen: the active workspace's layout there is replaced, in memory only,
-// by three columns holding them, and the companion panels are refreshed.
+// Window "Franjas": the notes, tasks and captures companion panels side by
+// side; no workspace or layout changes.
 void stageCompanions(AppState& state);
 
 // Window "Burbuja": three question bubbles about the same sample element,

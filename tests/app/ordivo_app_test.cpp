@@ -88,6 +88,16 @@ TEST_F(AppStateTest, WithoutATrayThePanelIsTheWayIn) {
     EXPECT_TRUE(area.contains(entry.menuPanel()->geometry()));
     QTest::mouseClick(face, Qt::LeftButton);
     EXPECT_FALSE(entry.menuPanel()->isVisible());
+    // Escape puts it away too; another key, or Escape with a modifier, does not.
+    QTest::mouseClick(face, Qt::LeftButton);
+    ASSERT_TRUE(entry.menuPanel()->isVisible());
+    desk.injectKey(0, true, 0);
+    desk.injectKey(53, true, ModifierFlag::option);
+    advance(0);
+    EXPECT_TRUE(entry.menuPanel()->isVisible());
+    desk.injectKey(53, true, 0);
+    advance(0);
+    EXPECT_FALSE(entry.menuPanel()->isVisible());
 
     QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(4, 4),
                                  face->mapToGlobal(QPoint(4, 4)));

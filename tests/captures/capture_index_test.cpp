@@ -203,6 +203,9 @@ TEST_F(CaptureIndexTest, FileNameTable) {
         {accented, accented},
         {accented + QLatin1Char('e'), std::nullopt},
         {QString(), std::nullopt},
+        // Control characters are dropped, not kept in the name.
+        {QStringLiteral("Fac\u001Btura\u0000 de\u0007 luz"), QStringLiteral("Factura de luz")},
+        {QStringLiteral("\u001B[31m\u0000"), QStringLiteral("[31m")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CaptureIndex::fileName(c.answer), c.name) << c.answer.toStdString();

@@ -4,6 +4,7 @@
 // thumbnails made off the main thread.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -12,6 +13,7 @@
 #include <QPdfWriter>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QTest>
 #include <QVariantAnimation>
 
 #include "app/defaults_keys.h"
@@ -230,10 +232,92 @@ TEST_F(ShelfTest, ASaveOverACaptureReloadsEveryTile) {
     EXPECT_FALSE(a.picture().picture()->icon);
     const int made = Thumbnails::shared().made();
     shelf.setEdits(shelf.edits() + 1);
-    EXPECT_EQ(a.picture().key(), path("a.png") + QStringLiteral("#1"));
-    EXPECT_EQ(b.picture().key(), path("b.png") + QStringLiteral("#1"));
+    EXPECT_TRUE(a.picture().key().startsWith(path("a.png") + QStringLiteral("#1#")));
+    EXPECT_TRUE(b.picture().key().startsWith(path("b.png") + QStringLiteral("#1#")));
     clock.advance(0);
     EXPECT_EQ(Thumbnails::shared().made(), made + 2);
+}
+
+TEST_F(ShelfTest, ATileMadeWhileItsCaptureIsWrittenShowsThePictureOnceItIsWhole) {
+    QImage blue(400, 300, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QByteArray whole;
+    {
+        QBuffer buffer(&whole);
+        buffer.open(QIODevice::WriteOnly);
+        blue.save(&buffer, "PNG");
+    }
+    // The screenshot tool has written the first bytes only.
+    captures({QStringLiteral("Captura.png")});
+    writeFile(path("Captura.png"), clock.dateNow() - 5, whole.left(24));
+    Captures& shelf = Captures::shared();
+    shelf.reload();
+    CaptureThumb tile(path("Captura.png"));
+    clock.advance(0);
+    ASSERT_TRUE(tile.picture().picture());
+    EXPECT_TRUE(tile.picture().picture()->icon);
+
+    // The rest arrives; the folder's watch lists it again.
+    writeFile(path("Captura.png"), clock.dateNow(), whole);
+    shelf.reload();
+    clock.advance(0);
+    ASSERT_TRUE(tile.picture().picture());
+    EXPECT_FALSE(tile.picture().picture()->icon);
+    // A tile made again now finds that picture kept.
+    CaptureThumb again(path("Captura.png"));
+    clock.advance(0);
+    ASSERT_TRUE(again.picture().picture());
+    EXPECT_FALSE(again.picture().picture()->icon);
+}
+
+TEST_F(ShelfTest, ClickingTheNameChipRenamesAndTheTileLivesOn) {
+    captures({QStringLiteral("Captura.png")},
+             {{QStringLiteral("Captura.png"), QStringLiteral("x")}},
+             {{QStringLiteral("Captura.png"), QStringLiteral("Recibo de marzo")}});
+    Captures::shared().reload();
+    DryingView view;
+    view.resize(380, 600);
+    view.show();
+    clock.advance(0);
+    auto* tile = qobject_cast<CaptureThumb*>(view.grid()->tiles().value(path("Captura.png")));
+    ASSERT_TRUE(tile);
+    ASSERT_TRUE(tile->chip());
+    QTest::mouseClick(tile->chip(), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    clock.advance(0);
+    EXPECT_TRUE(QFileInfo::exists(path("Recibo de marzo.png")));
+    EXPECT_FALSE(QFileInfo::exists(path("Captura.png")));
+    auto* renamed =
+        qobject_cast<CaptureThumb*>(view.grid()->tiles().value(path("Recibo de marzo.png")));
+    ASSERT_TRUE(renamed);
+    EXPECT_FALSE(renamed->chip());
+}
+
+TEST_F(ShelfTest, TheToolbarStaysInsideANarrowTile) {
+    captures({QStringLiteral("Captura.png")});
+    for (const int width : {120, 122, 160, 240}) {
+        CaptureThumb tile(path("Captura.png"));
+        tile.resize(width, CaptureThumb::pictureHeight);
+        tile.show();
+        tile.setHovered(true);
+        ASSERT_TRUE(tile.toolbar());
+        ASSERT_EQ(tile.buttons().size(), 5);
+        const QRect bar = tile.toolbar()->geometry();
+        EXPECT_GE(bar.left(), 6) << width;
+        EXPECT_EQ(bar.right(), width - 7) << width;
+        // Every button keeps room for its symbol, none overlapping the next.
+        int right = 0;
+        for (ThumbButton* button : tile.buttons()) {
+            EXPECT_GE(button->width(), 16) << width;
+            EXPECT_GE(button->x(), right) << width;
+            right = button->geometry().right() + 1;
+        }
+        EXPECT_LE(right, bar.width()) << width;
+        // A wide tile keeps the full-size buttons.
+        if (width >= 160) {
+            EXPECT_EQ(tile.buttons().front()->width(), 24);
+        }
+    }
 }
 
 TEST_F(ShelfTest, ThumbnailsForImagesPdfsVideosAndTheRest) {

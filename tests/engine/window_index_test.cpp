@@ -187,6 +187,20 @@ TEST_F(WindowIndexTest, JoinsTheWindowServerWithAccessibilityAndLabelsThePlace) 
     EXPECT_TRUE(WindowIndex::all(monitors()).isEmpty());
 }
 
+TEST_F(WindowIndexTest, AMonitorWithoutANameLeavesNoEmptyFieldInThePlace) {
+    const std::int32_t pid = launch(QStringLiteral("XCalc"));
+    const std::uint32_t shown = add(pid, QStringLiteral("calc"));
+    const std::uint32_t hidden = addElsewhere(pid, QStringLiteral("otra"), leftTwo);
+    const std::uint32_t full = addElsewhere(pid, QStringLiteral("grande"), leftFull);
+    QList<WindowIndex::Monitor> unnamed = monitors();
+    for (WindowIndex::Monitor& m : unnamed) m.name.clear();
+    const QList<Item> items = WindowIndex::all(unnamed);
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(find(items, shown)->place, QStringLiteral("escritorio 1"));
+    EXPECT_EQ(find(items, hidden)->place, QStringLiteral("escritorio 2"));
+    EXPECT_EQ(find(items, full)->place, QString());
+}
+
 TEST_F(WindowIndexTest, AsksEachApplicationForItsWindowsOnceAndBriefly) {
     const std::int32_t pid = launch(QStringLiteral("Editor"));
     for (int i = 0; i < 3; ++i) add(pid, QStringLiteral("w%1").arg(i));

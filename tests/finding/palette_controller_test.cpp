@@ -202,8 +202,12 @@ TEST_F(PaletteControllerTest, WindowEntriesNameTheirApplicationAndPlace) {
     WindowIndex::Item nowhere = placed;
     nowhere.place.clear();
     nowhere.appPath.reset();
-    const QList<PaletteAction> list = palette().windowActions({placed, nowhere});
-    ASSERT_EQ(list.size(), 2);
+    // An application without a name leaves no empty field either.
+    WindowIndex::Item nameless = placed;
+    nameless.appName.clear();
+    const QList<PaletteAction> list = palette().windowActions({placed, nowhere, nameless});
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[2].subtitle, QStringLiteral("Monitor · escritorio 2"));
     EXPECT_EQ(list[0].subtitle, QStringLiteral("Editor · Monitor · escritorio 2"));
     EXPECT_EQ(list[0].appPath, QStringLiteral("/apps/editor.desktop"));
     EXPECT_EQ(list[0].symbol, QStringLiteral("macwindow"));

@@ -123,6 +123,30 @@ TEST(SwitcherTest, AQuickTapSwitchesToTheSecondWindowWithoutAPanel) {
     EXPECT_FALSE(Hotkey::cancelRef().has_value());
 }
 
+// Alt let go before Tab, its change of the modifiers lost (as under a key
+// grab): the Tab's release reads the keyboard and commits, with or without
+// the panel up; a Tab let go while Alt is held keeps the switcher open.
+TEST(SwitcherTest, AltLetGoBeforeTabCommitsOnTheTabsRelease) {
+    for (const double held : {0.0, 0.5}) {
+        SCOPED_TRACE(held);
+        SwitcherDesk d(3);
+        const QList<WindowIndex::Item> order = d.state->catalog().frontToBack();
+        d.holdAlt();
+        d.desk.injectKey(kTab, true, ModifierFlag::option);
+        d.desk.injectKey(kTab, false, ModifierFlag::option);
+        d.desk.injectKey(kTab, true, ModifierFlag::option);
+        d.runPending();
+        d.advance(held);
+        EXPECT_TRUE(d.switcher().active());
+        EXPECT_EQ(d.switcher().panel() != nullptr, held > 0);
+        d.desk.injectKey(kTab, false, 0);
+        d.runPending();
+        EXPECT_FALSE(d.switcher().active());
+        EXPECT_EQ(d.switcher().panel(), nullptr);
+        EXPECT_EQ(d.desk.frontmostPid(), order[2].pid);
+    }
+}
+
 TEST(SwitcherTest, ATapWhoseAltIsAlreadyUpCommitsAtOnce) {
     SwitcherDesk d(2);
     const QList<WindowIndex::Item> order = d.state->catalog().frontToBack();

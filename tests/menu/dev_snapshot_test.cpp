@@ -9,6 +9,9 @@
 #include <QWidget>
 
 #include "app/app_state_fixture.h"
+#include "app/model/workspace_store.h"
+#include "companions/companion_controller.h"
+#include "companions/companion_panel.h"
 #include "menu/dev_snapshot.h"
 #include "menu/onboarding.h"
 #include "menu/onboarding_guide.h"
@@ -54,6 +57,7 @@ TEST_F(DevSnapshotTest, ModesStageTheirSceneAndOthersStageNothing) {
         {"Grid", nullptr, AppState::Mode::off, {}, -1},
         {"strip", nullptr, AppState::Mode::off, {"Cinta.png"}, -1},
         {"ask", nullptr, AppState::Mode::off, {"Burbuja.png"}, -1},
+        {"companions", nullptr, AppState::Mode::off, {"Franjas.png"}, -1},
         {"onboarding", "2", AppState::Mode::off, {"Bienvenida a Ordivo.png"}, 2},
         {"onboarding", "dos", AppState::Mode::off, {"Bienvenida a Ordivo.png"}, 0},
         {"settings", nullptr, AppState::Mode::off, {"Ajustes.png"}, -1},
@@ -78,6 +82,40 @@ TEST_F(DevSnapshotTest, ModesStageTheirSceneAndOthersStageNothing) {
         if (QWidget* guide = Onboarding::window()) guide->hide();
         state.reset();
     }
+}
+
+// One window of three companion panels side by side; the user's workspaces
+// stay as they were and no companion panel of theirs opens.
+TEST_F(DevSnapshotTest, TheCompanionsSceneShowsThreePanelsAndLeavesTheWorkspacesAlone) {
+    qputenv("ORDIVO_MODE", "companions");
+    launchSnapshot();
+    const WorkspaceLibrary before = state->library();
+    auto stored = [] {
+        QFile f(WorkspaceStore::filePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray file = stored();
+    advance(2.0);
+    EXPECT_EQ(pictures(), QStringList{QStringLiteral("Franjas.png")});
+    QWidget* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == QLatin1String("Franjas")) window = w;
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->size(), QSize(1020, 640));
+    const QList<CompanionPanel*> panels = window->findChildren<CompanionPanel*>();
+    ASSERT_EQ(panels.size(), 3);
+    EXPECT_EQ(panels[0]->kind(), Companion::notes);
+    EXPECT_EQ(panels[1]->kind(), Companion::tasks);
+    EXPECT_EQ(panels[2]->kind(), Companion::drying);
+    EXPECT_EQ(panels[0]->parentSlot(), panels[2]->parentSlot());
+    // Side by side, 14 apart, inside a margin of 20.
+    EXPECT_EQ(panels[0]->geometry().left(), 20);
+    EXPECT_EQ(panels[1]->geometry().left() - panels[0]->geometry().right() - 1, 14);
+    EXPECT_EQ(panels[2]->geometry().right(), 1020 - 20 - 1);
+
+    EXPECT_EQ(state->library().active().screens, before.active().screens);
+    EXPECT_TRUE(state->companions().panelSlots().isEmpty());
+    EXPECT_EQ(stored(), file);
 }
 
 TEST_F(DevSnapshotTest, PicturesWaitForTheDelayCountedFromStartUp) {

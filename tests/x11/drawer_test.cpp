@@ -173,6 +173,38 @@ TEST_F(DrawerX11Test, AQuickAltTabTapBringsTheSecondWindowForward) {
     EXPECT_EQ(state->switcher().panel(), nullptr) << "a tap draws nothing";
 }
 
+// Alt let go while Tab is still down: Tab's release closes the switcher and
+// brings the chosen window forward, with or without its panel up.
+TEST_F(DrawerX11Test, AltLetGoBeforeTabCommitsOnTabsRelease) {
+    ASSERT_NO_FATAL_FAILURE(startState());
+    Hotkey::registerKeys();
+    ASSERT_TRUE(Hotkey::switcherRefs().value(0).has_value()) << log();
+    SwitcherController& switcher = state->switcher();
+    for (const bool panelUp : {false, true}) {
+        SCOPED_TRACE(panelUp ? "panel up" : "quick");
+        const QList<WindowIndex::Item> order = state->catalog().frontToBack();
+        ASSERT_EQ(order.size(), 3);
+        key(kOption, true);
+        key(kTab, true);
+        ASSERT_TRUE(waitUntil([&] { return switcher.active(); })) << "the switcher never opened";
+        if (panelUp) {
+            ASSERT_TRUE(waitUntil([&] { return switcher.panel() != nullptr; }))
+                << "no panel came up";
+        }
+        key(kOption, false);
+        key(kTab, false);
+        EXPECT_TRUE(waitUntil([&] { return !switcher.active() && !switcher.panel(); }))
+            << "the switcher stayed open";
+        EXPECT_TRUE(waitUntil([&] { return activeWindow() == order[1].id; }))
+            << "the active window is " << activeWindow();
+        state->catalog().refresh();
+        ASSERT_TRUE(waitUntil([&] {
+            const QList<WindowIndex::Item> now = state->catalog().frontToBack();
+            return !now.isEmpty() && now.front().id == order[1].id;
+        }));
+    }
+}
+
 TEST_F(DrawerX11Test, HoldingAltShowsThePanelWithoutTakingTheKeyboardAndLettingGoCommits) {
     ASSERT_NO_FATAL_FAILURE(startState());
     Hotkey::registerKeys();

@@ -72,7 +72,7 @@ add_test(NAME x11.x11_manager_restart_tests
 set_tests_properties(x11.x11_manager_restart_tests PROPERTIES TIMEOUT 180 LABELS x11)
 ordivo_add_x11_test(x11_panels_tests x11 x11/panels_test.cpp x11/editor_test.cpp
                     x11/palette_test.cpp x11/pin_panel_test.cpp x11/lumbra_drop_test.cpp
-                    x11/clip_deck_test.cpp x11/bar_shadow_test.cpp)
+                    x11/clip_deck_test.cpp x11/bar_shadow_test.cpp x11/notes_test.cpp)
 target_link_libraries(x11_panels_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)
 # The clip fan pastes into a GTK text field too.
 target_compile_definitions(x11_panels_tests PRIVATE

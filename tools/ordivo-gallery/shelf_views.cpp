@@ -170,14 +170,15 @@ QWidget* downloads(const QString&) {
     return panel;
 }
 
-QWidget* card(const QString&) {
+QWidget* card(const QString& state) {
     auto* panel = new ShelfPanel(QStringLiteral("card"), false, QSize(220, 140));
     // The screenshot with a suggested name, for the chip.
     QString shot = panel->captures().files().value(0);
     for (const QString& file : panel->captures().files())
         if (file.contains(QStringLiteral("/Captura"))) shot = file;
     auto* thumb = new CaptureThumb(shot, panel->captures(), panel->index());
-    thumb->setFixedSize(196, CaptureThumb::pictureHeight);
+    // "narrow": the width of a tile in a shelf of the usual panel width.
+    thumb->setFixedSize(state == QLatin1String("narrow") ? 122 : 196, CaptureThumb::pictureHeight);
     panel->setBody(thumb);
     QTimer::singleShot(0, thumb, [thumb] { thumb->setHovered(true); });
     return panel;
@@ -203,8 +204,8 @@ std::vector<View> shelfViews() {
          downloads},
         {QStringLiteral("capture-card"),
          QStringLiteral("One capture of the shelf under the pointer: its toolbar and the "
-                        "suggested-name chip"),
-         {QStringLiteral("hovered")},
+                        "suggested-name chip, on a wide and on a narrow tile"),
+         {QStringLiteral("hovered"), QStringLiteral("narrow")},
          card},
     };
 }

@@ -30,6 +30,8 @@ namespace {
 // Where a tray does not say where its icon is, the item is the point
 // clicked: a click this close to it counts as one on the item.
 constexpr int kItemSlop = 12;
+// The platform's key code of Escape.
+constexpr int kMenuPanelEscapeKey = 53;
 
 QIcon statusIcon(const QString& symbol) {
     QIcon icon;
@@ -88,10 +90,19 @@ void OrdivoApp::hideMenuPanel() {
 void OrdivoApp::closeOnClickElsewhere() {
     if (outsideClicks_) return;
     // As a menu does: a click anywhere but on the panel or on its item
-    // (which closes it itself) puts it away.
-    const EventMask presses = eventMask({EventType::LeftMouseDown, EventType::RightMouseDown});
+    // (which closes it itself) puts it away, and so does Escape, as it does
+    // every other panel.
+    const EventMask presses =
+        eventMask({EventType::LeftMouseDown, EventType::RightMouseDown, EventType::KeyDown});
     outsideClicks_ =
         Platform::current().input().addGlobalMonitor(presses, [this](const InputEvent& event) {
+            if (event.type == EventType::KeyDown) {
+                const std::uint64_t held = ModifierFlag::shift | ModifierFlag::control |
+                                           ModifierFlag::option | ModifierFlag::command;
+                if (event.keyCode == kMenuPanelEscapeKey && !(event.modifierFlags & held))
+                    hideMenuPanel();
+                return;
+            }
             const auto* host = static_cast<FloatingPanel*>(menuPanel_.data());
             const QRect item = menuAnchor_.adjusted(-kItemSlop, -kItemSlop, kItemSlop, kItemSlop);
             if (host->frame().contains(event.location) ||

@@ -1,5 +1,7 @@
 #include "captures/shelf/capture_card.h"
 
+#include "captures/shelf/thumbnails.h"
+
 #include <QFileInfo>
 #include <QPointer>
 #include <QUrl>
@@ -104,7 +106,8 @@ void CaptureCard::show(const QString& button, bool ok) {
 }
 
 QString CaptureCard::thumbnailKey() const {
-    return path_ + QLatin1Char('#') + QString::number(captures_.edits());
+    return path_ + QLatin1Char('#') + QString::number(captures_.edits()) + QLatin1Char('#') +
+           Thumbnails::stamp(path_);
 }
 
 void CaptureCard::copy() {

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QUrl>
 #include <QVariantAnimation>
+#include <algorithm>
 
 #include "captures/capture_index.h"
 #include "captures/captures.h"
@@ -27,6 +28,11 @@ namespace {
 constexpr qreal kThumbHoverScale = 1.03;
 constexpr int kInset = 6;
 constexpr int kChipHeight = 22;
+constexpr int kToolbarMargin = 4;
+constexpr int kToolbarSpacing = 2;
+// The narrowest a toolbar button gets on a small tile: the 11-point symbol
+// still fits.
+constexpr int kNarrowestButton = 16;
 
 // The glass capsule behind the toolbar's buttons.
 class ToolbarGlass final : public QWidget {
@@ -246,6 +252,9 @@ CaptureThumb::CaptureThumb(const QString& path, Captures& captures, CaptureIndex
       card_(path, Platform::current(), captures, index),
       picture_(this, true) {
     connect(&captures, &Captures::editsChanged, this, [this] { reload(); });
+    // A capture still being written when the tile was made gets its picture
+    // once the writing ends.
+    connect(&captures, &Captures::folderListed, this, [this] { reload(); });
     connect(&index, &CaptureIndex::entriesChanged, this, [this] { updateChip(); });
     connect(&index, &CaptureIndex::namingChanged, this, [this] { updateChip(); });
     connect(&card_, &CaptureCard::flashChanged, this, [this] {
@@ -268,8 +277,10 @@ void CaptureThumb::setHovered(bool hovered) {
     FileTile::setHovered(hovered);
     if (hovered) {
         buildToolbar();
-    } else {
-        delete toolbar_;
+    } else if (toolbar_) {
+        // Later: leaving may come while one of its buttons handles a click.
+        toolbar_->hide();
+        toolbar_->deleteLater();
         toolbar_ = nullptr;
     }
     update();
@@ -278,8 +289,8 @@ void CaptureThumb::setHovered(bool hovered) {
 void CaptureThumb::buildToolbar() {
     toolbar_ = new ToolbarGlass(this);
     auto* row = new QHBoxLayout(toolbar_);
-    row->setContentsMargins(4, 4, 4, 4);
-    row->setSpacing(2);
+    row->setContentsMargins(kToolbarMargin, kToolbarMargin, kToolbarMargin, kToolbarMargin);
+    row->setSpacing(kToolbarSpacing);
     for (const CaptureCard::Button& b : card_.toolbar()) {
         auto action = b.action;
         auto* button = new ThumbButton(b.symbol, b.help, {}, toolbar_);
@@ -294,15 +305,18 @@ void CaptureThumb::buildToolbar() {
         button->setFlash(card_.flash());
         row->addWidget(button);
     }
-    toolbar_->adjustSize();
     place();
     toolbar_->show();
 }
 
 void CaptureThumb::updateChip() {
     const CaptureCard::Chip state = card_.chip();
-    delete chip_;
-    chip_ = nullptr;
+    // Later: the chip's own click (a rename) is what changes it.
+    if (chip_) {
+        chip_->hide();
+        chip_->deleteLater();
+        chip_ = nullptr;
+    }
     if (state == CaptureCard::Chip::none) return;
     const std::optional<QString> name = card_.suggestion();
     chip_ = new NameChip(
@@ -315,8 +329,23 @@ void CaptureThumb::updateChip() {
     chip_->show();
 }
 
+void CaptureThumb::fitToolbar() {
+    const QList<ThumbButton*> all = buttons();
+    if (all.isEmpty()) return;
+    const int count = static_cast<int>(all.size());
+    const int room = width() - 2 * kInset - 2 * kToolbarMargin - kToolbarSpacing * (count - 1);
+    const int each = std::clamp(room / count, kNarrowestButton, all.front()->sizeHint().width());
+    for (ThumbButton* button : all) button->setFixedWidth(each);
+    toolbar_->layout()->activate();
+    toolbar_->adjustSize();
+}
+
 void CaptureThumb::place() {
-    if (toolbar_) toolbar_->move(width() - kInset - toolbar_->width(), kInset);
+    if (toolbar_) {
+        // On a narrow tile the buttons narrow so the whole row stays inside.
+        fitToolbar();
+        toolbar_->move(width() - kInset - toolbar_->width(), kInset);
+    }
     if (chip_) {
         const int w = std::min(chip_->sizeHint().width(), width() - 2 * kInset);
         chip_->setGeometry((width() - w) / 2, pictureHeight - kInset - kChipHeight, w, kChipHeight);

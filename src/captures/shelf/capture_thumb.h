@@ -119,6 +119,7 @@ class CaptureThumb final : public FileTile {
   private:
     void buildToolbar();
     void updateChip();
+    void fitToolbar();
     void place();
     void reload();
 

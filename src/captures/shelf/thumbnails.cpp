@@ -113,18 +113,31 @@ void Thumbnails::request(const QString& path, const QString& key, QObject* recei
     const std::optional<QString> video =
         platform_.tools().resolve(QStringLiteral("ffmpegthumbnailer"));
     QPointer<Thumbnails> self(this);
-    platform_.executor().run<QImage>(
-        platform_.loop(), [path, pixels, video] { return make(path, pixels, video); },
-        [self, path, key](QImage image) {
-            if (self) self->finish(path, key, std::move(image));
+    platform_.executor().run<Made>(
+        platform_.loop(),
+        [path, pixels, video] {
+            const QString before = stamp(path);
+            QImage image = make(path, pixels, video);
+            return Made{std::move(image), stamp(path) == before};
+        },
+        [self, path, key](Made made) {
+            if (self) self->finish(path, key, std::move(made));
         });
 }
 
-void Thumbnails::finish(const QString& path, const QString& key, QImage image) {
+QString Thumbnails::stamp(const QString& path) {
+    const QFileInfo info(path);
+    return QString::number(info.size()) + QLatin1Char(':') +
+           QString::number(info.lastModified().toMSecsSinceEpoch());
+}
+
+void Thumbnails::finish(const QString& path, const QString& key, Made made) {
     ++made_;
-    const Picture picture = image.isNull() ? iconOf(path) : Picture{std::move(image), false};
+    const bool failed = made.image.isNull();
+    const Picture picture = failed ? iconOf(path) : Picture{std::move(made.image), false};
     const qsizetype bytes = picture.image.sizeInBytes();
-    cache_.insert(key, new Picture(picture), std::max<int>(1, static_cast<int>(bytes / 1024)));
+    if (!failed || made.settled)
+        cache_.insert(key, new Picture(picture), std::max<int>(1, static_cast<int>(bytes / 1024)));
     const std::vector<Waiter> waiters = waiting_.take(key);
     for (const Waiter& waiter : waiters)
         if (waiter.receiver) waiter.done(picture);

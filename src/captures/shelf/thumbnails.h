@@ -19,7 +19,9 @@ class Platform;
 // the first page of a PDF, a frame of a video through ffmpegthumbnailer.
 // The work runs off the main thread; results are kept per key (a tile's
 // path and what changed it) so a tile built again shows its picture at once.
-// A file nothing can draw gets its type's icon, flagged as such.
+// A file nothing can draw gets its type's icon, flagged as such; that icon
+// is not kept when the file changed while it was read (still being written),
+// so the next request reads it again.
 class Thumbnails final : public QObject {
     Q_OBJECT
   public:
@@ -44,6 +46,9 @@ class Thumbnails final : public QObject {
     // many ask, and hands it to `done` on the main loop while `receiver`
     // lives; a kept picture is handed over on the next turn.
     void request(const QString& path, const QString& key, QObject* receiver, Done done);
+    // The file's size and modification time as a key part, so a file still
+    // being written gets a new key each time it grows.
+    static QString stamp(const QString& path);
     // Pictures made (not found) since the start, for tests and the benchmark.
     int made() const { return made_; }
 
@@ -57,7 +62,11 @@ class Thumbnails final : public QObject {
         QPointer<QObject> receiver;
         Done done;
     };
-    void finish(const QString& path, const QString& key, QImage image);
+    struct Made {
+        QImage image;
+        bool settled = true;  // the file did not change while it was read
+    };
+    void finish(const QString& path, const QString& key, Made made);
     Picture iconOf(const QString& path) const;
 
     Platform& platform_;

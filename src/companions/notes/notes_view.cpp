@@ -7,6 +7,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "app/panels/floating_panel.h"
 #include "companions/notes/note_editor.h"
 #include "companions/notes/relative_date.h"
 #include "companions/notes/sync_badge.h"
@@ -185,6 +186,9 @@ void NotesView::open(const Note& note) {
     screens_->addWidget(editor_);
     showPage(editor_, true);
     editor_->textEdit()->setFocus();
+    // The panel takes the keyboard too: typing goes to the note, not to the
+    // window that had it.
+    if (auto* panel = qobject_cast<FloatingPanel*>(window())) panel->makeKey();
 }
 
 void NotesView::back() {
