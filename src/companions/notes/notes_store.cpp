@@ -121,8 +121,11 @@ void NotesStore::dropWritten() {
             continue;
         }
         // Later: this may run inside the session's own signal.
+        // Parented: the store's end takes it if the deferred delete never runs.
         (*it)->disconnect(this);
-        it->release()->deleteLater();
+        NoteSession* written = it->release();
+        written->setParent(this);
+        written->deleteLater();
         it = kept_.erase(it);
     }
     if (unsaved() == wasUnsaved_) return;
