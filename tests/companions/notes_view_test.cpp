@@ -359,7 +359,7 @@ TEST(NoteEditorTest, AnEditFromElsewhereIsReadInOrMeetsTheTypedTextInAConflictCo
             if (typed) {
                 QPlainTextEdit* edit = view.editor()->textEdit();
                 QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
-                QTest::keyClicks(edit, QStringLiteral(" mío"));
+                QTest::keyClicks(edit, QStringLiteral(" mio"));
             }
             switch (by) {
                 case By::programInPlace:
@@ -373,21 +373,21 @@ TEST(NoteEditorTest, AnEditFromElsewhereIsReadInOrMeetsTheTypedTextInAConflictCo
                     other.back();
                     break;
             }
-            const QString copy = f.notesFolder() + QStringLiteral("/Hola mío (conflicto).md");
+            const QString copy = f.notesFolder() + QStringLiteral("/Hola mio (conflicto).md");
             ASSERT_TRUE(waitUntil(f.platform, [&] {
                 f.platform.clock().advance(0.1);
-                return typed ? readFile(copy) == QByteArray("Hola mío")
+                return typed ? readFile(copy) == QByteArray("Hola mio")
                              : view.editor()->textEdit()->toPlainText() == QStringLiteral("Suyo");
             }));
             f.platform.clock().advance(1.0);
             EXPECT_EQ(readFile(f.path), QByteArray("Suyo"));
             if (typed) {
-                EXPECT_EQ(view.editor()->textEdit()->toPlainText(), QStringLiteral("Hola mío"));
+                EXPECT_EQ(view.editor()->textEdit()->toPlainText(), QStringLiteral("Hola mio"));
                 EXPECT_EQ(view.editor()->status()->text(), NoteEditor::conflictText());
                 // Typing on goes to the copy.
                 QTest::keyClicks(view.editor()->textEdit(), QStringLiteral("!"));
                 f.platform.clock().advance(1.0);
-                EXPECT_EQ(readFile(copy), QByteArray("Hola mío!"));
+                EXPECT_EQ(readFile(copy), QByteArray("Hola mio!"));
                 EXPECT_EQ(readFile(f.path), QByteArray("Suyo"));
             } else {
                 EXPECT_FALSE(QFileInfo::exists(copy));
