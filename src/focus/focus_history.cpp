@@ -65,6 +65,14 @@ QString digestLine(const FocusRecord& r, const QTimeZone& zone) {
     return line;
 }
 
+// Whether the file is empty or its last byte is a line feed.
+bool historyEndsWithLineFeed(int fd) {
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    if (size <= 0) return true;
+    char last = '\n';
+    return ::pread(fd, &last, 1, size - 1) != 1 || last == '\n';
+}
+
 }  // namespace
 
 QString FocusRecord::rawValue(Result result) {
@@ -149,9 +157,15 @@ QList<FocusRecord> all() {
 }
 
 void append(const FocusRecord& record) {
-    const QByteArray line = QJsonDocument(record.toJson()).toJson(QJsonDocument::Compact) + '\n';
+    QByteArray line = QJsonDocument(record.toJson()).toJson(QJsonDocument::Compact) + '\n';
     const QByteArray path = QFile::encodeName(url());
-    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    int fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // A file that can be added to but not read: appended without the check.
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // A last line cut short keeps its own line, so that the new record is
+    // not glued to it and lost with it.
+    if (fd >= 0 && !historyEndsWithLineFeed(fd)) line.prepend('\n');
     qsizetype written = 0;
     int error = fd < 0 ? errno : 0;
     while (fd >= 0 && written < line.size()) {

@@ -135,8 +135,13 @@ void Defaults::remove(const QString& key) {
 
 void Defaults::persistAndAnnounce() {
     // Not-finite numbers cannot be written as JSON; they live in memory only.
-    if (const auto bytes = Json::prettySorted(values_); bytes && keepUnreadableAside())
-        Json::writeFileAtomically(filePath_, *bytes);
+    if (const auto bytes = Json::prettySorted(values_); bytes && keepUnreadableAside()) {
+        const bool failed = !Json::writeFileAtomically(filePath_, *bytes);
+        if (failed && !writeFailed_)
+            report(QStringLiteral("ajustes: no se pudo escribir %1; los cambios siguen en memoria")
+                       .arg(QFileInfo(filePath_).fileName()));
+        writeFailed_ = failed;
+    }
     if (announcing_) return;
     announcing_ = true;
     loop_.post([self = QPointer<Defaults>(this)]() {

@@ -40,7 +40,9 @@ struct DefaultsKey {
 // before the first write replaces it, it is copied aside as
 // "defaults-ilegible-N.json" (the first free N); when it can be neither
 // copied nor moved, nothing is written over it and changes live in memory.
-// Both are reported as one line each through the reporter.
+// Both are reported as one line each through the reporter. A write that
+// fails (a full disk) is reported once too; the changes live in memory and
+// the next change writes them all.
 class Defaults final : public QObject {
     Q_OBJECT
   public:
@@ -105,6 +107,7 @@ class Defaults final : public QObject {
     // Why the file could not be read, until it has been kept aside.
     std::optional<QString> unreadable_;
     bool refusedReported_ = false;
+    bool writeFailed_ = false;
     std::function<void(const QString&)> reporter_;
     QStringList pendingReports_;
 };

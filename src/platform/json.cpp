@@ -7,10 +7,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTimeZone>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ordivo::Json {
 
@@ -125,15 +131,85 @@ std::optional<QString> keepAside(const QString& path, const QString& pattern) {
     return QFileInfo(aside).fileName();
 }
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+namespace {
+
+std::atomic<bool> diskFullForTests{false};
+
+// Writes all of `bytes` to `fd`, through interrupted and short writes.
+bool writeAllToDescriptor(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    const qsizetype limit = diskFullForTests.load() ? bytes.size() / 2 : bytes.size();
+    while (done < limit) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(limit - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    if (limit < bytes.size() || diskFullForTests.load()) {
+        errno = ENOSPC;
         return false;
     }
-    return file.commit();
+    return true;
+}
+
+// The file a path names once symbolic links are followed; the path itself
+// when it is no link (or the links go round).
+QString atomicWriteTarget(const QString& path) {
+    QFileInfo info(path);
+    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth) info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? QFileInfo(path).absoluteFilePath() : info.absoluteFilePath();
+}
+
+// Makes the new name itself last: the folder entry is on the disk too.
+void syncFolderEntries(const QByteArray& folder) {
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+// QSaveFile is not used: in Qt 6.4 its commit renames the temporary file into
+// place even when the final flush failed, so a full disk replaces the file
+// with an empty or partial one.
+bool writeFileAtomically(const QString& path, const QByteArray& bytes) {
+    const QString target = atomicWriteTarget(path);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    const QByteArray finalName = QFile::encodeName(target);
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    const QByteArray base = QFile::encodeName(QFileInfo(target).fileName());
+
+    // A hidden name beside the file, so that the rename stays on one disk and
+    // folder listings pass it by.
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
+        temporary = folder + "/." + base + '.' +
+                    QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+
+    struct stat existing {};
+    bool written = true;
+    if (::stat(finalName.constData(), &existing) == 0)
+        written = ::fchmod(fd, existing.st_mode & 07777) == 0;
+    written = written && writeAllToDescriptor(fd, bytes) && ::fsync(fd) == 0;
+    written = (::close(fd) == 0) && written;
+    if (!written || ::rename(temporary.constData(), finalName.constData()) != 0) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    syncFolderEntries(folder);
+    return true;
+}
+
+ScopedDiskFull::ScopedDiskFull() : previous_(diskFullForTests.exchange(true)) {}
+
+ScopedDiskFull::~ScopedDiskFull() {
+    diskFullForTests.store(previous_);
 }
 
 }  // namespace ordivo::Json

@@ -39,7 +39,25 @@ std::optional<QJsonValue> parse(const QByteArray& bytes, QString* reason);
 std::optional<QString> keepAside(const QString& path, const QString& pattern);
 
 // Writes the whole file atomically: readers see the old or the new content,
-// never a part. Creates the parent folder. Returns false on any failure.
+// never a part, and a failure at any step (a full disk included) leaves the
+// old content in place. The data is on the disk before the new file takes
+// the name. Creates the parent folder; writes through a symbolic link to the
+// file it points at; keeps an existing file's permissions. Returns false on
+// any failure.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+// For tests and demo pictures: while one lives, every atomic write of this
+// process fails as on a full disk, after part of its data went into the
+// temporary file.
+class ScopedDiskFull {
+  public:
+    ScopedDiskFull();
+    ~ScopedDiskFull();
+    ScopedDiskFull(const ScopedDiskFull&) = delete;
+    ScopedDiskFull& operator=(const ScopedDiskFull&) = delete;
+
+  private:
+    bool previous_;
+};
 
 }  // namespace ordivo::Json

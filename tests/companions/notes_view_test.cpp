@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QVariantAnimation>
 
 #include "app/app_state.h"
@@ -14,6 +15,7 @@
 #include "companions/notes/sync_badge.h"
 #include "companions/notes/tasks_view.h"
 #include "notes_fixture.h"
+#include "platform/json.h"
 #include "platform/trash.h"
 #include "style/glass_button.h"
 
@@ -302,4 +304,135 @@ TEST(RelativeDateTest, SaysHowLongAgoInSpanish) {
     for (const Case& c : cases) {
         EXPECT_EQ(relativeDate(c.date, now), QString::fromUtf8(c.words)) << c.words;
     }
+}
+
+// Typed text that cannot be written stays: the editor says so, leaving the
+// note keeps the text for the next visit and the list says so too, and a
+// notice of the folder once the disk has room writes it.
+TEST(NoteEditorTest, TextThatCannotBeSavedIsKeptAndShownUnsavedUntilWritten) {
+    NoteFixture f;
+    NotesStore store(f.root);
+    NotesView view(store, f.root);
+    const QString where = view.badge()->text();
+    view.open(f.note(store));
+    {
+        Json::ScopedDiskFull full;
+        QPlainTextEdit* edit = view.editor()->textEdit();
+        QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(edit, QStringLiteral(", mundo"));
+        f.platform.clock().advance(NoteSession::saveDelay);
+        EXPECT_FALSE(view.editor()->status()->isHidden());
+        EXPECT_EQ(view.editor()->status()->text(), NoteEditor::unsavedText());
+        view.editor()->backLink()->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(store.unsaved());
+        EXPECT_EQ(view.badge()->text(), SyncBadge::unsavedText());
+        EXPECT_EQ(readFile(f.path), QByteArray("Hola"));
+
+        view.open(f.note(store));
+        EXPECT_EQ(view.editor()->textEdit()->toPlainText(), QStringLiteral("Hola, mundo"));
+        view.back();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    writeFile(f.notesFolder() + QStringLiteral("/otra.md"), "Otra");
+    EXPECT_TRUE(waitUntil(f.platform, [&] {
+        f.platform.clock().advance(0.1);
+        return readFile(f.path) == QByteArray("Hola, mundo");
+    }));
+    EXPECT_FALSE(store.unsaved());
+    EXPECT_EQ(view.badge()->text(), where);
+}
+
+// A note changed by another program or another panel while it is open: read
+// in when nothing was typed here; when something was, the typed text goes to
+// a conflict copy and the other edit stays in the note.
+TEST(NoteEditorTest, AnEditFromElsewhereIsReadInOrMeetsTheTypedTextInAConflictCopy) {
+    enum class By { programInPlace, programReplacing, otherPanel };
+    for (By by : {By::programInPlace, By::programReplacing, By::otherPanel}) {
+        for (const bool typed : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("by %1, typed %2").arg(int(by)).arg(typed).toStdString());
+            NoteFixture f;
+            NotesStore store(f.root);
+            NotesView view(store, f.root), other(store, f.root);
+            view.open(f.note(store));
+            other.open(f.note(store));
+            if (typed) {
+                QPlainTextEdit* edit = view.editor()->textEdit();
+                QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+                QTest::keyClicks(edit, QStringLiteral(" mio"));
+            }
+            switch (by) {
+                case By::programInPlace:
+                    writeFile(f.path, "Suyo");
+                    break;
+                case By::programReplacing:
+                    ASSERT_TRUE(Json::writeFileAtomically(f.path, "Suyo"));
+                    break;
+                case By::otherPanel:
+                    other.editor()->textEdit()->setPlainText(QStringLiteral("Suyo"));
+                    other.back();
+                    break;
+            }
+            const QString copy = f.notesFolder() + QStringLiteral("/Hola mio (conflicto).md");
+            ASSERT_TRUE(waitUntil(f.platform, [&] {
+                f.platform.clock().advance(0.1);
+                return typed ? readFile(copy) == QByteArray("Hola mio")
+                             : view.editor()->textEdit()->toPlainText() == QStringLiteral("Suyo");
+            }));
+            f.platform.clock().advance(1.0);
+            EXPECT_EQ(readFile(f.path), QByteArray("Suyo"));
+            if (typed) {
+                EXPECT_EQ(view.editor()->textEdit()->toPlainText(), QStringLiteral("Hola mio"));
+                EXPECT_EQ(view.editor()->status()->text(), NoteEditor::conflictText());
+                // Typing on goes to the copy.
+                QTest::keyClicks(view.editor()->textEdit(), QStringLiteral("!"));
+                f.platform.clock().advance(1.0);
+                EXPECT_EQ(readFile(copy), QByteArray("Hola mio!"));
+                EXPECT_EQ(readFile(f.path), QByteArray("Suyo"));
+            } else {
+                EXPECT_FALSE(QFileInfo::exists(copy));
+                EXPECT_TRUE(view.editor()->status()->isHidden());
+            }
+        }
+    }
+}
+
+// The save comes before the notice of the other edit: it still looks first.
+TEST(NoteEditorTest, ASaveNeverWritesOverAnEditItDidNotRead) {
+    NoteFixture f;
+    NotesStore store(f.root);
+    NoteSession session(store, f.note(store));
+    session.setText(QStringLiteral("Hola mío"));
+    writeFile(f.path, "Suyo");
+    f.platform.clock().advance(NoteSession::saveDelay);
+    EXPECT_EQ(readFile(f.path), QByteArray("Suyo"));
+    EXPECT_EQ(readFile(f.notesFolder() + QStringLiteral("/Hola mío (conflicto).md")),
+              QByteArray("Hola mío"));
+    EXPECT_EQ(session.conflictCopy(), QStringLiteral("Hola mío (conflicto).md"));
+}
+
+TEST(NoteEditorTest, ANoteRenamedElsewhereWhileOpenIsWrittenUnderItsNewName) {
+    NoteFixture f;
+    NotesStore store(f.root);
+    NotesView view(store, f.root);
+    view.open(f.note(store));
+    const QString renamed = f.notesFolder() + QStringLiteral("/Saludo.md");
+    ASSERT_TRUE(QFile::rename(f.path, renamed));
+    view.editor()->textEdit()->setPlainText(QStringLiteral("Hola de nuevo"));
+    f.platform.clock().advance(NoteSession::saveDelay);
+    EXPECT_EQ(readFile(renamed), QByteArray("Hola de nuevo"));
+    EXPECT_FALSE(QFileInfo::exists(f.path));
+    EXPECT_EQ(view.openNote()->path, renamed);
+}
+
+TEST(NotesStoreWatchTest, TheWatchComesBackWhenTheNotesFolderIsMadeAgain) {
+    NoteFixture f;
+    NotesStore store(f.root);
+    ASSERT_EQ(store.notes().size(), 1);
+    ASSERT_TRUE(QDir(f.notesFolder()).removeRecursively());
+    ASSERT_TRUE(waitUntil(f.platform, [&] { return store.notes().isEmpty(); }));
+    ASSERT_TRUE(QDir().mkpath(f.notesFolder()));
+    pump(f.platform);
+    writeFile(f.notesFolder() + QStringLiteral("/vuelta.md"), "De vuelta");
+    EXPECT_TRUE(waitUntil(f.platform, [&] { return store.notes().size() == 1; }));
 }

@@ -5,6 +5,7 @@
 
 #include "companions/notes/tasks_store.h"
 #include "notes_fixture.h"
+#include "platform/json.h"
 
 using namespace ordivo;
 using namespace ordivo::testing;
@@ -89,8 +90,9 @@ TEST(TasksStoreTest, MissingFileLeavesTheListEmptyUntilTheFirstChange) {
 }
 
 // A tasks file that is there but cannot be understood (damaged, half synced,
-// written by something else) must not be replaced by the one task typed next.
-TEST(TasksStoreTest, AFailedFirstLoadBlocksSavingUntilALoadSucceeds) {
+// written by something else) must not be replaced by the one task typed next;
+// that task waits, and goes on top of the list of the first good read.
+TEST(TasksStoreTest, AFailedFirstLoadBlocksSavingAndKeepsTheChangesForTheFirstGoodLoad) {
     const QByteArray cases[] = {
         R"([{"id":"11111111-1111-1111-1111-111111111111","text":"uno"}])",  // lacks "done"
         "",                                                                 // not synced yet
@@ -103,25 +105,28 @@ TEST(TasksStoreTest, AFailedFirstLoadBlocksSavingUntilALoadSucceeds) {
         TasksStore store(f.root);
         EXPECT_TRUE(store.items().isEmpty());
         EXPECT_TRUE(store.saveBlocked());
-        store.setItems({{kB, QStringLiteral("nueva"), false}});
+        const TaskItem typed{kB, QStringLiteral("nueva"), false};
+        store.setItems({typed});
         EXPECT_EQ(store.items().size(), 1);
+        EXPECT_TRUE(store.unsaved());
         EXPECT_EQ(readFile(tasksPath(f)), bytes);
+        store.load();
+        EXPECT_EQ(store.items(), QList<TaskItem>{typed});
 
-        // Once the file reads, its list replaces the one on screen and
-        // changes are written again.
+        // Once the file reads, the task typed meanwhile goes on top of its
+        // list, and the two are written.
         const QList<TaskItem> synced{{kA, QStringLiteral("uno"), false}};
         writeFile(tasksPath(f), TasksFile::encode(synced));
         store.load();
         EXPECT_FALSE(store.saveBlocked());
-        EXPECT_EQ(store.items(), synced);
-        QList<TaskItem> more = synced;
-        more.prepend({kB, QStringLiteral("dos"), false});
-        store.setItems(more);
-        EXPECT_EQ(TasksFile::decode(readFile(tasksPath(f))), more);
+        const QList<TaskItem> both{typed, synced.first()};
+        EXPECT_EQ(store.items(), both);
+        EXPECT_EQ(TasksFile::decode(readFile(tasksPath(f))), both);
+        EXPECT_FALSE(store.unsaved());
     }
 }
 
-TEST(TasksStoreTest, AFileDamagedAfterALoadKeepsTheListUntilTheNextChange) {
+TEST(TasksStoreTest, AFileDamagedAfterALoadIsKeptAsideOnceBeforeTheNextChangeIsWritten) {
     NotesFixture f;
     const QList<TaskItem> list{{kA, QStringLiteral("uno"), false}};
     writeFile(tasksPath(f), TasksFile::encode(list));
@@ -130,6 +135,115 @@ TEST(TasksStoreTest, AFileDamagedAfterALoadKeepsTheListUntilTheNextChange) {
     store.load();
     EXPECT_EQ(store.items(), list);
     EXPECT_EQ(readFile(tasksPath(f)), QByteArray("no es json"));
+    {
+        // The first attempt fails after the copy: the next one copies no more.
+        Json::ScopedDiskFull full;
+        store.setItems({});
+        EXPECT_TRUE(store.unsaved());
+    }
+    store.setItems(list);
     store.setItems({});
     EXPECT_EQ(TasksFile::decode(readFile(tasksPath(f))), QList<TaskItem>{});
+    EXPECT_EQ(readFile(f.root + QStringLiteral("/tareas-ilegible-1.json")),
+              QByteArray("no es json"));
+    EXPECT_FALSE(QFileInfo::exists(f.root + QStringLiteral("/tareas-ilegible-2.json")));
+}
+
+// A change that cannot be written stays on screen, unsaved, until a later
+// attempt writes it: at the next change, or a second after a folder notice.
+TEST(TasksStoreTest, AChangeThatCannotBeWrittenStaysUntilARetryWritesIt) {
+    for (const bool byNotice : {false, true}) {
+        SCOPED_TRACE(byNotice ? "folder notice" : "next change");
+        NotesFixture f;
+        const QList<TaskItem> list{{kA, QStringLiteral("uno"), false}};
+        writeFile(tasksPath(f), TasksFile::encode(list));
+        TasksStore store(f.root);
+        QSignalSpy unsavedChanged(&store, &TasksStore::unsavedChanged);
+        QList<TaskItem> more = list;
+        more.prepend({kB, QStringLiteral("dos"), false});
+        {
+            Json::ScopedDiskFull full;
+            store.setItems(more);
+            // Reading the unchanged file again replaces nothing.
+            store.load();
+            f.platform.clock().advance(TasksStore::retryPause * 3);
+        }
+        EXPECT_EQ(store.items(), more);
+        EXPECT_TRUE(store.unsaved());
+        EXPECT_EQ(unsavedChanged.count(), 1);
+        EXPECT_EQ(TasksFile::decode(readFile(tasksPath(f))), list);
+
+        if (byNotice) {
+            store.load();
+            f.platform.clock().advance(TasksStore::retryPause);
+        } else {
+            more[1].done = true;
+            store.setItems(more);
+        }
+        EXPECT_EQ(TasksFile::decode(readFile(tasksPath(f))), more);
+        EXPECT_FALSE(store.unsaved());
+        EXPECT_EQ(unsavedChanged.count(), 2);
+    }
+}
+
+// An edit that arrives from elsewhere while a change waits is neither lost
+// under the change nor put over it: the change goes on top and both are written.
+TEST(TasksStoreTest, AnEditFromElsewhereMeetsTheUnsavedChangeInTheFile) {
+    NotesFixture f;
+    const QList<TaskItem> list{{kA, QStringLiteral("uno"), false}};
+    writeFile(tasksPath(f), TasksFile::encode(list));
+    TasksStore store(f.root);
+    const TaskItem mine{kB, QStringLiteral("dos"), false};
+    {
+        Json::ScopedDiskFull full;
+        store.setItems({mine, list.first()});
+    }
+    const TaskItem theirs{QUuid::createUuid(), QStringLiteral("de otro equipo"), false};
+    writeFile(tasksPath(f), TasksFile::encode({theirs, {kA, QStringLiteral("uno"), true}}));
+    store.load();
+    const QList<TaskItem> merged{theirs, mine, {kA, QStringLiteral("uno"), true}};
+    EXPECT_EQ(store.items(), merged);
+    EXPECT_EQ(TasksFile::decode(readFile(tasksPath(f))), merged);
+    EXPECT_FALSE(store.unsaved());
+}
+
+TEST(TasksMergeTest, ChangesMadeHereGoOnTopOfTheListFromElsewhere) {
+    const auto task = [](char name, bool done = false) {
+        return TaskItem{QUuid::fromString(QStringLiteral("{%1-0000-0000-0000-000000000000}")
+                                              .arg(QString(8, QLatin1Char(name)))),
+                        QString(QLatin1Char(name)), done};
+    };
+    // Lists written as letters; a capital letter is a done task.
+    const auto list = [&](const char* letters) {
+        QList<TaskItem> items;
+        for (const char* c = letters; *c; ++c) {
+            const bool done = *c >= 'A' && *c <= 'F';
+            items.append(task(char(done ? *c - 'A' + 'a' : *c), done));
+        }
+        return items;
+    };
+    struct Case {
+        const char* name;
+        const char* base;
+        const char* mine;
+        const char* theirs;
+        const char* merged;
+    };
+    const Case cases[] = {
+        {"nothing changed here", "abc", "abc", "cab", "cab"},
+        {"added at the top", "ab", "eab", "abc", "eabc"},
+        {"added at the end", "ab", "abe", "cab", "cabe"},
+        {"added with no base", "", "ed", "ab", "edab"},
+        {"removed here", "abc", "ac", "abcd", "acd"},
+        {"removed here, changed there", "abc", "ac", "aBc", "aBc"},
+        {"removed there, changed here", "abc", "aBc", "ac", "ac"},
+        {"ticked here", "abc", "aBc", "dabc", "daBc"},
+        {"ticked here, moved there", "abc", "Abc", "cba", "cbA"},
+        {"moved here", "abc", "cab", "abcd", "cabd"},
+        {"moved here, added there", "abc", "bac", "dabc", "dbac"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(mergedTasks(list(c.base), list(c.mine), list(c.theirs)), list(c.merged));
+    }
 }

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 
+#include "companions/notes/sync_badge.h"
 #include "companions/notes/tasks_view.h"
 #include "notes_fixture.h"
+#include "platform/json.h"
 #include "style/glass_button.h"
 #include "style/hover_button.h"
 
@@ -134,4 +137,28 @@ TEST(TasksViewTest, DraggingTheLastTaskToTheTopMakesItFirstInTheFile) {
     EXPECT_EQ(texts(store),
               (QStringList{QStringLiteral("C"), QStringLiteral("A"), QStringLiteral("B")}));
     EXPECT_EQ(fileItems(f), store.items());
+}
+
+// The user sees a failed save where the list says where it is kept, and the
+// task typed stays on screen until it is written.
+TEST(TasksViewTest, AFailedSaveIsShownUnderTheListUntilAChangeIsWritten) {
+    NotesFixture f;
+    TasksStore store(f.root);
+    TasksView view(store, f.root);
+    const QString where = view.badge()->text();
+    {
+        Json::ScopedDiskFull full;
+        QTest::keyClicks(view.field(), QStringLiteral("leche"));
+        QTest::keyClick(view.field(), Qt::Key_Return);
+    }
+    EXPECT_EQ(texts(store), QStringList{QStringLiteral("leche")});
+    ASSERT_EQ(view.list()->rows().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(f.root + QStringLiteral("/tareas.json")));
+    EXPECT_EQ(view.badge()->text(), SyncBadge::unsavedText());
+
+    QTest::keyClicks(view.field(), QStringLiteral("pan"));
+    QTest::keyClick(view.field(), Qt::Key_Return);
+    EXPECT_EQ(fileItems(f), store.items());
+    EXPECT_EQ(store.items().size(), 2);
+    EXPECT_EQ(view.badge()->text(), where);
 }

@@ -119,6 +119,36 @@ TEST_F(FocusHistoryTest, DamagedLinesAreSkippedAndTheOthersKeptInOrder) {
     EXPECT_FALSE(read[1].blocker.has_value());
 }
 
+// A last line without its line feed (a write cut short, a copy from
+// elsewhere) stays a line of its own: the next record goes on a new line.
+TEST_F(FocusHistoryTest, AnAppendAfterALineWithoutItsLineFeedStartsANewLine) {
+    const QByteArray whole =
+        R"({"date":"2026-03-03T14:05:00Z","task":"a","plannedMinutes":25,"minutes":20,)"
+        R"("offMinutes":2,"detours":1,"result":"done"})";
+    struct Case {
+        const char* name;
+        QByteArray before;
+        std::vector<const char*> tasks;
+    };
+    const Case cases[] = {
+        {"half-written record", R"({"date":"2026-03-03T14:05:00Z","task":"i","plann)", {"dos"}},
+        {"whole record", whole, {"a", "dos"}},
+        {"ends in a line feed", whole + '\n', {"a", "dos"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.before);
+        FocusHistory::append(record("2026-03-04T14:05:00Z", "dos"));
+        std::vector<QString> tasks, expected;
+        for (const FocusRecord& r : FocusHistory::all()) tasks.push_back(r.task);
+        for (const char* task : c.tasks) expected.push_back(QString::fromUtf8(task));
+        EXPECT_EQ(tasks, expected);
+        EXPECT_TRUE(contents().startsWith(c.before));
+        EXPECT_EQ(contents().count('\n'), 2);
+        EXPECT_FALSE(contents().contains("\n\n"));
+    }
+}
+
 TEST_F(FocusHistoryTest, AnAppendThatCannotOpenTheFileNeverReplacesTheHistory) {
     // A history this user may read but not write (left by a run as another
     // user): the new line is dropped and logged, the old lines stay.

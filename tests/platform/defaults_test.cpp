@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 
+#include "platform/json.h"
 #include "platform/sim/virtual_main_loop.h"
 
 using namespace ordivo;
@@ -145,4 +146,24 @@ TEST_F(DefaultsTest, ByteOrderMarkInFrontOfAKeyIsDropped) {
     d.set(QStringLiteral("dock"), true);
     EXPECT_TRUE(lines.isEmpty()) << "a readable file is simply rewritten";
     EXPECT_FALSE(readAll(file()).contains("\xEF\xBB\xBF"));
+}
+
+TEST_F(DefaultsTest, AFailedWriteIsReportedOnceAndTheNextChangeWritesEverything) {
+    Defaults d(file(), loop);
+    QStringList lines;
+    d.setReporter([&lines](const QString& line) { lines.append(line); });
+    {
+        Json::ScopedDiskFull full;
+        d.set(QStringLiteral("gap"), 8);
+        d.set(QStringLiteral("dock"), true);
+    }
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("ajustes: no se pudo escribir defaults.json")))
+        << lines[0].toStdString();
+    EXPECT_FALSE(QFile::exists(file()));
+    d.set(QStringLiteral("theme"), QStringLiteral("dark"));
+    Defaults again(file(), loop);
+    EXPECT_EQ(again.readDouble(QStringLiteral("gap")).value, 8.0);
+    EXPECT_EQ(again.readBool(QStringLiteral("dock")).value, true);
+    EXPECT_EQ(lines.size(), 1);
 }

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 
+#include <sys/mount.h>
+
 #include "platform/json.h"
 #include "platform/paths.h"
 #include "platform/sim/sim_platform.h"
@@ -88,6 +90,92 @@ TEST(Json, AtomicWriteCreatesFolderAndReplacesWhole) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("2"));
     EXPECT_FALSE(Json::writeFileAtomically(QStringLiteral("/proc/nope/x"), "x"));
+}
+
+namespace {
+
+QByteArray jsonTestRead(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A small disk of its own: a tmpfs mounted on a temporary folder for the
+// test's lifetime, where the machine allows it.
+class JsonTestTmpfs {
+  public:
+    explicit JsonTestTmpfs(const char* size) {
+        const QByteArray options = QByteArray("size=") + size;
+        mounted_ = ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", 0,
+                           options.constData()) == 0;
+    }
+    ~JsonTestTmpfs() {
+        if (mounted_) ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    QString path() const { return dir_.path(); }
+
+  private:
+    QTemporaryDir dir_;
+    bool mounted_ = false;
+};
+
+}  // namespace
+
+// A write that cannot finish leaves the old file as it was and nothing else
+// behind; before, a full disk replaced the file with an empty one.
+TEST(Json, AtomicWriteThatRunsOutOfSpaceKeepsTheOldFile) {
+    JsonTestTmpfs disk("64k");
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    const QString path = disk.path() + QStringLiteral("/tareas.json");
+    ASSERT_TRUE(Json::writeFileAtomically(path, QByteArray(1000, 'a')));
+    {
+        // Fill the disk to its last byte.
+        QFile filler(disk.path() + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+        while (filler.write("f", 1) == 1) {
+        }
+    }
+    EXPECT_FALSE(Json::writeFileAtomically(path, QByteArray(3000, 'b')));
+    EXPECT_EQ(jsonTestRead(path), QByteArray(1000, 'a'));
+    EXPECT_FALSE(Json::writeFileAtomically(disk.path() + QStringLiteral("/new.json"), "{}"));
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST(Json, AtomicWriteFailsWholeUnderTheDiskFullSwitch) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/nota.md");
+    ASSERT_TRUE(Json::writeFileAtomically(path, "antes"));
+    {
+        Json::ScopedDiskFull full;
+        EXPECT_FALSE(Json::writeFileAtomically(path, "despu\xc3\xa9s, m\xc3\xa1s largo"));
+        EXPECT_FALSE(Json::writeFileAtomically(path, QByteArray()));
+        EXPECT_FALSE(Json::writeFileAtomically(dir.path() + QStringLiteral("/otra.md"), "x"));
+    }
+    EXPECT_EQ(jsonTestRead(path), QByteArray("antes"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("nota.md")});
+    EXPECT_TRUE(Json::writeFileAtomically(path, "luego"));
+    EXPECT_EQ(jsonTestRead(path), QByteArray("luego"));
+}
+
+// What a replaced file keeps: the link that named it and its permissions.
+TEST(Json, AtomicWriteKeepsLinksAndPermissions) {
+    QTemporaryDir dir;
+    const QString real = dir.path() + QStringLiteral("/real.json");
+    const QString link = dir.path() + QStringLiteral("/link.json");
+    ASSERT_TRUE(Json::writeFileAtomically(real, "1"));
+    ASSERT_TRUE(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(QFile::link(real, link));
+    ASSERT_TRUE(Json::writeFileAtomically(link, "2"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(jsonTestRead(real), QByteArray("2"));
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    EXPECT_EQ(QFile::permissions(real) & others, QFile::Permissions());
+    EXPECT_TRUE(QFile::permissions(real) & QFile::WriteOwner);
 }
 
 TEST(SimPlatform, InstallsAFreshContextAndRestoresThePrevious) {

@@ -73,6 +73,13 @@ QWidget* notes(const QString& state) {
     if (state == QLatin1String("hovered")) view->rows().first()->setHovered(true);
     if (state == QLatin1String("editor")) view->open(panel->store().notes().first());
     if (state == QLatin1String("new-note")) view->createNote();
+    if (state == QLatin1String("unsaved")) {
+        // A disk that refuses the write: the typed text stays, and says so.
+        view->open(panel->store().notes().first());
+        Json::ScopedDiskFull full;
+        view->editor()->textEdit()->appendPlainText(QStringLiteral("Confirmar la fecha"));
+        view->editor()->session().leave();
+    }
     return panel;
 }
 
@@ -93,6 +100,11 @@ QWidget* tasks(const QString& state) {
     panel->setBody(view);
     if (state == QLatin1String("hovered")) view->list()->rows().first()->setHovered(true);
     if (state == QLatin1String("typing")) view->field()->setText(QStringLiteral("Llamar a Marta"));
+    if (state == QLatin1String("unsaved")) {
+        Json::ScopedDiskFull full;
+        view->field()->setText(QStringLiteral("Llamar a Marta"));
+        view->add();
+    }
     return panel;
 }
 
@@ -102,15 +114,17 @@ std::vector<View> notesViews() {
     return {
         {QStringLiteral("notes"),
          QStringLiteral("The notes companion: the list (one row under the pointer), no notes, "
-                        "a note open, a new note with its placeholder"),
+                        "a note open, a new note with its placeholder, a note whose text "
+                        "could not be saved"),
          {QStringLiteral("list"), QStringLiteral("hovered"), QStringLiteral("empty"),
-          QStringLiteral("editor"), QStringLiteral("new-note")},
+          QStringLiteral("editor"), QStringLiteral("new-note"), QStringLiteral("unsaved")},
          notes},
         {QStringLiteral("tasks"),
          QStringLiteral("The tasks companion: a done task and the button that clears it, a row "
-                        "under the pointer, a task being typed, no tasks"),
+                        "under the pointer, a task being typed, no tasks, a task that could "
+                        "not be saved"),
          {QStringLiteral("list"), QStringLiteral("hovered"), QStringLiteral("typing"),
-          QStringLiteral("empty")},
+          QStringLiteral("empty"), QStringLiteral("unsaved")},
          tasks},
     };
 }

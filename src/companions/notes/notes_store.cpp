@@ -7,6 +7,9 @@
 #include <QUuid>
 #include <algorithm>
 
+#include <sys/stat.h>
+
+#include "companions/notes/note_session.h"
 #include "companions/notes/sync_folder.h"
 #include "platform/json.h"
 #include "platform/platform.h"
@@ -54,14 +57,81 @@ std::optional<QString> readNoteText(const QString& path) {
     return text;
 }
 
+std::optional<NoteFileIdentity> noteFileIdentity(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
+    return NoteFileIdentity{quint64(info.st_dev), quint64(info.st_ino)};
+}
+
 NotesStore::NotesStore(const QString& root)
     : folder_(QDir(root).filePath(QStringLiteral("Notas"))) {
     QDir().mkpath(folder_);
     reload();
-    watcher_ = SyncFolder::watch(folder_, [this] { reload(); });
+    watchFolder();
+    rootWatcher_ = SyncFolder::watch(root, [this] {
+        if (noteFileIdentity(folder_) == watched_) return;
+        watchFolder();
+        onFolderNotice();
+    });
 }
 
-NotesStore::~NotesStore() = default;
+NotesStore::~NotesStore() {
+    // Their last attempt to write runs while the store is whole.
+    kept_.clear();
+}
+
+void NotesStore::watchFolder() {
+    watcher_ = SyncFolder::watch(folder_, [this] { onFolderNotice(); });
+    watched_ = watcher_ ? noteFileIdentity(folder_) : std::nullopt;
+}
+
+void NotesStore::onFolderNotice() {
+    reload();
+    Q_EMIT folderChanged();
+}
+
+void NotesStore::keep(std::unique_ptr<NoteSession> session) {
+    if (!session || !session->unsaved()) return;
+    connect(session.get(), &NoteSession::stateChanged, this, &NotesStore::dropWritten);
+    kept_.push_back(std::move(session));
+    dropWritten();
+}
+
+std::unique_ptr<NoteSession> NotesStore::takeKept(const QString& path) {
+    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+        if ((*it)->note().path != path) continue;
+        std::unique_ptr<NoteSession> session = std::move(*it);
+        kept_.erase(it);
+        disconnect(session.get(), &NoteSession::stateChanged, this, &NotesStore::dropWritten);
+        dropWritten();
+        return session;
+    }
+    return nullptr;
+}
+
+bool NotesStore::unsaved() const {
+    return std::any_of(kept_.begin(), kept_.end(),
+                       [](const std::unique_ptr<NoteSession>& s) { return s->unsaved(); });
+}
+
+void NotesStore::dropWritten() {
+    for (auto it = kept_.begin(); it != kept_.end();) {
+        if ((*it)->unsaved()) {
+            ++it;
+            continue;
+        }
+        // Later: this may run inside the session's own signal.
+        // Parented: the store's end takes it if the deferred delete never runs.
+        (*it)->disconnect(this);
+        NoteSession* written = it->release();
+        written->setParent(this);
+        written->deleteLater();
+        it = kept_.erase(it);
+    }
+    if (unsaved() == wasUnsaved_) return;
+    wasUnsaved_ = unsaved();
+    Q_EMIT unsavedChanged();
+}
 
 void NotesStore::reload() {
     // Name order: a listing that stays the same from one reload to the next,

@@ -7,6 +7,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/folder_watch.h"
 
@@ -32,8 +33,21 @@ struct Note {
 // a missing or unreadable file and for any other encoding.
 std::optional<QString> readNoteText(const QString& path);
 
+// Which file a path names now, whatever its name: a file renamed keeps it,
+// a file replaced by another under the same name does not.
+struct NoteFileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const NoteFileIdentity&) const = default;
+};
+// None when the path names nothing.
+std::optional<NoteFileIdentity> noteFileIdentity(const QString& path);
+
+class NoteSession;
+
 // The notes of the folder "Notas" of the sync root, newest first, reloaded
-// whenever the folder changes. Main thread only.
+// whenever the folder changes; when the folder is deleted or moved away and
+// made again, the watch follows the new one. Main thread only.
 class NotesStore final : public QObject {
     Q_OBJECT
   public:
@@ -59,17 +73,40 @@ class NotesStore final : public QObject {
     // still held its text.
     bool write(const QString& path, const QString& text);
 
+    // A session left with text that could not be written is kept here, and
+    // written when it can be: nothing typed is lost with the editor.
+    void keep(std::unique_ptr<NoteSession> session);
+    // The kept session of the note at `path`, for an editor that opens it
+    // again; none when there is none.
+    std::unique_ptr<NoteSession> takeKept(const QString& path);
+    // Some note's text is kept here because it could not be written.
+    bool unsaved() const;
+
   Q_SIGNALS:
     void notesChanged();
+    // The folder told of a change (the list reloaded first): open notes look
+    // at their files again.
+    void folderChanged();
+    // `unsaved` changed.
+    void unsavedChanged();
     // A note's file went to the Trash from here: whatever was about to write
     // it must not bring it back.
     void trashed(const QString& path);
 
   private:
+    void watchFolder();
+    void onFolderNotice();
+    void dropWritten();
+
     QString folder_;
     QList<Note> notes_;
     QSet<QString> trashed_;
     std::unique_ptr<FolderWatcher> watcher_;
+    // The folder the watch holds, to tell when a new one took its name.
+    std::optional<NoteFileIdentity> watched_;
+    std::unique_ptr<FolderWatcher> rootWatcher_;
+    std::vector<std::unique_ptr<NoteSession>> kept_;
+    bool wasUnsaved_ = false;
 };
 
 }  // namespace ordivo

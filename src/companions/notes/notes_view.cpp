@@ -121,7 +121,11 @@ NotesView::NotesView(NotesStore& store, const QString& root, QWidget* parent)
     palette.setColor(QPalette::WindowText, Theme::Ink::tertiary());
     empty_->setPalette(palette);
     layout->addWidget(empty_, 1);
-    layout->addWidget(new SyncBadge(root, list_), 0, Qt::AlignHCenter);
+    badge_ = new SyncBadge(root, list_);
+    badge_->setUnsaved(store_.unsaved());
+    layout->addWidget(badge_, 0, Qt::AlignHCenter);
+    connect(&store_, &NotesStore::unsavedChanged, badge_,
+            [this] { badge_->setUnsaved(store_.unsaved()); });
     screens_->addWidget(list_);
 
     connect(newNote_, &QPushButton::clicked, this, &NotesView::createNote);

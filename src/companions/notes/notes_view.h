@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace ordivo {
 
 class GlassButton;
+class SyncBadge;
 
 // One note of the list: its title, and below it how long ago it changed and
 // the start of its text, on a card that lights up under the pointer.
@@ -58,6 +59,7 @@ class NotesView : public QWidget {
     QList<NoteRow*> rows() const;
     bool showsEmptyText() const;
     GlassButton* newNoteButton() const { return newNote_; }
+    SyncBadge* badge() const { return badge_; }
 
     // "Nota nueva": makes a note and opens it.
     void createNote();
@@ -82,6 +84,7 @@ class NotesView : public QWidget {
     QScrollArea* scroll_;
     QVBoxLayout* rowsLayout_;
     QLabel* empty_;
+    SyncBadge* badge_ = nullptr;
     QPointer<NoteEditor> editor_;
     QPointer<PageSlide> slide_;
 };

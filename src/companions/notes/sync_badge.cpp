@@ -38,6 +38,16 @@ void SymbolText::paintEvent(QPaintEvent*) {
                Qt::AlignLeft | Qt::AlignVCenter, text_);
 }
 
+void SymbolText::setLabel(const QString& symbol, const QString& text) {
+    if (symbol == symbol_ && text == text_) return;
+    symbol_ = symbol;
+    text_ = text;
+    setAccessibleName(text);
+    updateGeometry();
+    adjustSize();
+    update();
+}
+
 std::pair<QString, QString> SyncBadge::label(const QString& root) {
     if (SyncFolder::inCloudDrive(root))
         return {QStringLiteral("icloud.fill"), QStringLiteral("En la carpeta de iCloud Drive")};
@@ -46,8 +56,23 @@ std::pair<QString, QString> SyncBadge::label(const QString& root) {
 
 SyncBadge::SyncBadge(const QString& root, QWidget* parent)
     : SymbolText(label(root).first, label(root).second,
-                 {10.5, QFont::Medium, [] { return Theme::Ink::tertiary(); }, 4}, {}, parent) {
+                 {10.5, QFont::Medium,
+                  [this] { return unsaved_ ? Theme::warning() : Theme::Ink::tertiary(); }, 4},
+                 {}, parent),
+      root_(root) {
     setToolTip(root);
+}
+
+void SyncBadge::setUnsaved(bool unsaved) {
+    if (unsaved == unsaved_) return;
+    unsaved_ = unsaved;
+    const auto [symbol, text] =
+        unsaved ? std::pair(QStringLiteral("exclamationmark.triangle.fill"), unsavedText())
+                : label(root_);
+    setLabel(symbol, text);
+    setToolTip(unsaved
+                   ? QStringLiteral("Los cambios siguen aquí y se guardarán en cuanto se pueda.")
+                   : root_);
 }
 
 }  // namespace ordivo

@@ -24,6 +24,7 @@ class SymbolText : public HoverButton {
 
     QString symbol() const { return symbol_; }
     QString text() const { return text_; }
+    void setLabel(const QString& symbol, const QString& text);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -38,14 +39,24 @@ class SymbolText : public HoverButton {
 
 // The line at the foot of the notes and tasks lists that says where they are
 // kept: in the cloud drive folder (which a sync client keeps the same on
-// every machine), or only on this computer.
+// every machine), or only on this computer; while a change could not be
+// written, it says so instead, in the warning colour.
 class SyncBadge : public SymbolText {
     Q_OBJECT
   public:
+    static QString unsavedText() { return QStringLiteral("No se pudo guardar"); }
+
     explicit SyncBadge(const QString& root, QWidget* parent = nullptr);
 
     // The symbol and the words for a root.
     static std::pair<QString, QString> label(const QString& root);
+
+    bool unsaved() const { return unsaved_; }
+    void setUnsaved(bool unsaved);
+
+  private:
+    QString root_;
+    bool unsaved_ = false;
 };
 
 }  // namespace ordivo

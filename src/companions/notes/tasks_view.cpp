@@ -255,7 +255,8 @@ TasksView::TasksView(TasksStore& store, const QString& root, QWidget* parent)
 
     auto* foot = new QHBoxLayout;
     foot->setContentsMargins(0, 0, 0, 0);
-    foot->addWidget(new SyncBadge(root, this), 0, Qt::AlignVCenter);
+    badge_ = new SyncBadge(root, this);
+    foot->addWidget(badge_, 0, Qt::AlignVCenter);
     foot->addStretch(1);
     clear_->setParent(this);
     foot->addWidget(clear_);
@@ -264,6 +265,9 @@ TasksView::TasksView(TasksStore& store, const QString& root, QWidget* parent)
     connect(field_, &QLineEdit::returnPressed, this, &TasksView::add);
     connect(clear_, &QPushButton::clicked, this, &TasksView::removeDone);
     connect(&store_, &TasksStore::itemsChanged, this, &TasksView::rebuild);
+    connect(&store_, &TasksStore::unsavedChanged, this,
+            [this] { badge_->setUnsaved(store_.unsaved()); });
+    badge_->setUnsaved(store_.unsaved());
     rebuild();
 }
 

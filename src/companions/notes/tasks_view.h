@@ -18,6 +18,7 @@ namespace ordivo {
 
 class GlassButton;
 class HoverButton;
+class SyncBadge;
 
 // One task: a tick button, the text (struck through once done) and, under
 // the pointer, a Trash button; on a card that lights up under the pointer.
@@ -97,6 +98,7 @@ class TasksView : public QWidget {
     QLineEdit* field() const { return field_; }
     TaskList* list() const { return list_; }
     GlassButton* clearButton() const { return clear_; }
+    SyncBadge* badge() const { return badge_; }
 
     // Adds the field's text, trimmed, as a new task at the top and empties
     // the field; a blank field adds nothing and keeps what it holds.
@@ -115,6 +117,7 @@ class TasksView : public QWidget {
     QLineEdit* field_;
     TaskList* list_;
     GlassButton* clear_;
+    SyncBadge* badge_ = nullptr;
 };
 
 // The order after moving the elements at `sources` before position `offset`
