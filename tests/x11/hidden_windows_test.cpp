@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QHash>
 #include <QProcessEnvironment>
+#include <algorithm>
 #include <csignal>
 
 #include "app/app_state.h"
@@ -346,6 +347,7 @@ TEST_F(HiddenWindowsX11Test, AStartAfterSigkillShowsItsWorkspaceAndHoldsTheOther
     EXPECT_TRUE(shownIn(kLeft, kLeftHalf));
     EXPECT_TRUE(shownIn(kRight, kRightHalf));
     EXPECT_TRUE(shown(kThird));
+    shoot("restarted");
     ASSERT_NO_FATAL_FAILURE(switchTo(2, QStringLiteral("espacio: W1 → W2")));
     EXPECT_TRUE(shownIn(kSecond, kScreen)) << "entering its workspace does not show it";
 
