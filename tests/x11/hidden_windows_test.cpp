@@ -420,7 +420,7 @@ class HiddenWindowsRecordTest : public ::testing::Test {
 
 TEST_F(HiddenWindowsRecordTest, NamesTheWindowsHiddenOrParkedNow) {
     std::unique_ptr<RealPlatform> platform = makePlatform();
-    PlatformScope scope(*platform);
+    auto scope = std::make_unique<PlatformScope>(*platform);
     ASSERT_TRUE(waitUntil([] { return Platform::current().ax().isTrusted(); }));
     ASSERT_NO_FATAL_FAILURE(learnBundle());
     const std::int32_t pid = client->pid();
@@ -444,6 +444,7 @@ TEST_F(HiddenWindowsRecordTest, NamesTheWindowsHiddenOrParkedNow) {
     ASSERT_TRUE(waitUntil([&] { return !viewable(client->window()); }));
 
     // The platform's end gives it back.
+    scope.reset();
     platform.reset();
     EXPECT_TRUE(waitUntil([&] { return viewable(client->window()); }));
     EXPECT_FALSE(QFile::exists(file()));
