@@ -33,6 +33,22 @@ QString printedList(const QStringList& items) {
     return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
+// Entering a workspace shows its windows: the running applications it
+// expects that are hidden (by an earlier run, whose own record of what it
+// hid went with it) are shown even when start-up opens nothing.
+void showHiddenAppsAtStart(const AppState& state, const Workspace& workspace) {
+    const QSet<QString> apps = workspace.apps(state.liveLayoutKeys(workspace));
+    Accessibility& ax = Platform::current().ax();
+    for (const RunningApplication& app : Platform::current().apps().running()) {
+        if (!app.hidden || !apps.contains(app.bundleIdentifier)) continue;
+        if (state.excludedApps().contains(app.bundleIdentifier) &&
+            app.bundleIdentifier != kGhosttyBundleID) {
+            continue;
+        }
+        ax.setAttribute(ax.application(app.pid), QStringLiteral("AXHidden"), false);
+    }
+}
+
 QString screenNames(const QList<Screen>& screens) {
     QStringList names;
     for (const Screen& s : screens) names.append(s.name);
@@ -124,6 +140,8 @@ void AppState::start(const StartupOptions& options) {
                 if (self) self->openMissingTerminals();
             });
         }
+    } else {
+        showHiddenAppsAtStart(*this, library_.active());
     }
 
     permissionTimer_ = platform.loop().every(1.0, [self] {

@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "platform/desktop_preferences.h"
+#include "platform/hidden_windows.h"
 #include "platform/qt_audio_output.h"
 #include "platform/qt_main_loop.h"
 #include "platform/qt_services.h"
@@ -110,6 +111,8 @@ RealPlatform::RealPlatform(RealPlatformOptions options) {
 }
 
 RealPlatform::~RealPlatform() {
+    // Nothing shows again what this process hid once it is gone.
+    x11::giveBackHiddenWindows(x11_);
     // The services hold the backend's connections: they go before it.
     ax_.reset();
     windowServer_.reset();
@@ -124,8 +127,9 @@ RealPlatform::~RealPlatform() {
 
 void RealPlatform::chooseDesktopServices(const RealPlatformOptions& options) {
     QString reason;
-    std::optional<x11::Services> services =
-        x11::makeServices(*loop_, *workspaceCenter_, options.x11Fence, &reason);
+    std::optional<x11::Services> services = x11::makeServices(
+        *loop_, *workspaceCenter_, options.x11Fence,
+        paths_->appFolder() + QLatin1Char('/') + HiddenWindows::fileName(), &reason);
     if (services) {
         ax_ = std::move(services->ax);
         windowServer_ = std::move(services->windowServer);
@@ -166,8 +170,12 @@ void RealPlatform::relaySystemSignals() {
     }
     if (auto* core = QCoreApplication::instance()) {
         // Delivered at once: the loop does not turn again after this signal.
-        QObject::connect(core, &QCoreApplication::aboutToQuit, relay_.get(), [app] {
+        // What the application does at its end comes first; then the windows
+        // it hid are given back.
+        const std::weak_ptr<void> backend = x11_;
+        QObject::connect(core, &QCoreApplication::aboutToQuit, relay_.get(), [app, backend] {
             app->post(Notification{ApplicationNotification::willTerminate, std::nullopt, {}}, true);
+            x11::giveBackHiddenWindows(backend.lock());
         });
     }
 }

@@ -39,6 +39,7 @@ target_sources(ordivo_platform PRIVATE
   platform/file_dates.cpp platform/file_dates.h
   platform/folder_watch.h
   platform/geometry.cpp platform/geometry.h
+  platform/hidden_windows.cpp platform/hidden_windows.h
   platform/json.cpp platform/json.h
   platform/main_loop.cpp platform/main_loop.h
   platform/paths.cpp platform/paths.h

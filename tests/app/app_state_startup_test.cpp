@@ -93,6 +93,22 @@ TEST_F(StartupTest, OpensTheActiveWorkspaceUnlessSwitchedOffOrRelaunched) {
     }
 }
 
+// Starting enters the default workspace: the running applications it
+// expects that are hidden are shown, even when none is opened; others stay
+// hidden for their own workspace.
+TEST_F(StartupTest, StartShowsTheHiddenApplicationsOfItsWorkspaceWithoutOpening) {
+    const std::int32_t editor = launch(QStringLiteral("com.example.editor"), QStringLiteral("a"));
+    const std::int32_t mail = launch(QStringLiteral("com.example.mail"), QStringLiteral("m"));
+    desk.setHidden(editor, true);
+    desk.setHidden(mail, true);
+    seed({{QStringLiteral("com.example.editor")}, {QStringLiteral("com.example.mail")}});
+    platform.defaults().set(Keys::openAppsAtLaunch.key(), QJsonValue(false));
+    launchState();
+    EXPECT_EQ(logCount(QStringLiteral("arranque: abro las apps")), 0);
+    EXPECT_FALSE(desk.application(editor)->hidden);
+    EXPECT_TRUE(desk.application(mail)->hidden);
+}
+
 TEST_F(StartupTest, ScreenChangesSettleOnceAfterTheLastOne) {
     launchState();
     desk.setScreenFrames(display, Rect(0, 0, 1280, 800), std::nullopt);

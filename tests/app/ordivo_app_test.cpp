@@ -151,27 +151,37 @@ TEST_F(AppStateTest, AWindowManagerNoticeLeadsTheItemMenu) {
     EXPECT_EQ(texts(), plain);
 }
 
-TEST(QuitSignalsTest, TermAndIntArriveOnTheMainLoop) {
-    struct sigaction before {};
-    ::sigaction(SIGTERM, nullptr, &before);
+// A logout's SIGTERM, ^C and a closed terminal's SIGHUP all quit the
+// ordinary way.
+TEST(QuitSignalsTest, TermIntAndHupArriveOnTheMainLoop) {
+    const QList<int> quitting = {SIGTERM, SIGINT, SIGHUP};
+    QList<struct sigaction> before(quitting.size());
+    for (qsizetype i = 0; i < quitting.size(); ++i) ::sigaction(quitting[i], nullptr, &before[i]);
     {
         QuitSignals quit;
         ASSERT_TRUE(quit.installed());
+        // Raised without a handler, the signal would end this test program.
+        for (int signal : quitting) {
+            struct sigaction now {};
+            ::sigaction(signal, nullptr, &now);
+            ASSERT_NE(now.sa_handler, SIG_DFL) << "no handler for signal " << signal;
+        }
         QList<int> received;
         QObject::connect(&quit, &QuitSignals::received,
                          [&](int signal) { received.append(signal); });
-        ::raise(SIGTERM);
-        ::raise(SIGINT);
+        for (int signal : quitting) ::raise(signal);
         QElapsedTimer timer;
         timer.start();
-        while (received.size() < 2 && timer.elapsed() < 5000) {
+        while (received.size() < quitting.size() && timer.elapsed() < 5000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
-        EXPECT_EQ(received, (QList<int>{SIGTERM, SIGINT}));
+        EXPECT_EQ(received, quitting);
     }
-    struct sigaction after {};
-    ::sigaction(SIGTERM, nullptr, &after);
-    EXPECT_EQ(after.sa_handler, before.sa_handler);
+    for (qsizetype i = 0; i < quitting.size(); ++i) {
+        struct sigaction after {};
+        ::sigaction(quitting[i], nullptr, &after);
+        EXPECT_EQ(after.sa_handler, before[i].sa_handler);
+    }
 }
 
 }  // namespace

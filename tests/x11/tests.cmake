@@ -55,7 +55,11 @@ add_test(NAME x11.x11_notification_tests.without-xres
          COMMAND ${ORDIVO_X11_WRAPPER} --without X-Resource
                  $<TARGET_FILE:x11_notification_tests> --gtest_filter=ProcessIndexTest.*)
 set_tests_properties(x11.x11_notification_tests.without-xres PROPERTIES TIMEOUT 180 LABELS x11)
-ordivo_add_x11_test(x11_engine_tests x11 x11/engine_test.cpp)
+ordivo_add_x11_test(x11_engine_tests x11 x11/engine_test.cpp x11/hidden_windows_test.cpp)
+# The program itself, started and ended by the tests of hidden windows.
+target_link_libraries(x11_engine_tests PRIVATE PkgConfig::ORDIVO_TEST_XTEST)
+target_compile_definitions(x11_engine_tests PRIVATE ORDIVO_APP="$<TARGET_FILE:ordivo_app>")
+add_dependencies(x11_engine_tests ordivo_app)
 ordivo_add_x11_test(x11_window_index_tests x11 x11/window_index_test.cpp)
 # The engine beside managers that place windows and managers that tile them.
 ordivo_add_x11_test(x11_tiling_tests x11 x11/tiling_test.cpp)

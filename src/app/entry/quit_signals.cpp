@@ -35,12 +35,14 @@ QuitSignals::QuitSignals(QObject* parent) : QObject(parent) {
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, &previousTerm_);
     ::sigaction(SIGINT, &action, &previousInt_);
+    ::sigaction(SIGHUP, &action, &previousHup_);
 }
 
 QuitSignals::~QuitSignals() {
     if (!notifier_) return;
     ::sigaction(SIGTERM, &previousTerm_, nullptr);
     ::sigaction(SIGINT, &previousInt_, nullptr);
+    ::sigaction(SIGHUP, &previousHup_, nullptr);
     notifier_.reset();
     g_writeEnd = -1;
     ::close(pipe_[0]);

@@ -8,10 +8,11 @@ class QSocketNotifier;
 
 namespace ordivo {
 
-// Turns SIGTERM and SIGINT into a signal on the main loop, so that `main`
-// can end the event loop the ordinary way: a session logout sends SIGTERM,
-// and quitting through the loop lets everything that waits for the end of
-// the application (the engine writing its slots back) run before exit.
+// Turns SIGTERM, SIGINT and SIGHUP into a signal on the main loop, so that
+// `main` can end the event loop the ordinary way: a session logout sends
+// SIGTERM, a closed terminal SIGHUP, and quitting through the loop lets
+// everything that waits for the end of the application (the engine writing
+// its slots back, the hidden windows given back) run before exit.
 //
 // The handlers write the signal's number into a pipe; a socket notifier reads
 // it on the main thread. One instance at a time; destroying it puts the
@@ -36,6 +37,7 @@ class QuitSignals final : public QObject {
     std::unique_ptr<QSocketNotifier> notifier_;
     struct sigaction previousTerm_ {};
     struct sigaction previousInt_ {};
+    struct sigaction previousHup_ {};
 };
 
 }  // namespace ordivo

@@ -7,6 +7,7 @@ target_sources(ordivo_platform PRIVATE
   platform/x11/x11_accessibility.cpp
   platform/x11/x11_backend.cpp platform/x11/x11_backend.h
   platform/x11/x11_events.cpp platform/x11/x11_internal.h
+  platform/x11/x11_hidden.cpp
   platform/x11/x11_services.cpp platform/x11/x11_services.h
   platform/x11/x11_connection.cpp platform/x11/x11_connection.h
   platform/x11/x11_protocol.cpp platform/x11/x11_protocol.h

@@ -43,7 +43,7 @@ Backend::~Backend() {
 }
 
 std::shared_ptr<Backend> Backend::create(MainLoop& loop, NotificationCenter& workspace, bool fence,
-                                         QString* reason) {
+                                         const QString& hiddenRecord, QString* reason) {
     std::unique_ptr<Connection> req = Connection::open(reason);
     std::unique_ptr<Connection> ev = req ? Connection::open(reason) : nullptr;
     if (!ev) return nullptr;
@@ -72,7 +72,9 @@ std::shared_ptr<Backend> Backend::create(MainLoop& loop, NotificationCenter& wor
             QObject::connect(screen, &QScreen::geometryChanged, b->context_.get(), refresh);
         }
     }
+    b->loadHiddenRecord(hiddenRecord);
     b->startEvents();
+    b->dropVanishedRecords();
     b->windowManagerPresent();
     std::lock_guard lock(g_activeMutex);
     g_active = b;
@@ -478,11 +480,15 @@ void Backend::sendFrameLocked(xcb_window_t window, const ClientInfo& info,
             req_->sendToRoot(window, Atom::WmChangeState, {kIconicState, 0, 0, 0, 0});
             ++writes;
         }
+        if (!parked_.contains(window)) hiddenChanged();
         parked_.insert(window, target);
         return;
     }
     const bool wasParked = parked_.remove(window) > 0;
-    if (wasParked) restoring_.insert(window);
+    if (wasParked) {
+        restoring_.insert(window);
+        hiddenChanged();
+    }
     const bool position = frame.position.has_value() || wasParked;
     const bool size = frame.size.has_value() || wasParked;
     const auto data = moveResizeData(target, info.frameExtents, info.gtkExtents, position, size);
@@ -605,73 +611,6 @@ bool Backend::fenceLocked(const QList<xcb_window_t>& touched, double timeout) {
     if (!waitFor(configured, timeout)) return false;
     while (waitFor(configured, kQuiet)) {
     }
-    return true;
-}
-
-// --- hidden applications --------------------------------------------------
-
-bool Backend::iconifiedByBackend(xcb_window_t window) {
-    std::lock_guard lock(mutex_);
-    if (parked_.contains(window) || restoring_.contains(window)) return true;
-    return std::any_of(hidden_.cbegin(), hidden_.cend(),
-                       [window](const QSet<xcb_window_t>& set) { return set.contains(window); });
-}
-
-bool Backend::isHidden(std::int32_t pid) {
-    std::lock_guard lock(mutex_);
-    return hidden_.contains(pid);
-}
-
-bool Backend::hideApplication(std::int32_t pid) {
-    // Iconifying is the window manager's: without one nothing would hide.
-    if (!windowManagerPresent()) return false;
-    {
-        std::lock_guard lock(mutex_);
-        if (hidden_.contains(pid)) return true;
-        const QList<xcb_window_t> mine = clientsOf(pid);
-        QSet<xcb_window_t>& set = hidden_[pid];
-        const QList<ClientInfo> infos = clientInfo(mine);
-        for (qsizetype i = 0; i < mine.size(); ++i) {
-            const ClientInfo& info = infos[i];
-            if (!info.exists || isNeverListed(info.type) ||
-                info.has(req_->atom(Atom::NetWmStateHidden)) || parked_.contains(mine[i])) {
-                continue;
-            }
-            set.insert(mine[i]);
-            iconify(mine[i]);
-        }
-    }
-    workspace_.post(Notification{
-        WorkspaceNotification::didHideApplication, describeApplication(*this, pid), {}});
-    return true;
-}
-
-QList<RunningApplication> Backend::knownApplications() {
-    std::lock_guard lock(mutex_);
-    QList<RunningApplication> out;
-    for (std::int32_t pid : std::as_const(pidOrder_)) {
-        const auto it = launched_.constFind(pid);
-        if (it == launched_.cend() || !processExists(pid)) continue;
-        RunningApplication app = *it;
-        app.hidden = hidden_.contains(pid);
-        app.active = false;
-        out.append(app);
-    }
-    return out;
-}
-
-bool Backend::unhideApplication(std::int32_t pid) {
-    {
-        std::lock_guard lock(mutex_);
-        if (!hidden_.contains(pid)) return true;
-        const QSet<xcb_window_t> set = hidden_.take(pid);
-        for (xcb_window_t w : set) {
-            restoring_.insert(w);
-            deiconify(w);
-        }
-    }
-    workspace_.post(Notification{
-        WorkspaceNotification::didUnhideApplication, describeApplication(*this, pid), {}});
     return true;
 }
 

@@ -249,6 +249,7 @@ void Backend::clientListChanged() {
         for (qsizetype k = 0; k < unknown.size(); ++k) frames[at[k]] = found[k];
     }
     for (qsizetype i = 0; i < added.size(); ++i) listClient(added[i], infos[i], frames[i]);
+    takeRecorded(added, infos);
 }
 
 void Backend::listClient(xcb_window_t window, const ClientInfo& info,
@@ -350,10 +351,11 @@ void Backend::forgetClient(xcb_window_t window) {
         clients_.erase(it);
         if (!alive) return;
         pending_.remove(window);
-        parked_.remove(window);
+        const bool parked = parked_.remove(window) > 0;
         restoring_.remove(window);
         for (QSet<xcb_window_t>& set : hidden_) stranded = set.remove(window) || stranded;
         dirty_.remove(window);
+        if (parked || stranded) hiddenChanged();
     }
     // A window hidden by us that left the client list alive: its manager quit.
     if (stranded) releaseStranded(window, pid);
@@ -370,30 +372,11 @@ void Backend::forgetClient(xcb_window_t window) {
 void Backend::releaseStranded(xcb_window_t window, std::int32_t pid) {
     {
         std::lock_guard lock(mutex_);
-        // A manager that quits leaves its windows' state as it was; a client
-        // that withdraws its window has its state taken away (or the window
-        // is gone), and is left alone.
-        const xcb_atom_t state = req_->atom(Atom::WmState);
-        const std::vector<std::uint32_t> was = req_->cardinals(window, state, state);
-        if (was.empty() || was[0] != kIconicState) return;
-        // The next manager would take the window as iconic (from either
-        // property), and ours would stay hidden with nothing left to show
-        // them: normal, and mapped (some managers leave them unmapped), it
-        // manages them as shown.
-        const std::array<std::uint32_t, 2> normal{kNormalState, 0};
-        xcb_connection_t* c = req_->raw();
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, state, state, 32, 2, normal.data());
-        const xcb_atom_t net = req_->atom(Atom::NetWmState);
-        std::vector<std::uint32_t> states = req_->cardinals(window, net, XCB_ATOM_ATOM);
-        std::erase(states, req_->atom(Atom::NetWmStateHidden));
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, net, XCB_ATOM_ATOM, 32,
-                            std::uint32_t(states.size()), states.data());
-        xcb_map_window(c, window);
-        xcb_flush(c);
-        forgetReadFramesLocked();
+        if (!giveBackLocked(window)) return;
         const auto it = hidden_.find(pid);
         if (it == hidden_.end() || !it->isEmpty()) return;
         hidden_.erase(it);
+        hiddenChanged();
     }
     workspace_.post(Notification{
         WorkspaceNotification::didUnhideApplication, describeApplication(*this, pid), {}});
@@ -424,7 +407,7 @@ void Backend::processGone(std::int32_t pid) {
         std::lock_guard lock(mutex_);
         if (!pidOrder_.removeOne(pid)) return;
         app = launched_.take(pid);
-        hidden_.remove(pid);
+        if (hidden_.remove(pid) > 0) hiddenChanged();
         lastActive_.remove(pid);
         timeouts_.remove(pid);
     }
@@ -507,7 +490,7 @@ void Backend::stateChanged(xcb_window_t window, std::int32_t pid) {
         std::lock_guard lock(mutex_);
         if (!iconic && !restoring_.remove(window)) {
             // Restored by someone else (a task bar): no longer ours to keep.
-            parked_.remove(window);
+            if (parked_.remove(window) > 0) hiddenChanged();
             userRestoredHidden = hidden_.value(pid).contains(window);
         }
     }

@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "platform/accessibility.h"
+#include "platform/hidden_windows.h"
 #include "platform/main_loop.h"
 #include "platform/notifications.h"
 #include "platform/platform.h"
@@ -91,8 +92,12 @@ struct PendingFrame {
 
 class Backend : public std::enable_shared_from_this<Backend> {
   public:
+    // `hiddenRecord` is the file that records the windows this backend
+    // iconified (none when empty); the windows the record of an earlier run
+    // still names are taken.
     static std::shared_ptr<Backend> create(MainLoop& loop, NotificationCenter& workspace,
-                                           bool fence, QString* reason);
+                                           bool fence, const QString& hiddenRecord,
+                                           QString* reason);
     ~Backend();
 
     MainLoop& loop() const { return loop_; }
@@ -171,6 +176,9 @@ class Backend : public std::enable_shared_from_this<Backend> {
     bool hideApplication(std::int32_t pid);
     bool unhideApplication(std::int32_t pid);
     bool isHidden(std::int32_t pid);
+    // Gives back every window this backend iconified (normal state, mapped)
+    // and records that none is: the end of the backend.
+    void giveBackHidden();
     // The applications this backend has seen whose processes still run,
     // whether or not a window manager lists their windows now.
     QList<RunningApplication> knownApplications();
@@ -243,6 +251,16 @@ class Backend : public std::enable_shared_from_this<Backend> {
     // Shows again a window hidden by us that left the client list without
     // being destroyed: its window manager quit.
     void releaseStranded(xcb_window_t window, std::int32_t pid);
+    // Normal state and mapped, when the window is iconic; false otherwise.
+    bool giveBackLocked(xcb_window_t window);
+    void loadHiddenRecord(const QString& path);
+    // Writes the record of the hidden and parked windows on a later turn.
+    void hiddenChanged();
+    void writeHiddenRecord();
+    // Takes the listed windows that the record of an earlier run names.
+    void takeRecorded(const QList<xcb_window_t>& windows, const QList<ClientInfo>& infos);
+    // Forgets the records of windows that are gone or another process's.
+    void dropVanishedRecords();
     void watchProcess(std::int32_t pid);
     void processGone(std::int32_t pid);
 
@@ -285,6 +303,10 @@ class Backend : public std::enable_shared_from_this<Backend> {
     QHash<xcb_window_t, QRect> parked_;  // root coordinates, as asked
     QSet<xcb_window_t> restoring_;
     QHash<std::int32_t, QSet<xcb_window_t>> hidden_;
+    QString hiddenRecord_;
+    QList<HiddenWindow> hiddenWritten_;           // what the file holds
+    QHash<xcb_window_t, HiddenWindow> recorded_;  // an earlier run's, not listed yet
+    bool hiddenWriteScheduled_ = false;
     QHash<std::int32_t, xcb_window_t> lastActive_;
     xcb_window_t active_ = 0;
     std::optional<xcb_window_t> activeSeen_;  // under the mutex

@@ -45,10 +45,10 @@ std::uint32_t currentDesktopOf(const Connection& conn) {
 }  // namespace
 
 std::optional<Services> makeServices(MainLoop& loop, NotificationCenter& workspace, bool fence,
-                                     QString* reason) {
+                                     const QString& hiddenRecord, QString* reason) {
     QString why = unusableReason();
     std::shared_ptr<Backend> backend;
-    if (why.isEmpty()) backend = Backend::create(loop, workspace, fence, &why);
+    if (why.isEmpty()) backend = Backend::create(loop, workspace, fence, hiddenRecord, &why);
     if (!backend) {
         if (reason) *reason = why;
         return std::nullopt;
@@ -65,6 +65,10 @@ std::optional<Services> makeServices(MainLoop& loop, NotificationCenter& workspa
     }
     services.backend = backend;
     return services;
+}
+
+void giveBackHiddenWindows(const std::shared_ptr<void>& backend) {
+    if (backend) std::static_pointer_cast<Backend>(backend)->giveBackHidden();
 }
 
 std::function<std::optional<std::int32_t>()> clipboardOwner(const std::shared_ptr<void>& backend) {

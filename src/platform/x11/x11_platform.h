@@ -40,8 +40,14 @@ struct Services {
 // none otherwise, with the reason in `reason` (a Spanish sentence). A
 // missing window manager is no reason: the services then report that they
 // are not trusted until one appears.
+// `hiddenRecord` is the file where the services record the windows they
+// take off the screen (see HiddenWindows).
 std::optional<Services> makeServices(MainLoop& loop, NotificationCenter& workspace, bool fence,
-                                     QString* reason);
+                                     const QString& hiddenRecord, QString* reason);
+
+// Gives back every window the services above (`backend` is theirs) took off
+// the screen: the application is ending. Nothing without them.
+void giveBackHiddenWindows(const std::shared_ptr<void>& backend);
 
 // Pictures of windows and displays beside the services above (`backend` is
 // theirs); none without them or when the display cannot be opened again.
