@@ -262,6 +262,8 @@ void GlassButton::paintEvent(QPaintEvent*) {
         painter.drawText(QRectF(x, bounds.top(), textWidth + 1, bounds.height()),
                          Qt::AlignVCenter | Qt::AlignLeft, text());
     }
+    // Only Tab gives a glass button the keyboard: then it shows a ring.
+    if (hasFocus()) strokePath(painter, capsule.insetPath(bounds, 1.5), Theme::white(0.8), 1.5);
 }
 
 }  // namespace ordivo
