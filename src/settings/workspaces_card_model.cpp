@@ -110,6 +110,7 @@ QString savedAppsHeader(qsizetype count) {
     if (count <= 0)
         return QStringLiteral(
             "Sin apps guardadas: suelta ventanas en sus casillas y quedan grabadas aquí.");
+    if (count == 1) return QStringLiteral("1 app guardada · se abre al entrar a este espacio");
     return QStringLiteral("%1 apps guardadas · se abren al entrar a este espacio").arg(count);
 }
 
@@ -148,8 +149,11 @@ int staleAppCount(const QList<ScreenLayout>& stale) {
 
 QString staleText(qsizetype layouts, int apps) {
     const QString head =
-        QStringLiteral("%1 grids de monitores o escritorios que ya no están").arg(layouts);
-    if (apps >= 1) return head + QStringLiteral(" (%1 apps). No se abren.").arg(apps);
+        layouts == 1
+            ? QStringLiteral("1 grid de un monitor o escritorio que ya no está")
+            : QStringLiteral("%1 grids de monitores o escritorios que ya no están").arg(layouts);
+    if (apps == 1) return head + QStringLiteral(" (1 app). No se abre.");
+    if (apps >= 2) return head + QStringLiteral(" (%1 apps). No se abren.").arg(apps);
     return head + QLatin1Char('.');
 }
 

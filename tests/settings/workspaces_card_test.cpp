@@ -268,7 +268,7 @@ TEST_F(WorkspacesCardTest, StaleLayoutsAreCountedAndLimpiarRemovesThem) {
     show();
     EXPECT_TRUE(shown(row(0)->staleLabel()));
     EXPECT_EQ(row(0)->staleLabel()->text(),
-              QStringLiteral("1 grids de monitores o escritorios que ya no están."));
+              QStringLiteral("1 grid de un monitor o escritorio que ya no está."));
 
     ScreenLayout apps;
     apps.screenKey = QStringLiteral("OTHER");
@@ -280,6 +280,11 @@ TEST_F(WorkspacesCardTest, StaleLayoutsAreCountedAndLimpiarRemovesThem) {
     EXPECT_EQ(WorkspacesCardModel::staleText(2, 2),
               QStringLiteral(
                   "2 grids de monitores o escritorios que ya no están (2 apps). No se abren."));
+    EXPECT_EQ(
+        WorkspacesCardModel::staleText(1, 1),
+        QStringLiteral("1 grid de un monitor o escritorio que ya no está (1 app). No se abre."));
+    EXPECT_EQ(WorkspacesCardModel::savedAppsHeader(1),
+              QStringLiteral("1 app guardada · se abre al entrar a este espacio"));
 
     press(row(0)->pruneButton());
     EXPECT_FALSE(shown(row(0)->staleLabel()));
