@@ -221,6 +221,7 @@ QWidget* FocusPlannerView::planCard(const FocusPlan& plan) {
     caps->addStretch();
     caps->addWidget(new KeyCaps({QStringLiteral("↩")}), 0, Qt::AlignVCenter);
     start->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    start->setLabelAlignment(Qt::AlignLeft);
     connect(start, &QAbstractButton::clicked, this, [this] { coach_.start(); });
     layout->addWidget(start);
     return card;

@@ -232,6 +232,37 @@ TEST_F(FocusViewsTest, CheckInStepsRecordTheResult) {
     EXPECT_FALSE(coach->checkIn());
 }
 
+// The countdown and the detours stand on one baseline; the nudge's narrow
+// header wraps a long task to a second line before it cuts it.
+TEST_F(FocusViewsTest, StatusBaselineAndNudgeTaskOnTwoLines) {
+    FocusPlan long_ = plan();
+    long_.task =
+        QStringLiteral("Terminar el presupuesto del cliente grande con todas sus partidas");
+    coach->setPlanning(P::ready(long_));
+    coach->start();
+    FocusStatusView status(*coach);
+    status.setFixedWidth(440);
+    status.show();
+    QCoreApplication::processEvents();
+    auto baseline = [&](QLabel* label) {
+        const QFontMetrics metrics(label->font());
+        const QRect box = label->contentsRect();
+        const int top = box.top() + (box.height() - metrics.height()) / 2;
+        return label->mapTo(&status, QPoint(0, top + metrics.ascent())).y();
+    };
+    ASSERT_TRUE(status.clockLabel() && status.detoursLabel());
+    EXPECT_NEAR(baseline(status.clockLabel()), baseline(status.detoursLabel()), 1);
+
+    FocusNudgeView nudge(*coach);
+    nudge.setFixedWidth(340 - 2 * 18);
+    nudge.show();
+    QCoreApplication::processEvents();
+    const QStringList lines = nudge.header()->shownSubtitle().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE((lines[0] + QLatin1Char(' ') + lines[1])
+                    .startsWith(QStringLiteral("Tu tarea: Terminar el presupuesto del cliente")));
+}
+
 // The block changes every second; the nudge's buttons stay the same widgets,
 // so that the pointer on one is still on it when it clicks.
 TEST_F(FocusViewsTest, NudgeButtonsOutliveTheTicks) {
