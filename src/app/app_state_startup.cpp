@@ -242,7 +242,8 @@ void AppState::settingsChanged() {
     const double currentGap = gap();
     if (currentGap != lastGap_) {
         lastGap_ = currentGap;
-        windows().layoutAll();
+        // A step of the gap may be smaller than the engine's tolerance.
+        windows().layoutAllExactly();
         overlays().update();
         tabBars().refresh();
         companions().refresh();

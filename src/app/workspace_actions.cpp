@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <optional>
+#include <utility>
 
 #include "app/log.h"
 #include "platform/platform.h"
@@ -36,14 +38,31 @@ QString startFailure(const QProcess& process) {
 
 // Starts the tool named `path` (looked up in the tools table) with its input
 // and output on the null device, in the home folder, and reports its exit.
-void launch(const QString& path, const QStringList& arguments, const QString& label,
+const QString kShell = QStringLiteral("/bin/zsh");
+const QString kShortcuts = QStringLiteral("/usr/bin/shortcuts");
+
+// The tool an action of the kind runs through, and what the log calls it
+// when the system has none; none for a URL.
+std::optional<std::pair<QString, QString>> toolOf(WorkspaceAction::Kind kind) {
+    switch (kind.value()) {
+        case WorkspaceAction::Kind::url:
+            break;
+        case WorkspaceAction::Kind::command:
+            return std::pair{kShell, QStringLiteral("un intérprete de comandos")};
+        case WorkspaceAction::Kind::shortcut:
+            return std::pair{kShortcuts, QStringLiteral("un programa de atajos")};
+    }
+    return std::nullopt;
+}
+
+void launch(WorkspaceAction::Kind kind, const QStringList& arguments, const QString& label,
             const std::function<void(bool)>& done) {
     Platform& platform = Platform::current();
+    const auto [path, missing] = *toolOf(kind);
     const std::optional<QString> program = platform.tools().resolve(path);
     if (!program) {
         Log::info(
-            QStringLiteral("acción %1: no arrancó (%2)")
-                .arg(label, QStringLiteral("no hay programa para %1 en este sistema").arg(path)));
+            QStringLiteral("acción %1: no arrancó (este sistema no tiene %2)").arg(label, missing));
         done(false);
         return;
     }
@@ -82,6 +101,11 @@ void launch(const QString& path, const QStringList& arguments, const QString& la
 
 }  // namespace
 
+bool available(WorkspaceAction::Kind kind) {
+    const auto tool = toolOf(kind);
+    return !tool || Platform::current().tools().available(tool->first);
+}
+
 void run(const WorkspaceAction& action, std::function<void(bool)> done) {
     const QString value = action.value.trimmed();
     if (value.isEmpty()) {
@@ -95,11 +119,10 @@ void run(const WorkspaceAction& action, std::function<void(bool)> done) {
             return;
         }
         case WorkspaceAction::Kind::command:
-            launch(QStringLiteral("/bin/zsh"), {QStringLiteral("-lc"), value},
-                   QStringLiteral("comando"), done);
+            launch(action.kind, {QStringLiteral("-lc"), value}, QStringLiteral("comando"), done);
             return;
         case WorkspaceAction::Kind::shortcut:
-            launch(QStringLiteral("/usr/bin/shortcuts"), {QStringLiteral("run"), value},
+            launch(action.kind, {QStringLiteral("run"), value},
                    QStringLiteral("atajo «") + value + QStringLiteral("»"), done);
             return;
     }

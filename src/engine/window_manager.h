@@ -195,6 +195,10 @@ class WindowManager {
     Rect contentFrame(const Screen& screen, const Slot& slot, int tabs) const;
     void layout(const QUuid& slot, bool animated);
     void layoutAll();
+    // Every slot again, each window set on its rectangle even when it stands
+    // within the usual tolerance of it: after a change of the gap, a step
+    // smaller than the tolerance must still move the windows.
+    void layoutAllExactly();
     void layoutVisible();
     void layoutOrphans();
     // Runs the pending arrange pass now, when one is due.
@@ -312,6 +316,8 @@ class WindowManager {
         QList<Asked> asked;
     };
     void schedulePass();
+    // How far a window may stand from its rectangle and count as placed.
+    double placementTolerance() const;
     // Tells the accessibility service which grid windows this pass reads.
     void readAhead(const QHash<QUuid, bool>& dirty) const;
     void placeSlot(const QUuid& slot, bool animated, Pass& pass);
@@ -367,6 +373,9 @@ class WindowManager {
     // mark asked otherwise), slots to write back, orphans, windows to bring
     // to the front once placed.
     bool passPosted_ = false;
+    // The next pass, and while it runs this one, sets every window exactly.
+    bool exactPending_ = false;
+    bool exact_ = false;
     QHash<QUuid, bool> dirty_;
     QSet<QUuid> writeBack_;
     bool orphansDirty_ = false;

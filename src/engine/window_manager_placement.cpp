@@ -141,6 +141,7 @@ void WindowManager::arrange() {
     const QHash<QUuid, bool> dirty = std::exchange(dirty_, {});
     const bool orphans = std::exchange(orphansDirty_, false);
     const QList<Win> fronts = std::exchange(fronts_, {});
+    exact_ = std::exchange(exactPending_, false);
     const bool placing = (!dirty.isEmpty() || orphans) && !placingRefused();
     bool scrolled = false;
     if (placing && !dirty.isEmpty()) {
@@ -158,6 +159,7 @@ void WindowManager::arrange() {
     }
     if (placing && orphans) placeOrphans();
     for (const Win& win : fronts) bringToFront(win);
+    exact_ = false;
     // The strip bars were told of the change before the strip scrolled.
     if (scrolled) changed();
 }
@@ -226,7 +228,7 @@ void WindowManager::placeGridWindow(const Win& win, const Rect& target, Pass& pa
     const std::optional<Size> size = AX::attribute<Size>(win.el, QStringLiteral("AXSize"));
     if (!position || !size) return;
     const std::size_t key = win.el.hash();
-    if (Rect(*position, *size).roughlyEquals(target, kTolerance)) {
+    if (Rect(*position, *size).roughlyEquals(target, placementTolerance())) {
         lastTaken.insert(key, target);
         return;
     }
@@ -296,6 +298,16 @@ bool WindowManager::placingRefused() {
 void WindowManager::layoutAll() {
     for (auto it = stacks.cbegin(); it != stacks.cend(); ++it) layout(it.key(), true);
     layoutOrphans();
+}
+
+void WindowManager::layoutAllExactly() {
+    exactPending_ = true;
+    layoutAll();
+}
+
+double WindowManager::placementTolerance() const {
+    // Half a point: what rounding to whole pixels leaves.
+    return exact_ ? 0.5 : kTolerance;
 }
 
 void WindowManager::layoutVisible() {

@@ -108,7 +108,7 @@ void WindowManager::placeStrip(const Screen& screen, const Rect& rect, const QLi
         const Rect park = parkFrame(screen, rect, widths[i], allScreens);
         const Rect target = shown ? visible : park;
         const std::optional<Rect> current = AX::frame(wins[i].el);
-        if (!current || current->roughlyEquals(target, 4)) continue;
+        if (!current || current->roughlyEquals(target, placementTolerance())) continue;
         lastForced.insert(wins[i].el.hash(), now());
         lastAsked.insert(wins[i].el.hash(), target);
         AX::setFrame(wins[i].el, target, wins[i].pid);

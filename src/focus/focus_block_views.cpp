@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimeZone>
+#include <algorithm>
 #include <cmath>
 
 #include "focus/focus_format.h"
@@ -48,9 +49,13 @@ void FocusStatusView::build() {
     auto* row = new QWidget;
     auto* line = FocusParts::row(row, 10);
     clock_ = focusLabel(QString(), 34, QFont::Bold, Theme::Ink::primary());
-    line->addWidget(clock_, 0, Qt::AlignBaseline);
+    line->addWidget(clock_, 0, Qt::AlignBottom);
     detours_ = focusLabel(QString(), 12, QFont::Normal, Theme::Ink::tertiary());
-    line->addWidget(detours_, 0, Qt::AlignBaseline);
+    line->addWidget(detours_, 0, Qt::AlignBottom);
+    // A box layout does not align baselines: both labels stand on the row's
+    // bottom, and the smaller one is lifted by what its descent lacks.
+    detours_->setContentsMargins(
+        0, 0, 0, std::max(0, clock_->fontMetrics().descent() - detours_->fontMetrics().descent()));
     line->addStretch();
     body_->addWidget(row);
     if (!block.plan.firstStep.isEmpty()) {
@@ -83,6 +88,8 @@ FocusNudgeView::FocusNudgeView(FocusController& coach, QWidget* parent)
     : QWidget(parent), coach_(coach) {
     auto* layout = FocusParts::column(this, 12);
     header_ = new RambelHeader(QStringLiteral("suspicious"), QString(), {});
+    // The task in full where it fits: the nudge is narrow.
+    header_->setSubtitleLines(2);
     layout->addWidget(header_);
     body_ = FocusParts::section(layout, 12);
     // The block changes every second; the nudge's controls are rebuilt only

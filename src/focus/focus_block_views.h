@@ -20,6 +20,9 @@ class FocusStatusView : public QWidget {
     explicit FocusStatusView(FocusController& coach, QWidget* parent = nullptr);
     // "sin desvíos", "1 desvío", "2 desvíos".
     static QString detoursText(int detours);
+    // The countdown and the detours; none while no block runs.
+    QLabel* clockLabel() const { return clock_; }
+    QLabel* detoursLabel() const { return detours_; }
 
   private:
     void sync();
@@ -40,6 +43,7 @@ class FocusNudgeView : public QWidget {
     explicit FocusNudgeView(FocusController& coach, QWidget* parent = nullptr);
     // Hides the stray application, if it still runs, then goes back.
     void hideStray();
+    RambelHeader* header() const { return header_; }
 
   private:
     void sync();

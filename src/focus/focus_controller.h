@@ -131,6 +131,10 @@ class FocusController final : public QObject {
     void allowDistraction();
     void closeNudge();
     void record(FocusRecord::Result result, const std::optional<QString>& blocker = {});
+    // The whole minutes a block lasted when it ended at `ended`, never past
+    // its planned end: a machine asleep or a stalled loop makes the first
+    // tick after the end come late.
+    static int blockMinutes(const Session& block, const QDateTime& ended);
     // Asks Claude Code whether the window serves the block; the verdict
     // lands in the block under `key`.
     void ask(const FocusWindow& window, const QString& key);

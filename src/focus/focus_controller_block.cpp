@@ -218,7 +218,7 @@ void FocusController::record(FocusRecord::Result result, const std::optional<QSt
     entry.date = block.started;
     entry.task = block.plan.task;
     entry.plannedMinutes = block.plan.minutes;
-    entry.minutes = FocusFormat::minutes(block.started.msecsTo(now_) / 1000.0);
+    entry.minutes = blockMinutes(block, now_);
     entry.offMinutes = FocusFormat::minutes(block.offSeconds);
     entry.detours = block.detours;
     entry.result = result;
@@ -229,6 +229,10 @@ void FocusController::record(FocusRecord::Result result, const std::optional<QSt
     Q_EMIT historyChanged();
     setCheckIn(std::nullopt);
     closeMain();
+}
+
+int FocusController::blockMinutes(const Session& block, const QDateTime& ended) {
+    return FocusFormat::minutes(block.started.msecsTo(std::min(ended, block.ends)) / 1000.0);
 }
 
 void FocusController::ask(const FocusWindow& window, const QString& key) {

@@ -32,7 +32,64 @@ QString lastPiece(const QString& text, const QString& separator) {
     return at < 0 ? text : text.mid(at + separator.size());
 }
 
+// What Linux browsers put after a page's title in their windows' titles,
+// folded: their own names, and with `privateToo` their private windows' names.
+bool isBrowserName(const QString& folded, bool privateToo) {
+    static const QSet<QString> names{
+        QStringLiteral("mozilla firefox"),
+        QStringLiteral("firefox"),
+        QStringLiteral("firefox esr"),
+        QStringLiteral("firefox developer edition"),
+        QStringLiteral("firefox nightly"),
+        QStringLiteral("librewolf"),
+        QStringLiteral("chromium"),
+        QStringLiteral("google chrome"),
+        QStringLiteral("google chrome beta"),
+        QStringLiteral("google chrome dev"),
+        QStringLiteral("brave"),
+        QStringLiteral("microsoft edge"),
+        QStringLiteral("vivaldi"),
+        QStringLiteral("opera"),
+        QStringLiteral("falkon"),
+        QStringLiteral("web"),
+    };
+    if (names.contains(folded)) return true;
+    if (!privateToo) return false;
+    // Private windows: "Mozilla Firefox Private Browsing", "Navegación
+    // privada de Mozilla Firefox" and the like, in any language.
+    return folded.contains(QStringLiteral("mozilla firefox")) ||
+           folded.contains(QStringLiteral("librewolf"));
+}
+
 }  // namespace
+
+QString pageTitle(const FocusWindow& window) {
+    static const QString separators[] = {QStringLiteral(" - "), QStringLiteral(" \u2014 "),
+                                         QStringLiteral(" \u2013 ")};
+    const QString app = TextFold::fold(window.app);
+    auto folded = [](QString name) {
+        // Some browsers hide a zero-width space inside their name.
+        name.remove(QChar(0x200B));
+        return trimBlanks(TextFold::fold(name));
+    };
+    auto isBrowser = [&](const QString& name, bool privateToo) {
+        const QString text = folded(name);
+        return !text.isEmpty() && (text == app || isBrowserName(text, privateToo));
+    };
+    // The browser's name alone shows no page.
+    if (isBrowser(window.title, false)) return QString();
+    qsizetype cut = -1;
+    qsizetype after = 0;
+    for (const QString& separator : separators) {
+        const qsizetype at = window.title.lastIndexOf(separator);
+        if (at > cut) {
+            cut = at;
+            after = at + separator.size();
+        }
+    }
+    if (cut < 0 || !isBrowser(window.title.mid(after), true)) return window.title;
+    return window.title.left(cut);
+}
 
 const QSet<QString>& browsers() {
     static const QSet<QString> ids{
@@ -139,7 +196,7 @@ bool isPlanApp(const QString& name, const FocusPlan& plan) {
 
 QString key(const FocusWindow& window) {
     if (browsers().contains(window.bundle)) {
-        return window.bundle + QLatin1Char('|') + TextFold::fold(window.title);
+        return window.bundle + QLatin1Char('|') + TextFold::fold(pageTitle(window));
     }
     if (!window.bundle.isEmpty()) return window.bundle;
     return TextFold::fold(window.app);
@@ -149,7 +206,7 @@ FocusVerdict judge(const FocusWindow& window, const FocusPlan& plan,
                    const QHash<QString, bool>& verdicts) {
     if (neutral().contains(window.bundle)) return FocusVerdict::neutral();
     if (browsers().contains(window.bundle)) {
-        const QString title = TextFold::fold(window.title);
+        const QString title = TextFold::fold(pageTitle(window));
         if (trimBlanks(title).isEmpty()) return FocusVerdict::neutral();
         if (title == TextFold::fold(window.app)) return FocusVerdict::neutral();
         for (const QString& word : plan.words) {
@@ -174,7 +231,7 @@ FocusVerdict judge(const FocusWindow& window, const FocusPlan& plan,
 QString label(const FocusWindow& window) {
     if (browsers().contains(window.bundle)) {
         const QString piece =
-            lastPiece(lastPiece(window.title, QStringLiteral(" · ")), QStringLiteral(" - "));
+            lastPiece(lastPiece(pageTitle(window), QStringLiteral(" · ")), QStringLiteral(" - "));
         QString host = trimBlanks(piece);
         host.remove(QStringLiteral("www."));
         if (!host.isEmpty()) return host;

@@ -61,6 +61,11 @@ bool isPlanApp(const QString& name, const FocusPlan& plan);
 // otherwise the application's name.
 QString label(const FocusWindow& window);
 
+// A browser window's title without the browser's own name after the page
+// ("Mapa - Chromium", "Mapa — Mozilla Firefox": "Mapa"); empty when the
+// title is only that name. Judging, keys and labels read it for browsers.
+QString pageTitle(const FocusWindow& window);
+
 // The key a verdict for the window is stored under: per tab title for
 // browsers ("id|folded title"), per application otherwise (its id, or its
 // folded name when it has none).

@@ -3,7 +3,9 @@
 #include <QBoxLayout>
 #include <QLayoutItem>
 #include <QPainter>
+#include <QTextLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 
 #include "style/backgrounds.h"
 #include "style/look.h"
@@ -127,8 +129,36 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
     elide();
 }
 
+void ElidedLabel::setMaxLines(int lines) {
+    maxLines_ = std::max(1, lines);
+    elide();
+}
+
 void ElidedLabel::elide() {
-    setText(width() > 0 ? fontMetrics().elidedText(full_, Qt::ElideRight, width()) : full_);
+    if (width() <= 0) {
+        setText(full_);
+        return;
+    }
+    // The lines before the last are wrapped as they come; the last one
+    // takes the rest, cut with an ellipsis.
+    QTextLayout layout(full_, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    qsizetype at = 0;
+    layout.beginLayout();
+    while (lines.size() + 1 < maxLines_) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width());
+        if (line.textStart() + line.textLength() >= full_.size()) break;
+        lines.append(full_.mid(line.textStart(), line.textLength()).trimmed());
+        at = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    lines.append(fontMetrics().elidedText(full_.mid(at).trimmed(), Qt::ElideRight, width()));
+    setText(lines.join(QLatin1Char('\n')));
 }
 
 Spinner::Spinner(int side, QWidget* parent) : QWidget(parent) {

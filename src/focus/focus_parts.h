@@ -84,13 +84,15 @@ class LinkButton : public QAbstractButton {
     double points_;
 };
 
-// One line of text cut with an ellipsis to the width it is given.
+// A text cut with an ellipsis to the width it is given, on one line or,
+// wrapped at word boundaries, on at most `maxLines` of them.
 class ElidedLabel : public QLabel {
     Q_OBJECT
   public:
     explicit ElidedLabel(QWidget* parent = nullptr);
     void setFullText(const QString& text);
     QString fullText() const { return full_; }
+    void setMaxLines(int lines);
     QSize minimumSizeHint() const override;
 
   protected:
@@ -99,6 +101,7 @@ class ElidedLabel : public QLabel {
   private:
     void elide();
     QString full_;
+    int maxLines_ = 1;
 };
 
 // A small turning arc: work under way.

@@ -89,6 +89,7 @@ void FocusPlannerView::submit() {
         }
     }
     coach_.propose(draft);
+    if (coach_.planning().kind == Kind::thinking) sent_ = draft;
     field_->clear();
 }
 
@@ -136,11 +137,29 @@ void FocusPlannerView::sync() {
         }
     }
     field_->setPlaceholderText(placeholder(planning));
-    fieldWell_->setEnabled(planning.kind != Kind::thinking);
+    syncField(planning);
     if (hint_) {
         hint_->setText(planning.kind == Kind::ready ? tr("arrancar o corregir")
                                                     : tr("armar el plan"));
     }
+}
+
+void FocusPlannerView::syncField(const FocusController::Planning& planning) {
+    const bool enabled = planning.kind != Kind::thinking;
+    if (!enabled && window()->focusWidget() == field_) {
+        // A disabled field hands the keyboard on to whatever follows it, or
+        // to nothing: the view keeps it instead, so that Escape still
+        // reaches the panel, and gives it back to the field afterwards.
+        refocus_ = true;
+        setFocus(Qt::OtherFocusReason);
+    }
+    fieldWell_->setEnabled(enabled);
+    if (planning.kind == Kind::failed && field_->text().isEmpty()) field_->setText(sent_);
+    if (planning.kind == Kind::question || planning.kind == Kind::ready) sent_.clear();
+    if (!enabled) return;
+    QWidget* holder = window()->focusWidget();
+    if (refocus_ || holder == this || !holder) field_->setFocus(Qt::OtherFocusReason);
+    refocus_ = false;
 }
 
 namespace {
@@ -202,6 +221,7 @@ QWidget* FocusPlannerView::planCard(const FocusPlan& plan) {
     caps->addStretch();
     caps->addWidget(new KeyCaps({QStringLiteral("↩")}), 0, Qt::AlignVCenter);
     start->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    start->setLabelAlignment(Qt::AlignLeft);
     connect(start, &QAbstractButton::clicked, this, [this] { coach_.start(); });
     layout->addWidget(start);
     return card;

@@ -46,6 +46,8 @@ class FocusPlannerView : public QWidget {
 
   private:
     void sync();
+    // Enables the field for the state and keeps the keyboard in the view.
+    void syncField(const FocusController::Planning& planning);
     QWidget* planCard(const FocusPlan& plan);
     QWidget* footer();
 
@@ -55,6 +57,11 @@ class FocusPlannerView : public QWidget {
     QWidget* fieldWell_;
     QLineEdit* field_;
     QLabel* hint_ = nullptr;
+    // The last text sent to the coach: it comes back to the field when no
+    // plan came of it, so that nothing typed is lost.
+    QString sent_;
+    // The field had the keyboard when it was disabled for a request.
+    bool refocus_ = false;
 };
 
 }  // namespace ordivo

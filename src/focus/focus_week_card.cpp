@@ -146,6 +146,8 @@ QWidget* FocusMenuRow::idle() {
     caps->addWidget(new KeyCaps({QStringLiteral("⌃"), QStringLiteral("⌥"), QStringLiteral("L")}), 0,
                     Qt::AlignVCenter);
     open_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The label stands at the left, the key caps at the right.
+    open_->setLabelAlignment(Qt::AlignLeft);
     connect(open_, &QAbstractButton::clicked, this, [this] { coach_.toggle(); });
     layout->addWidget(open_);
     summary_ = focusLabel(QString(), 11, QFont::Normal, Theme::Ink::tertiary());

@@ -177,8 +177,16 @@ void RambelHeader::setSubtitle(const QString& subtitle) {
     subtitle_->setFullText(subtitle);
 }
 
+void RambelHeader::setSubtitleLines(int lines) {
+    subtitle_->setMaxLines(lines);
+}
+
 QString RambelHeader::subtitle() const {
     return subtitle_->fullText();
+}
+
+QString RambelHeader::shownSubtitle() const {
+    return subtitle_->text();
 }
 
 RambelSays::RambelSays(const QString& text, QWidget* parent) : QLabel(text, parent) {

@@ -54,7 +54,11 @@ class RambelHeader : public QWidget {
     QAbstractButton* closeButton() const { return close_; }
     void setMood(const QString& mood);
     void setSubtitle(const QString& subtitle);
+    // How many lines the subtitle may wrap to before it is cut; one at first.
+    void setSubtitleLines(int lines);
     QString subtitle() const;
+    // The subtitle as shown: wrapped and cut to the lines it may take.
+    QString shownSubtitle() const;
 
   private:
     RambelFace* face_;

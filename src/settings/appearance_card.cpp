@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
 #include "app/defaults_keys.h"
@@ -31,7 +32,10 @@ bool showsGlassReset(double glass) {
 }
 
 qint64 wholeGap(double gap) {
-    return qint64(std::isfinite(gap) ? std::trunc(gap) : Keys::gap.fallback);
+    if (!std::isfinite(gap)) return qint64(Keys::gap.fallback);
+    // Far past any gap, and still a whole number the conversion can hold.
+    constexpr double kFar = 1e15;
+    return qint64(std::clamp(std::trunc(gap), -kFar, kFar));
 }
 
 QString gapLabel(double gap) {
@@ -43,7 +47,9 @@ QString gapPreviewLabel(double gap) {
 }
 
 double storedGap(const Defaults& defaults) {
-    return defaults.get(Keys::gap);
+    const double gap = defaults.get(Keys::gap);
+    if (!std::isfinite(gap)) return Keys::gap.fallback;
+    return std::clamp(gap, gapMinimum, gapMaximum);
 }
 
 void setGap(Defaults& defaults, double gap) {
@@ -110,6 +116,7 @@ AccentSwatch::AccentSwatch(const Swatch& swatch, QWidget* parent)
     setToolTip(swatch.name);
     setAccessibleName(swatch.name);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     setFixedSize(side, side);
 }
 
@@ -128,8 +135,10 @@ void AccentSwatch::paintEvent(QPaintEvent*) {
     p.setPen(QPen(Theme::white(selected ? 0.95 : 0.18), inner));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(circle.adjusted(inner / 2, inner / 2, -inner / 2, -inner / 2));
-    if (selected) {
-        p.setPen(QPen(Theme::withOpacity(palette.accent, 0.6), 1.5));
+    // The keyboard's mark is white, where the chosen one's is the accent.
+    if (selected || hasFocus()) {
+        p.setPen(
+            QPen(hasFocus() ? Theme::white(0.9) : Theme::withOpacity(palette.accent, 0.6), 1.5));
         p.drawEllipse(outer.adjusted(0.75, 0.75, -0.75, -0.75));
     }
 }

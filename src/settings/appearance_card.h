@@ -47,6 +47,8 @@ bool showsGlassReset(double glass);
 qint64 wholeGap(double gap);
 QString gapLabel(double gap);         // "<n> pt"
 QString gapPreviewLabel(double gap);  // "Vista previa con <n> puntos de separación"
+// The stored gap kept to the slider's range (the default where it is not a
+// finite number): a value written by other means may be anything.
 double storedGap(const Defaults& defaults);
 void setGap(Defaults& defaults, double gap);
 

@@ -107,6 +107,7 @@ ClipboardCard::ClipboardCard(AppState&, ClipHistory& history, QWidget* parent)
     permissionIcon_ = new PlainSymbolButton(QStringLiteral("checkmark.circle.fill"), 16,
                                             Theme::Ink::primary(), 22, permission_);
     permissionIcon_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    permissionIcon_->setFocusPolicy(Qt::NoFocus);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     permissionTitle_ =
@@ -179,8 +180,8 @@ void ClipboardCard::sync() {
     const bool history = defaults.get(Keys::clipHistory);
     const bool deck = defaults.get(Keys::clipDeck);
     history_->setOn(history);
-    permission_->setVisible(history);
-    // The permission is read again every second while its row is shown.
+    permission_->setVisible(history && asked_);
+    // The permission is read again every second while the history is on.
     if (history && !permissionTimer_.active()) {
         QPointer<ClipboardCard> self(this);
         permissionTimer_ = platform.loop().every(1.0, [self] {
@@ -201,6 +202,13 @@ void ClipboardCard::sync() {
 
 void ClipboardCard::syncPermission() {
     const bool granted = ClipModel::pasteGranted(Platform::current().pasteboard().access());
+    // A system that never asks before a read (X11 lets every program read
+    // the clipboard) has no permission to show: the row appears once the
+    // permission is found missing, and then stays to show it granted.
+    if (!asked_ && (!granted || clips_.needsPastePermission())) {
+        asked_ = true;
+        permission_->setVisible(Platform::current().defaults().get(Keys::clipHistory));
+    }
     permissionIcon_->setSymbol(granted ? QStringLiteral("checkmark.circle.fill")
                                        : QStringLiteral("exclamationmark.triangle.fill"),
                                granted ? QColor::fromRgbF(0.2f, 0.84f, 0.4f) : Theme::warning());
@@ -226,6 +234,10 @@ void ClipboardCard::confirmClear() {
     QPushButton* erase =
         confirm_->addButton(QStringLiteral("Borrar"), QMessageBox::DestructiveRole);
     confirm_->button(QMessageBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    // Enter keeps the history: only a deliberate press on "Borrar" erases.
+    confirm_->setDefaultButton(QMessageBox::Cancel);
+    confirm_->setEscapeButton(QMessageBox::Cancel);
+    erase->setAutoDefault(false);
     confirm_->setAttribute(Qt::WA_DeleteOnClose);
     QPalette dark = confirm_->palette();
     dark.setColor(QPalette::Window, QColor::fromRgbF(0.035f, 0.04f, 0.065f));

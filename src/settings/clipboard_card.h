@@ -91,6 +91,8 @@ class ClipboardCard : public Card {
     GlassButton* clear_;
     QPointer<QMessageBox> confirm_;
     TimerHandle permissionTimer_;
+    // The permission was seen missing at least once.
+    bool asked_ = false;
 };
 
 }  // namespace ordivo

@@ -47,7 +47,9 @@ QString caption(const Rect& frame, bool strip, qsizetype slotCount) {
     // Dropping the fraction, as whole points are what a monitor is sold by.
     const QString size =
         QStringLiteral("%1 × %2 · ").arg(qint64(frame.width())).arg(qint64(frame.height()));
-    return size + (strip ? QStringLiteral("cinta") : QStringLiteral("%1 casillas").arg(slotCount));
+    if (strip) return size + QStringLiteral("cinta");
+    if (slotCount == 1) return size + QStringLiteral("1 casilla");
+    return size + QStringLiteral("%1 casillas").arg(slotCount);
 }
 
 QSizeF miniatureSize(const Rect& visibleFrame) {

@@ -34,7 +34,25 @@ int positionAt(const QSlider& slider, qreal x) {
     return int(std::lround(fraction * slider.maximum()));
 }
 
+class WheelGuard final : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Wheel && !static_cast<QWidget*>(watched)->hasFocus()) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 }  // namespace
+
+void ignoreWheelUnlessFocused(QWidget* control) {
+    control->installEventFilter(new WheelGuard(control));
+}
 
 QLabel* settingsLabel(const QString& text, qreal points, QFont::Weight weight, const QColor& ink,
                       QWidget* parent) {
@@ -52,6 +70,9 @@ SettingSlider::SettingSlider(double minimum, double maximum, double step, QWidge
     setPageStep(step > 0 ? 1 : positions / 20);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    // The settings column scrolls under the pointer: a wheel turned over a
+    // slider on the way changes nothing unless the slider was picked first.
+    ignoreWheelUnlessFocused(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QAbstractSlider::valueChanged, this, [this](int position) {
         if (!showing_) Q_EMIT moved(toValue(position));

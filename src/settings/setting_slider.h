@@ -12,6 +12,10 @@ namespace ordivo {
 QLabel* settingsLabel(const QString& text, qreal points, QFont::Weight weight, const QColor& ink,
                       QWidget* parent = nullptr);
 
+// Leaves the mouse wheel to the scrolled column unless `control` has the
+// keyboard focus (it was clicked or reached with Tab first).
+void ignoreWheelUnlessFocused(QWidget* control);
+
 // A horizontal slider over [minimum, maximum] in steps of `step`, or
 // continuous (step 0), tinted with the current palette's accent colour. Moving it emits `moved`
 // with the new value; `setValue` shows a value without emitting.

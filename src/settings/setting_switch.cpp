@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "platform/platform.h"
+#include "settings/settings_controls.h"
 #include "style/look.h"
 #include "style/theme.h"
 
@@ -57,6 +58,9 @@ SwitchButton::SwitchButton(QWidget* parent) : QAbstractButton(parent) {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(trackWidth, trackHeight);
+    // Reached with Tab and toggled with Space; a click leaves the keyboard
+    // where it was.
+    setFocusPolicy(Qt::TabFocus);
     Look::shared().watch(this);
 }
 
@@ -82,6 +86,7 @@ void SwitchButton::paintEvent(QPaintEvent*) {
     p.drawEllipse(QRectF(x, track.top() + inset + 0.8, knob, knob));
     p.setBrush(QColor(Qt::white));
     p.drawEllipse(QRectF(x, track.top() + inset, knob, knob));
+    if (hasFocus()) paintFocusRing(p, QRectF(rect()), radius);
 }
 
 SettingSwitch::SettingSwitch(const QString& title, const QString& caption, QWidget* parent)

@@ -8,6 +8,7 @@
 #include "style/backgrounds.h"
 #include "style/field_style.h"
 #include "style/look.h"
+#include "style/painting.h"
 #include "style/symbols.h"
 #include "style/theme.h"
 
@@ -31,7 +32,9 @@ PlainSymbolButton::PlainSymbolButton(const QString& symbol, qreal points, const 
     : QAbstractButton(parent), symbol_(symbol), points_(points), color_(color), side_(side) {
     setFixedSize(side, side);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, pressed with Space; a click leaves the keyboard
+    // where it was.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void PlainSymbolButton::setSymbol(const QString& symbol, const QColor& color) {
@@ -49,6 +52,15 @@ void PlainSymbolButton::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled()) p.setOpacity(0.6);
     Symbols::paint(p, QRectF(rect()), symbol_, points_, color_);
+    if (hasFocus()) paintFocusRing(p, QRectF(rect()), side_ / 4.0);
+}
+
+void paintFocusRing(QPainter& painter, const QRectF& bounds, qreal radius) {
+    painter.save();
+    painter.setOpacity(1);
+    strokePath(painter, continuousRoundedRect(bounds.adjusted(1, 1, -1, -1), radius),
+               Theme::withOpacity(Look::shared().palette().accent, 0.9), 1.5);
+    painter.restore();
 }
 
 WellField::WellField(const QString& placeholder, qreal points, QFont::Weight weight, qreal radius,

@@ -10,11 +10,16 @@
 #include "settings/setting_switch.h"
 
 class QLineEdit;
+class QPainter;
+class QRectF;
 
 namespace ordivo {
 
 // A chromeless button: a symbol in its own colour, centred in a square,
 // with a help text that also names it for accessibility.
+// The ring around a control that has the keyboard, in the accent colour.
+void paintFocusRing(QPainter& painter, const QRectF& bounds, qreal radius);
+
 class PlainSymbolButton : public QAbstractButton {
     Q_OBJECT
   public:

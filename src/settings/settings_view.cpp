@@ -82,10 +82,13 @@ namespace {
 class Column final : public QWidget {
   public:
     using QWidget::QWidget;
+    // No width of its own: the column is as wide as the window, whatever a
+    // row would like; a row too wide for it is cut, never every card.
     QSize minimumSizeHint() const override {
         const QLayout* rows = layout();
-        if (!rows || !rows->hasHeightForWidth()) return QWidget::minimumSizeHint();
-        return QSize(rows->totalMinimumSize().width(), rows->totalHeightForWidth(width()));
+        if (!rows || !rows->hasHeightForWidth())
+            return QSize(0, QWidget::minimumSizeHint().height());
+        return QSize(0, rows->totalHeightForWidth(width()));
     }
 };
 
@@ -95,7 +98,9 @@ SettingsView::SettingsView(AppState& state, QWidget* parent)
     : QWidget(parent), scroll_(new QScrollArea(this)) {
     setPalette(darkPalette(palette()));
     setAutoFillBackground(false);
-    setFixedSize(contentSize);
+    // The height is the window's: the column scrolls within whatever it is.
+    setFixedWidth(contentSize.width());
+    resize(contentSize);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -15,13 +15,14 @@ namespace ordivo {
 
 class AppState;
 
-// The whole settings window's content: a fixed 600 × 760 dark column that
-// scrolls, with the header (icon, name, tagline, version), the eight cards
-// and the footer, over a dark background lit by two glows of the current
-// accent palette that follow a change of palette at once.
+// The whole settings window's content: a dark column 600 wide and at most
+// 760 high (less on a shorter screen) that scrolls, with the header (icon, name, tagline, version),
+// the eight cards and the footer, over a dark background lit by two glows of the current accent
+// palette that follow a change of palette at once.
 class SettingsView final : public QWidget {
     Q_OBJECT
   public:
+    // The size on a screen with room for it.
     static constexpr QSize contentSize{600, 760};
     static constexpr int spacing = 18;
     static constexpr int margin = 24;

@@ -5,11 +5,32 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 
 #include "app/app_state.h"
+#include "platform/displays.h"
+#include "platform/platform.h"
 #include "settings/settings_view.h"
 
 namespace ordivo::SettingsWindow {
+
+// Room above the window for the frame the window manager puts around it.
+constexpr int kFrameRoom = 48;
+
+int fittedHeight() {
+    Platform& platform = Platform::current();
+    const QList<DisplayInfo> screens = platform.displays().screens();
+    const std::optional<std::uint32_t> main = platform.displays().mainDisplay();
+    std::optional<Rect> visible;
+    for (const DisplayInfo& screen : screens) {
+        if (!visible || (main && screen.number == *main)) visible = screen.visibleFrame;
+    }
+    const int full = SettingsView::contentSize.height();
+    if (!visible) return full;
+    // Never so short that the column shows nothing; it scrolls either way.
+    constexpr int kShortest = 320;
+    return std::clamp(int(visible->size.height) - kFrameRoom, kShortest, full);
+}
 
 namespace {
 
@@ -20,7 +41,7 @@ class Window final : public QWidget {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new SettingsView(state, this));
-        setFixedSize(SettingsView::contentSize);
+        setFixedSize(SettingsView::contentSize.width(), fittedHeight());
     }
 
   protected:

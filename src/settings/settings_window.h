@@ -16,6 +16,10 @@ namespace ordivo::SettingsWindow {
 // one (where it was left), else a new one centred on the main screen.
 void show(AppState& state);
 
+// The window's height: the column's full height, or what the main
+// screen's free area leaves for it below the window's frame.
+int fittedHeight();
+
 // The window; none before the first `show`.
 QWidget* window();
 

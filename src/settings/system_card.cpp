@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "agents/mcp_tools.h"
@@ -19,6 +20,7 @@
 #include "menu/key_sounds.h"
 #include "menu/onboarding.h"
 #include "platform/platform.h"
+#include "settings/setting_slider.h"
 #include "settings/setting_switch.h"
 #include "settings/settings_cards.h"
 #include "settings/update_row.h"
@@ -41,6 +43,14 @@ Defaults& defaults() {
 // The text stored as the block list; empty when nothing is stored.
 QString storedBlockList() {
     return defaults().readString(Keys::mcpBlocked.key()).valueOr(QString());
+}
+
+// The key sounds' volume as stored, kept to the slider's range: a value
+// written by other means may be anything.
+double storedVolume() {
+    const double volume = defaults().get(Keys::keySoundVolume);
+    if (!std::isfinite(volume)) return Keys::keySoundVolume.fallback;
+    return std::clamp(volume, SystemCard::minVolume, 1.0);
 }
 
 const QColor kGreen = QColor::fromRgbF(0.30f, 0.85f, 0.45f);
@@ -212,13 +222,10 @@ QWidget* SystemCard::keySoundControls() {
     line->addWidget(symbolLabel(QStringLiteral("speaker.fill"), 12, Theme::Ink::tertiary(), this));
     volume_ = new QSlider(Qt::Horizontal);
     volume_->setRange(int(std::lround(minVolume * volumeSteps)), volumeSteps);
-    volume_->setStyleSheet(
-        QStringLiteral("QSlider::groove:horizontal { height: 4px; border-radius: 2px;"
-                       " background: rgba(255,255,255,40); }"
-                       "QSlider::sub-page:horizontal { border-radius: 2px; background: %1; }"
-                       "QSlider::handle:horizontal { width: 16px; height: 16px; margin: -6px 0;"
-                       " border-radius: 8px; background: white; }")
-            .arg(Look::shared().palette().accent.name()));
+    volume_->setFocusPolicy(Qt::StrongFocus);
+    ignoreWheelUnlessFocused(volume_);
+    styleVolume();
+    connect(&Look::shared(), &Look::changed, this, &SystemCard::styleVolume);
     connect(volume_, &QSlider::valueChanged, this, [this](int position) {
         defaults().set(Keys::keySoundVolume, double(position) / volumeSteps);
         preview();
@@ -227,6 +234,21 @@ QWidget* SystemCard::keySoundControls() {
     line->addWidget(
         symbolLabel(QStringLiteral("speaker.wave.3.fill"), 12, Theme::Ink::tertiary(), this));
     return keySoundRow_;
+}
+
+// The filled part of the track in the accent chosen now; a focus ring
+// around the knob while the keyboard moves it.
+void SystemCard::styleVolume() {
+    const QColor accent = Look::shared().palette().accent;
+    volume_->setStyleSheet(
+        QStringLiteral("QSlider::groove:horizontal { height: 4px; border-radius: 2px;"
+                       " background: rgba(255,255,255,40); }"
+                       "QSlider::sub-page:horizontal { border-radius: 2px; background: %1; }"
+                       "QSlider::handle:horizontal { width: 16px; height: 16px; margin: -6px 0;"
+                       " border-radius: 8px; background: white; }"
+                       "QSlider::handle:horizontal:focus { border: 2px solid %1;"
+                       " width: 12px; height: 12px; }")
+            .arg(accent.name()));
 }
 
 void SystemCard::preview() {
@@ -325,7 +347,7 @@ void SystemCard::syncSettings() {
     }
     {
         const QSignalBlocker quiet(volume_);
-        volume_->setValue(int(std::lround(defaults().get(Keys::keySoundVolume) * volumeSteps)));
+        volume_->setValue(int(std::lround(storedVolume() * volumeSteps)));
     }
     const QString blocked = storedBlockList();
     if (blocked_->text().trimmed() != blocked.trimmed()) blocked_->setText(blocked);

@@ -105,6 +105,7 @@ class SystemCard : public Card {
     void syncPermission();
     void setCopied(bool copied);
     void preview();
+    void styleVolume();
 
     AppState& state_;
     bool copied_ = false;

@@ -1,4 +1,5 @@
 #include "settings/system_card.h"
+#include "settings/workspaces_card_model.h"
 
 namespace ordivo::SystemCardText {
 
@@ -22,7 +23,7 @@ QString openAppsCaption(const WorkspaceLibrary& library) {
     QString name = QStringLiteral("tu espacio");
     for (const Workspace& w : library.items) {
         if (w.id == library.defaultID) {
-            name = w.name;
+            name = WorkspacesCardModel::breakableName(w.name);
             break;
         }
     }

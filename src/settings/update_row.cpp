@@ -16,6 +16,10 @@ using Kind = Updater::Phase::Kind;
 QString UpdateRowModel::statusText(const std::optional<Updater::Release>& available,
                                    const Updater::Phase& phase,
                                    const std::optional<QDateTime>& lastCheck) {
+    if (available && phase.kind == Kind::failed) {
+        return QStringLiteral("No se pudo instalar la %1: %2")
+            .arg(available->version, phase.message);
+    }
     if (available) return QStringLiteral("Hay una versión nueva: %1").arg(available->version);
     if (phase.kind == Kind::checking) return QStringLiteral("Buscando…");
     if (lastCheck) {
@@ -38,6 +42,7 @@ UpdateRowModel UpdateRowModel::of(const std::optional<Updater::Release>& availab
     UpdateRowModel model;
     model.title = QStringLiteral("Versión %1").arg(running);
     model.status = statusText(available, phase, lastCheck);
+    model.failed = available && phase.kind == Kind::failed;
     const bool checking = phase.kind == Kind::checking;
     if (available) {
         model.buttonText = QStringLiteral("Actualizar");
@@ -89,6 +94,8 @@ UpdateRow::UpdateRow(Updater& updater, QWidget* parent)
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     column->addWidget(title_);
+    // A failure's reason may be long: it wraps instead of widening the card.
+    status_->setWordWrap(true);
     column->addWidget(status_);
     row->addLayout(column, 1);
     row->addWidget(button_, 0, Qt::AlignVCenter);
@@ -107,6 +114,9 @@ void UpdateRow::sync() {
     const UpdateRowModel model = UpdateRowModel::of(updater_);
     title_->setText(model.title);
     status_->setText(model.status);
+    QPalette ink = status_->palette();
+    ink.setColor(QPalette::WindowText, model.failed ? Theme::warning() : Theme::Ink::tertiary());
+    status_->setPalette(ink);
     button_->setText(model.buttonText);
     button_->setGlassStyle(GlassButtonStyle{model.prominent});
     button_->setEnabled(model.buttonEnabled);

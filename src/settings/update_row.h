@@ -22,10 +22,12 @@ struct UpdateRowModel {
     QString buttonText;
     bool prominent = false;
     bool buttonEnabled = true;
+    // The status tells why the last install failed; drawn as a warning.
+    bool failed = false;
 
-    // First rule that applies: a newer release, a check under way, the time
-    // of the last check, the periodic check. A failed install keeps saying
-    // that a new version exists.
+    // First rule that applies: a failed install of the newer release (with
+    // the updater's reason), a newer release, a check under way, the time of
+    // the last check, the periodic check.
     static QString statusText(const std::optional<Updater::Release>& available,
                               const Updater::Phase& phase,
                               const std::optional<QDateTime>& lastCheck);

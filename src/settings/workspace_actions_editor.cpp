@@ -105,10 +105,14 @@ void WorkspaceActionRow::runTest() {
 }
 
 void WorkspaceActionRow::showTest() {
-    const ActionsModel::TestLook look = test_.look();
+    // A kind this system cannot run stays listed, kept as it was stored,
+    // and says so instead of offering a run that can only fail.
+    const bool runs = WorkspaceActions::available(action_.kind);
+    const ActionsModel::TestLook look = runs ? test_.look() : ActionsModel::unavailableLook();
     testButton_->setSymbol(look.symbol, inkOf(look.ink));
     testButton_->setToolTip(look.toolTip);
-    testButton_->setEnabled(!test_.running());
+    testButton_->setEnabled(runs && !test_.running());
+    kind_->setToolTip(runs ? QString() : look.toolTip);
 }
 
 WorkspaceActionsEditor::WorkspaceActionsEditor(AppState& state, const QUuid& workspace,
@@ -127,7 +131,7 @@ WorkspaceActionsEditor::WorkspaceActionsEditor(AppState& state, const QUuid& wor
     add_ = new GlassButton(GlassButtonStyle{false}, QStringLiteral("Agregar acción"),
                            QStringLiteral("plus"), this);
     auto* menu = new GlassMenu(add_);
-    for (WorkspaceAction::Kind kind : ActionsModel::addableKinds())
+    for (WorkspaceAction::Kind kind : ActionsModel::addableKinds(WorkspaceActions::available))
         menu->addAction(kind.title(), this, [this, kind] { add(kind); });
     add_->setMenu(menu);
     column->addWidget(add_, 0, Qt::AlignLeft);

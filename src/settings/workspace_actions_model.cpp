@@ -6,9 +6,14 @@ namespace ordivo {
 
 namespace WorkspaceActionsModel {
 
-std::vector<WorkspaceAction::Kind> addableKinds() {
-    return {WorkspaceAction::Kind::url, WorkspaceAction::Kind::command,
-            WorkspaceAction::Kind::shortcut};
+std::vector<WorkspaceAction::Kind> addableKinds(
+    const std::function<bool(WorkspaceAction::Kind)>& runs) {
+    std::vector<WorkspaceAction::Kind> out;
+    for (WorkspaceAction::Kind kind : {WorkspaceAction::Kind::url, WorkspaceAction::Kind::command,
+                                       WorkspaceAction::Kind::shortcut}) {
+        if (runs(kind)) out.push_back(kind);
+    }
+    return out;
 }
 
 QList<WorkspaceAction> appended(QList<WorkspaceAction> list, WorkspaceAction::Kind kind) {
@@ -54,6 +59,11 @@ TestLook testLook(bool running, std::optional<bool> result) {
         return {QStringLiteral("exclamationmark.triangle.fill"), TestLook::Ink::warning,
                 QStringLiteral("Falló. Revisa lo que escribiste.")};
     return {QStringLiteral("play.fill"), TestLook::Ink::secondary, tryIt};
+}
+
+TestLook unavailableLook() {
+    return {QStringLiteral("xmark.circle"), TestLook::Ink::secondary,
+            QStringLiteral("No se puede usar en este sistema: falta el programa que lo corre.")};
 }
 
 }  // namespace WorkspaceActionsModel

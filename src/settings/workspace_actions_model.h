@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -15,8 +16,10 @@ namespace ordivo {
 // value field and test button show.
 namespace WorkspaceActionsModel {
 
-// The kinds offered by the add menu, in its order.
-std::vector<WorkspaceAction::Kind> addableKinds();
+// The kinds offered by the add menu, in its order: those that can run on
+// this system (`runs` tells).
+std::vector<WorkspaceAction::Kind> addableKinds(
+    const std::function<bool(WorkspaceAction::Kind)>& runs);
 
 // The list with a new action of that kind and an empty value at the end.
 QList<WorkspaceAction> appended(QList<WorkspaceAction> list, WorkspaceAction::Kind kind);
@@ -39,6 +42,8 @@ struct TestLook {
     friend bool operator==(const TestLook&, const TestLook&) = default;
 };
 TestLook testLook(bool running, std::optional<bool> result);
+// The look of a row whose kind cannot run on this system.
+TestLook unavailableLook();
 
 }  // namespace WorkspaceActionsModel
 

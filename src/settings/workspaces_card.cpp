@@ -112,6 +112,7 @@ QWidget* WorkspaceRow::buildLine() {
     row->setSpacing(10);
     keyCaps_ = new KeyCaps({}, line);
     name_ = new WellField(QStringLiteral("Nombre"), 13, QFont::Medium, 8, 30, 10, line);
+    name_->edit()->setMaxLength(int(Model::kMaxNameLength));
     active_ =
         makeInkLabel(QStringLiteral("activo"), 10.5, QFont::DemiBold, Theme::Ink::primary(), line);
     switch_ = new GlassButton(GlassButtonStyle{false}, QStringLiteral("Cambiar"), QString(), line);

@@ -34,9 +34,49 @@ QStringList hotKeyCaps(int number) {
 }
 
 std::optional<QString> renamed(const QString& typed, const QString& stored) {
-    const QString trimmed = typed.trimmed();
-    if (trimmed.isEmpty() || trimmed == stored) return std::nullopt;
-    return trimmed;
+    QString folded;
+    folded.reserve(typed.size());
+    for (const QChar c : typed) {
+        const QChar::Category kind = c.category();
+        const bool control = kind == QChar::Other_Control || kind == QChar::Separator_Line ||
+                             kind == QChar::Separator_Paragraph;
+        folded.append(control ? QChar(u' ') : c);
+    }
+    QString name = folded.trimmed();
+    // Whole characters: a letter beyond the 16-bit range is never split.
+    qsizetype cut = 0;
+    for (qsizetype count = 0; cut < name.size() && count < kMaxNameLength; ++count) {
+        cut += name[cut].isHighSurrogate() && cut + 1 < name.size() ? 2 : 1;
+    }
+    name = name.left(cut).trimmed();
+    if (name.isEmpty() || name == stored) return std::nullopt;
+    return name;
+}
+
+QString breakableName(const QString& name) {
+    // Runs of this many characters or fewer wrap as words do.
+    constexpr qsizetype kLongestWord = 16;
+    QString out;
+    out.reserve(name.size() * 2);
+    qsizetype start = 0;
+    while (start < name.size()) {
+        qsizetype end = start;
+        while (end < name.size() && !name[end].isSpace()) ++end;
+        const QString word = name.mid(start, end - start);
+        if (word.size() <= kLongestWord) {
+            out += word;
+        } else {
+            for (qsizetype i = 0; i < word.size(); ++i) {
+                out += word[i];
+                // A zero-width space is a place to break a line and shows
+                // nothing; a pair of surrogates stays whole.
+                if (i + 1 < word.size() && !word[i].isHighSurrogate()) out += QChar(0x200B);
+            }
+        }
+        while (end < name.size() && name[end].isSpace()) out += name[end++];
+        start = end;
+    }
+    return out;
 }
 
 QString actionsLabel(qsizetype count) {
@@ -70,6 +110,7 @@ QString savedAppsHeader(qsizetype count) {
     if (count <= 0)
         return QStringLiteral(
             "Sin apps guardadas: suelta ventanas en sus casillas y quedan grabadas aquí.");
+    if (count == 1) return QStringLiteral("1 app guardada · se abre al entrar a este espacio");
     return QStringLiteral("%1 apps guardadas · se abren al entrar a este espacio").arg(count);
 }
 
@@ -108,8 +149,11 @@ int staleAppCount(const QList<ScreenLayout>& stale) {
 
 QString staleText(qsizetype layouts, int apps) {
     const QString head =
-        QStringLiteral("%1 grids de monitores o escritorios que ya no están").arg(layouts);
-    if (apps >= 1) return head + QStringLiteral(" (%1 apps). No se abren.").arg(apps);
+        layouts == 1
+            ? QStringLiteral("1 grid de un monitor o escritorio que ya no está")
+            : QStringLiteral("%1 grids de monitores o escritorios que ya no están").arg(layouts);
+    if (apps == 1) return head + QStringLiteral(" (1 app). No se abre.");
+    if (apps >= 2) return head + QStringLiteral(" (%1 apps). No se abren.").arg(apps);
     return head + QLatin1Char('.');
 }
 

@@ -26,9 +26,18 @@ namespace WorkspacesCardModel {
 // the others, which have no hot key.
 QStringList hotKeyCaps(int number);
 
-// The name to store after the field changed to `typed`: the trimmed text,
-// when it is not empty and differs from the stored name; none otherwise.
+// The longest workspace name stored, in characters.
+constexpr qsizetype kMaxNameLength = 60;
+
+// The name to store after the field changed to `typed`: the text with its
+// control characters (tabs, line breaks) as spaces, trimmed and cut to
+// kMaxNameLength characters, when it is not empty and differs from the
+// stored name; none otherwise.
 std::optional<QString> renamed(const QString& typed, const QString& stored);
+
+// A name to show inside a wrapped caption: it may break after any of its
+// characters, so that a name without spaces never widens the caption.
+QString breakableName(const QString& name);
 
 // "Acciones", or "Acciones · <n>" when the workspace has entry actions.
 QString actionsLabel(qsizetype count);

@@ -221,6 +221,12 @@ void GlassButton::resizeEvent(QResizeEvent* event) {
     QPushButton::resizeEvent(event);
 }
 
+void GlassButton::setLabelAlignment(Qt::Alignment alignment) {
+    if (alignment == labelAlignment_) return;
+    labelAlignment_ = alignment;
+    update();
+}
+
 void GlassButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -249,7 +255,9 @@ void GlassButton::paintEvent(QPaintEvent*) {
     const qreal gap =
         (!symbol_.isEmpty() && !text().isEmpty()) ? GlassButtonBody::symbolSpacing : 0;
     const qreal textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
-    qreal x = bounds.center().x() - (symbolSide + gap + textWidth) / 2;
+    qreal x = labelAlignment_ & Qt::AlignLeft
+                  ? bounds.left() + GlassButtonBody::horizontalPadding
+                  : bounds.center().x() - (symbolSide + gap + textWidth) / 2;
     if (!symbol_.isEmpty()) {
         const QRectF box(x, bounds.center().y() - symbolSide / 2, symbolSide, symbolSide);
         Symbols::paint(painter, box, symbol_, GlassButtonBody::labelPoints,
@@ -262,6 +270,8 @@ void GlassButton::paintEvent(QPaintEvent*) {
         painter.drawText(QRectF(x, bounds.top(), textWidth + 1, bounds.height()),
                          Qt::AlignVCenter | Qt::AlignLeft, text());
     }
+    // Only Tab gives a glass button the keyboard: then it shows a ring.
+    if (hasFocus()) strokePath(painter, capsule.insetPath(bounds, 1.5), Theme::white(0.8), 1.5);
 }
 
 }  // namespace ordivo

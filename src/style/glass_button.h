@@ -113,6 +113,10 @@ class GlassButton : public QPushButton {
     // The ink of the symbol and the text; primary ink when none.
     std::optional<QColor> labelColor() const { return labelColor_; }
     void setLabelColor(std::optional<QColor> color);
+    // Where the symbol and the text stand: centred (the default), or at the
+    // left padding, for a button whose right end holds something of its own.
+    Qt::Alignment labelAlignment() const { return labelAlignment_; }
+    void setLabelAlignment(Qt::Alignment alignment);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -135,6 +139,7 @@ class GlassButton : public QPushButton {
     GlassButtonBody body_;
     QString symbol_;
     std::optional<QColor> labelColor_;
+    Qt::Alignment labelAlignment_ = Qt::AlignHCenter;
     double hover_ = 0;  // 0 → 1 as the hover look comes in
     double press_ = 0;  // 0 → 1 as the press look comes in
     QVariantAnimation* hoverAnimation_;

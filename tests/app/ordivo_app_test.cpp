@@ -50,6 +50,27 @@ TEST_F(AppStateTest, PreviewWindowAndLabel) {
     EXPECT_EQ(plain.currentSymbol(), QStringLiteral("square.grid.3x2.fill"));
 }
 
+// A tray icon has no label beside it: a running block's time left is drawn
+// on the icon itself, in minutes rounded up as the clock counts, and in
+// seconds through the last minute.
+TEST(OrdivoAppTrayTest, TheIconCountsTheBlockDown) {
+    const struct {
+        std::optional<double> remaining;
+        const char* figure;
+    } cases[] = {{std::nullopt, ""}, {1500, "25"}, {1499.2, "25"}, {1441, "25"},
+                 {1440, "24"},       {60.5, "2"},  {60, "1"},      {59.2, "1"},
+                 {45, "45s"},        {0.2, "1s"},  {0, "0s"},      {-3, "0s"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(OrdivoApp::trayFigure(c.remaining), QString::fromUtf8(c.figure))
+            << (c.remaining ? *c.remaining : -1);
+    }
+    const QString symbol = QStringLiteral("square.grid.3x2.fill");
+    const QImage idle = OrdivoApp::trayIcon(symbol, QString()).pixmap(22).toImage();
+    const QImage counting = OrdivoApp::trayIcon(symbol, QStringLiteral("25")).pixmap(22).toImage();
+    EXPECT_NE(idle, counting);
+    EXPECT_NE(counting, OrdivoApp::trayIcon(symbol, QStringLiteral("24")).pixmap(22).toImage());
+}
+
 QList<QWidget*> visibleWindows() {
     QList<QWidget*> shown;
     for (QWidget* w : QApplication::topLevelWidgets()) {

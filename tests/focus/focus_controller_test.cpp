@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include "focus/coach_fixture.h"
 #include "focus/focus_panels.h"
@@ -315,6 +316,31 @@ TEST_F(FocusControllerTest, BlockEndsAtItsTimeAndIsRecorded) {
     EXPECT_EQ(coach->panels().main(), nullptr);
     coach->record(FocusRecord::Result::done);
     EXPECT_EQ(coach->history().size(), 1);
+}
+
+// A block lasts until it ends, never past its planned end: the first tick
+// after a suspend or a stalled loop may come hours late.
+TEST(FocusBlockMinutesTest, CappedAtThePlannedEnd) {
+    FocusController::Session block;
+    block.started = QDateTime::fromSecsSinceEpoch(1700000000, QTimeZone::utc());
+    block.ends = block.started.addSecs(25 * 60);
+    const struct {
+        qint64 endedAfter;  // seconds from the start
+        int minutes;
+    } cases[] = {
+        {0, 0},
+        {10 * 60 + 29, 10},
+        {24 * 60 + 31, 25},
+        {25 * 60, 25},
+        {25 * 60 + 1, 25},
+        {8 * 3600, 25},
+        {30LL * 24 * 3600, 25},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FocusController::blockMinutes(block, block.started.addSecs(c.endedAfter)),
+                  c.minutes)
+            << c.endedAfter;
+    }
 }
 
 // Minutes round halves away from zero: 24:31 is 25, 90 s off is 2, 89 s is 1.

@@ -126,6 +126,45 @@ TEST(FocusJudge, LabelsNameTheSiteOfATabOrTheApplication) {
     }
 }
 
+// Linux browsers put their own name after the page's title: the page is
+// judged, keyed and labelled, never the browser.
+TEST(FocusJudge, BrowsersOwnNamesAreLeftOutOfTheirTitles) {
+    const FocusPlan p = plan({}, {QStringLiteral("chromium"), QStringLiteral("mozilla")});
+    using V = FocusVerdict;
+    const struct {
+        FocusWindow window;
+        const char* page;
+        const char* label;
+        FocusVerdict verdict;
+    } cases[] = {
+        {window("Chromium", QStringLiteral("chromium"), "Mi tablero - Trello - Chromium"),
+         "Mi tablero - Trello", "Trello", V::ask(QStringLiteral("chromium|mi tablero - trello"))},
+        {window("Firefox ESR", kFirefox, "Inicio - YouTube — Mozilla Firefox"), "Inicio - YouTube",
+         "YouTube", V::ask(kFirefox + QStringLiteral("|inicio - youtube"))},
+        {window("Firefox", QStringLiteral("firefox"),
+                "Noticias — Navegación privada de Mozilla Firefox"),
+         "Noticias", "Noticias", V::ask(QStringLiteral("firefox|noticias"))},
+        {window("Google Chrome", QStringLiteral("google-chrome"), "Correo - Google Chrome"),
+         "Correo", "Correo", V::ask(QStringLiteral("google-chrome|correo"))},
+        {window("Microsoft Edge", QStringLiteral("microsoft-edge"), "Bandeja - Microsoft​ Edge"),
+         "Bandeja", "Bandeja", V::ask(QStringLiteral("microsoft-edge|bandeja"))},
+        {window("Brave", QStringLiteral("brave-browser"), "Foro – Brave"), "Foro", "Foro",
+         V::ask(QStringLiteral("brave-browser|foro"))},
+        // A window showing no page is the browser alone.
+        {window("Chromium", QStringLiteral("chromium"), "Chromium"), "", "Chromium", V::neutral()},
+        {window("Firefox ESR", kFirefox, "Mozilla Firefox"), "", "Firefox ESR", V::neutral()},
+        // The browser's name elsewhere in the title belongs to the page.
+        {window("Brave", QStringLiteral("brave-browser"), "Brave - Wikipedia"), "Brave - Wikipedia",
+         "Wikipedia", V::ask(QStringLiteral("brave-browser|brave - wikipedia"))},
+    };
+    for (const auto& c : cases) {
+        const std::string title = c.window.title.toStdString();
+        EXPECT_EQ(FocusJudge::pageTitle(c.window), QString::fromUtf8(c.page)) << title;
+        EXPECT_EQ(FocusJudge::label(c.window), QString::fromUtf8(c.label)) << title;
+        EXPECT_EQ(FocusJudge::judge(c.window, p, {}), c.verdict) << title;
+    }
+}
+
 TEST(FocusJudge, TheSetsHoldTheLinuxIdsOfBrowsersAndFileManagers) {
     for (const char* id :
          {"firefox", "firefox-esr", "org.mozilla.firefox", "google-chrome", "chromium",

@@ -1,14 +1,18 @@
 // What the coach's views show and what their controls do, without pixels:
 // the texts for each state, the planner's Return and step buttons, the
 // check-in's steps, the week figures and the menu row.
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include "focus/coach_fixture.h"
 #include "focus/focus_block_views.h"
+#include "focus/focus_panels.h"
 #include "focus/focus_planner_view.h"
 #include "focus/focus_week_card.h"
 #include "focus/rambel.h"
@@ -160,6 +164,47 @@ TEST_F(FocusViewsTest, PlannerReturnStartsOrCorrects) {
     EXPECT_EQ(coach->session()->plan.minutes, 5);
 }
 
+// Keys typed on the panel go where the application sends them: to the
+// widget with the keyboard, else to the window.
+void typeOn(QWindow* window, const char* text) {
+    for (const char* c = text; *c; ++c) QTest::keyClick(window, *c);
+}
+
+// The planner keeps the keyboard through each request: the answer to the
+// coach's question is typed straight into the field, and when no plan comes
+// the text sent is back in the field and Escape still closes the panel.
+TEST_F(FocusViewsTest, PlannerKeepsTheKeyboardThroughRequests) {
+    coach->toggle();
+    FloatingPanel* panel = coach->panels().main();
+    ASSERT_NE(panel, nullptr);
+    QCoreApplication::processEvents();
+    auto* planner = panel->findChild<FocusPlannerView*>();
+    ASSERT_NE(planner, nullptr);
+    QWindow* window = panel->windowHandle();
+
+    typeOn(window, "informe");
+    QTest::keyClick(window, Qt::Key_Return);
+    platform.clock().runPending();
+    ASSERT_EQ(calls.size(), 1);
+    answer(0, QStringLiteral("{\"pregunta\": \"¿Cuál informe?\"}"));
+    ASSERT_EQ(coach->planning().kind, Kind::question);
+    EXPECT_EQ(panel->focusWidget(), planner->field());
+
+    typeOn(window, "el de ventas");
+    QTest::keyClick(window, Qt::Key_Return);
+    platform.clock().runPending();
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_TRUE(calls[1].prompt.endsWith(QStringLiteral("Persona: el de ventas")));
+    answer(1, std::nullopt);
+    ASSERT_EQ(coach->planning().kind, Kind::failed);
+    EXPECT_EQ(planner->field()->text(), QStringLiteral("el de ventas"));
+    EXPECT_EQ(panel->focusWidget(), planner->field());
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(coach->panels().main(), nullptr);
+    EXPECT_EQ(coach->planning().kind, Kind::failed);
+}
+
 TEST_F(FocusViewsTest, CheckInStepsRecordTheResult) {
     startBlock(25);
     advance(10 * 60);
@@ -185,6 +230,37 @@ TEST_F(FocusViewsTest, CheckInStepsRecordTheResult) {
     ASSERT_TRUE(coach->session());
     EXPECT_EQ(coach->session()->plan, plan(25));
     EXPECT_FALSE(coach->checkIn());
+}
+
+// The countdown and the detours stand on one baseline; the nudge's narrow
+// header wraps a long task to a second line before it cuts it.
+TEST_F(FocusViewsTest, StatusBaselineAndNudgeTaskOnTwoLines) {
+    FocusPlan long_ = plan();
+    long_.task =
+        QStringLiteral("Terminar el presupuesto del cliente grande con todas sus partidas");
+    coach->setPlanning(P::ready(long_));
+    coach->start();
+    FocusStatusView status(*coach);
+    status.setFixedWidth(440);
+    status.show();
+    QCoreApplication::processEvents();
+    auto baseline = [&](QLabel* label) {
+        const QFontMetrics metrics(label->font());
+        const QRect box = label->contentsRect();
+        const int top = box.top() + (box.height() - metrics.height()) / 2;
+        return label->mapTo(&status, QPoint(0, top + metrics.ascent())).y();
+    };
+    ASSERT_TRUE(status.clockLabel() && status.detoursLabel());
+    EXPECT_NEAR(baseline(status.clockLabel()), baseline(status.detoursLabel()), 1);
+
+    FocusNudgeView nudge(*coach);
+    nudge.setFixedWidth(340 - 2 * 18);
+    nudge.show();
+    QCoreApplication::processEvents();
+    const QStringList lines = nudge.header()->shownSubtitle().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE((lines[0] + QLatin1Char(' ') + lines[1])
+                    .startsWith(QStringLiteral("Tu tarea: Terminar el presupuesto del cliente")));
 }
 
 // The block changes every second; the nudge's buttons stay the same widgets,

@@ -95,7 +95,8 @@ TEST_F(ClipboardCardTest, NothingWrittenShowsEveryRowWithItsDefault) {
     for (SettingSwitch* s :
          {card->historySwitch(), card->deckSwitch(), card->pasteSwitch(), card->lumbraSwitch()})
         EXPECT_TRUE(s->isOn()) << s->title().toStdString();
-    EXPECT_TRUE(shown(card->permissionRow()));
+    // Every read allowed: no permission to ask for.
+    EXPECT_FALSE(shown(card->permissionRow()));
     EXPECT_TRUE(shown(card->sensitivityRow()));
     EXPECT_EQ(card->sensitivity()->selection(), QVariant(QStringLiteral("medium")));
     EXPECT_EQ(card->lumbraSwitch()->caption(), ClipsModel::lumbraNote(false, false));
@@ -161,6 +162,24 @@ TEST_F(ClipboardCardTest, ThePermissionRowIsReadAgainEverySecond) {
         EXPECT_FALSE(ClipsModel::pasteGranted(missing));
 }
 
+// Where every read is allowed without asking (X11), the permission row has
+// nothing to say; once a read is refused it shows, and stays to show the
+// permission granted.
+TEST_F(ClipboardCardTest, ThePermissionRowShowsOnceThePermissionIsMissing) {
+    open();
+    EXPECT_TRUE(card->historySwitch()->isOn());
+    advance(3);
+    EXPECT_FALSE(shown(card->permissionRow()));
+    desk.pasteboard.access = PasteboardAccess::Ask;
+    advance(1);
+    EXPECT_TRUE(shown(card->permissionRow()));
+    desk.pasteboard.access = PasteboardAccess::AlwaysAllow;
+    advance(1);
+    EXPECT_TRUE(shown(card->permissionRow()));
+    EXPECT_EQ(card->permissionTitle()->text(),
+              QStringLiteral("Pegar desde otras apps: Permitir siempre"));
+}
+
 TEST_F(ClipboardCardTest, AskingReadsTheClipboardAndRefreshesTheHistory) {
     desk.pasteboard.access = PasteboardAccess::Ask;
     open();
@@ -180,6 +199,14 @@ TEST_F(ClipboardCardTest, ClearingAsksFirstAndKeepsThePinnedClips) {
     EXPECT_EQ(card->confirmation()->text(),
               QStringLiteral("¿Borrar el historial del portapapeles?"));
     card->confirmation()->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(history->items().size(), 5);
+    EXPECT_EQ(card->confirmation(), nullptr);
+
+    // Enter goes to the button with the keyboard: "Cancelar".
+    press(card->clearButton());
+    QWidget* keys = card->confirmation()->focusWidget();
+    QTest::keyClick(keys ? keys : card->confirmation(), Qt::Key_Return);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(history->items().size(), 5);
     EXPECT_EQ(card->confirmation(), nullptr);

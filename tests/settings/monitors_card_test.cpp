@@ -43,6 +43,7 @@ TEST(MonitorsCardModelTest, CaptionDropsFractionsAndNamesTheKind) {
         {Rect(0, 0, 800, 600.5), false, 3, "800 × 600 · 3 casillas"},
         {Rect(0, 0, 2560.9, 1440), true, 1, "2560 × 1440 · cinta"},
         {Rect(0, 0, 1920, 1080), false, 0, "1920 × 1080 · 0 casillas"},
+        {Rect(0, 0, 1920, 1080), false, 1, "1920 × 1080 · 1 casilla"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MonitorsCardModel::caption(c.frame, c.strip, c.slots),

@@ -105,7 +105,7 @@ TEST_F(UpdateRowModelTest, StatusAndButtonFollowWhatTheUpdaterKnowsAndDoes) {
          release(QStringLiteral("1.4.0-rc1")),
          {Kind::failed, QStringLiteral("la huella del paquete no coincide")},
          checkedAt,
-         QStringLiteral("Hay una versión nueva: 1.4.0-rc1"),
+         QStringLiteral("No se pudo instalar la 1.4.0-rc1: la huella del paquete no coincide"),
          QStringLiteral("Actualizar"),
          true,
          true},

@@ -5,7 +5,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 
+#include "app/app_state.h"
+#include "app/workspace_actions.h"
 #include "settings/settings_controls.h"
 #include "settings/workspace_actions_editor.h"
 #include "settings/workspace_actions_model.h"
@@ -172,6 +175,38 @@ TEST_F(ActionsEditorTest, ProbarRunsTheCommandForRealAndWaitsForItsExit) {
     ASSERT_TRUE(settle(row(0)));
     EXPECT_EQ(test->symbol(), QStringLiteral("exclamationmark.triangle.fill"));
     EXPECT_EQ(logCount(QStringLiteral("acción comando: salió con 4")), 1);
+}
+
+// Shortcuts run through a program this system may lack: without it the add
+// menu leaves them out, a stored one stays listed but cannot be tried, and
+// a run says what is missing without naming another system's path.
+TEST_F(ActionsEditorTest, ShortcutsWithoutTheirProgramAreShownUnavailable) {
+    auto offered = [&] {
+        QStringList titles;
+        for (QAction* item : editor->addButton()->menu()->actions()) titles.append(item->text());
+        return titles;
+    };
+    EXPECT_EQ(offered(), (QStringList{Kind(Kind::url).title(), Kind(Kind::command).title()}));
+    state->setActions({action(Kind::shortcut, QStringLiteral("Foco"))}, id);
+    ASSERT_EQ(editor->rows().size(), 1);
+    PlainSymbolButton* test = row(0)->testButton();
+    EXPECT_FALSE(test->isEnabled());
+    EXPECT_EQ(test->toolTip(), ActionsModel::unavailableLook().toolTip);
+    EXPECT_EQ(row(0)->field()->edit()->text(), QStringLiteral("Foco"));
+
+    bool ran = true;
+    WorkspaceActions::run(actions()[0], [&](bool ok) { ran = ok; });
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(logCount(QStringLiteral("acción atajo «Foco»: no arrancó")), 1);
+    EXPECT_EQ(logCount(QStringLiteral("/usr/bin")), 0);
+
+    // Where the program exists, shortcuts are offered and tried like the rest.
+    platform.tools().set(QStringLiteral("/usr/bin/shortcuts"), QStringLiteral("/bin/true"));
+    WorkspaceActionsEditor fresh(*state, id);
+    fresh.setActions(actions());
+    ASSERT_EQ(fresh.rows().size(), 1);
+    EXPECT_TRUE(fresh.rows()[0]->testButton()->isEnabled());
+    EXPECT_EQ(fresh.addButton()->menu()->actions().size(), 3);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The workspaces card on the simulated desktop: renaming while typing, the
 // switch, the default star, delete and duplicate, the saved applications,
 // the stale layouts and "Limpiar", and the hot key caps.
+#include <QApplication>
 #include <QLabel>
 
 #include "app/model/workspace_store.h"
@@ -64,6 +65,62 @@ TEST_F(WorkspacesCardTest, TheNameIsSavedTrimmedWhileTypingAndAnEmptiedFieldKeep
     EXPECT_EQ(field->text(), QString());
     EXPECT_EQ(stored(0).name, QStringLiteral("Correo"));
     EXPECT_EQ(stored(1).name, QStringLiteral("W2"));
+}
+
+// Names are stored on one line and at most 60 characters long; in captions
+// a long run without spaces may break anywhere.
+TEST(WorkspaceNamesTest, StoredFoldedAndBoundedShownBreakable) {
+    const QString x59(59, u'x');
+    const QString emoji = QString::fromUtf8("\U0001F680");
+    const struct {
+        QString typed;
+        QString stored;
+        std::optional<QString> name;
+    } cases[] = {
+        {QStringLiteral("  Trabajo "), QStringLiteral("W1"), QStringLiteral("Trabajo")},
+        {QStringLiteral("Tra\tbajo\nfino\u2028x\u0007"), QString(),
+         QStringLiteral("Tra bajo fino x")},
+        {QString(61, u'x'), QString(), QString(60, u'x')},
+        {x59 + emoji + QStringLiteral("y"), QString(), x59 + emoji},
+        {QStringLiteral("Trabajo"), QStringLiteral("Trabajo"), std::nullopt},
+        {QStringLiteral(" \n\t\r"), QStringLiteral("W1"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WorkspacesCardModel::renamed(c.typed, c.stored), c.name) << c.typed.toStdString();
+    }
+
+    EXPECT_EQ(WorkspacesCardModel::breakableName(QStringLiteral("Mi espacio")),
+              QStringLiteral("Mi espacio"));
+    const QString runs =
+        WorkspacesCardModel::breakableName(QStringLiteral("a ") + QString(20, u'W') + emoji);
+    EXPECT_EQ(runs.count(QChar(0x200B)), 20);
+    EXPECT_EQ(QString(runs).remove(QChar(0x200B)),
+              QStringLiteral("a ") + QString(20, u'W') + emoji);
+    EXPECT_TRUE(runs.endsWith(emoji));
+}
+
+// Tab reaches every control of a row, the symbol buttons too, and the one
+// that has the keyboard shows it.
+TEST_F(WorkspacesCardTest, TabReachesEveryControlOfARowAndShowsWhere) {
+    open(2);
+    card->activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(card->isActiveWindow());
+    row(0)->nameField()->edit()->setFocus(Qt::TabFocusReason);
+    QSet<QWidget*> reached;
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached.insert(QApplication::focusWidget());
+    }
+    EXPECT_TRUE(reached.contains(row(0)->star()));
+    EXPECT_TRUE(reached.contains(row(0)->deleteButton()));
+    EXPECT_TRUE(reached.contains(row(0)->actionsButton()));
+
+    PlainSymbolButton* star = row(0)->star();
+    star->setFocus(Qt::TabFocusReason);
+    const QImage focused = star->grab().toImage();
+    row(0)->nameField()->edit()->setFocus(Qt::TabFocusReason);
+    EXPECT_NE(star->grab().toImage(), focused) << "the ring goes with the keyboard";
 }
 
 TEST_F(WorkspacesCardTest, TheActiveRowShowsItsMarkAndTheOthersSwitch) {
@@ -211,7 +268,7 @@ TEST_F(WorkspacesCardTest, StaleLayoutsAreCountedAndLimpiarRemovesThem) {
     show();
     EXPECT_TRUE(shown(row(0)->staleLabel()));
     EXPECT_EQ(row(0)->staleLabel()->text(),
-              QStringLiteral("1 grids de monitores o escritorios que ya no están."));
+              QStringLiteral("1 grid de un monitor o escritorio que ya no está."));
 
     ScreenLayout apps;
     apps.screenKey = QStringLiteral("OTHER");
@@ -223,6 +280,11 @@ TEST_F(WorkspacesCardTest, StaleLayoutsAreCountedAndLimpiarRemovesThem) {
     EXPECT_EQ(WorkspacesCardModel::staleText(2, 2),
               QStringLiteral(
                   "2 grids de monitores o escritorios que ya no están (2 apps). No se abren."));
+    EXPECT_EQ(
+        WorkspacesCardModel::staleText(1, 1),
+        QStringLiteral("1 grid de un monitor o escritorio que ya no está (1 app). No se abre."));
+    EXPECT_EQ(WorkspacesCardModel::savedAppsHeader(1),
+              QStringLiteral("1 app guardada · se abre al entrar a este espacio"));
 
     press(row(0)->pruneButton());
     EXPECT_FALSE(shown(row(0)->staleLabel()));

@@ -211,5 +211,35 @@ TEST_F(SettingsX11Test, AjustesOpensTheWindowWhoseCardsRearrangeRealWindows) {
     EXPECT_EQ(entry.settingsWindow(), window);
 }
 
+// A step of the gap smaller than the engine's tolerance of a few points
+// still moves the window onto its new cell, exactly, each step.
+TEST_F(SettingsX11Test, EveryStepOfTheGapPlacesTheWindowExactly) {
+    Client left = ours("OrdivoGapStep", "20,20");
+    ASSERT_TRUE(left.window.isValid());
+    ASSERT_FALSE(left.bundle.isEmpty());
+    Defaults& defaults = Platform::current().defaults();
+    defaults.set(Keys::onboardingDone, true);
+    defaults.set(Keys::updateFeed, QString());
+    defaults.set(Keys::gap, 8.0);
+    state = std::make_unique<AppState>();
+    state->start(StartupOptions{});
+    ASSERT_FALSE(state->screens().isEmpty());
+    const Rect leftHalf(0, 0, 0.5, 1);
+    ScreenLayout layout;
+    layout.screenKey = state->screens().first().layoutKey();
+    Slot slot = Slot::fresh(leftHalf);
+    slot.apps = {left.bundle};
+    layout.slots.append(slot);
+    state->setLayout(layout, true);
+    const auto placed = [](const std::pair<std::string, std::string>& seen) {
+        return seen.first == seen.second;
+    };
+    ASSERT_PRED1(placed, settlesIn(left.window, leftHalf, 8));
+    for (double gap : {10.0, 12.0, 10.0, 8.0}) {
+        defaults.set(Keys::gap, gap);
+        EXPECT_PRED1(placed, settlesIn(left.window, leftHalf, gap)) << gap;
+    }
+}
+
 }  // namespace
 }  // namespace ordivo::x11test

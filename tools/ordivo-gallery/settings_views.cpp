@@ -133,6 +133,12 @@ QWidget* window(const QString& state) {
         if (state == QLatin1String("abajo")) {
             QScrollBar* bar = view.scrollArea()->verticalScrollBar();
             bar->setValue(bar->maximum());
+        } else if (state == QLatin1String("entero")) {
+            // The whole column at once, as scrolling shows it page by page.
+            QWidget* column = view.scrollArea()->widget();
+            view.resize(view.width(), column->minimumSizeHint().height() + view.height() -
+                                          view.scrollArea()->viewport()->height());
+            QCoreApplication::processEvents();
         }
     });
 }
@@ -168,8 +174,9 @@ QWidget* appearanceCard(const QString& state) {
 std::vector<View> settingsViews() {
     return {
         {QStringLiteral("settings"),
-         QStringLiteral("SettingsView: the whole window, at the top and scrolled to the bottom"),
-         {QStringLiteral("arriba"), QStringLiteral("abajo")},
+         QStringLiteral("SettingsView: the whole window, at the top, scrolled to the bottom, and "
+                        "its whole column at once"),
+         {QStringLiteral("arriba"), QStringLiteral("abajo"), QStringLiteral("entero")},
          window},
         {QStringLiteral("settings-monitors"),
          QStringLiteral("Monitors card: one monitor; three with a strip; without permission"),

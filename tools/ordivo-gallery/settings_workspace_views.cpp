@@ -137,10 +137,10 @@ QWidget* workspacesCard(const QString& state) {
     if (state == QLatin1String("editing")) first->toggleEditing();
     if (state == QLatin1String("actions")) {
         first->toggleActions();
-        // The web address opened and the empty shortcut failed.
+        // The web address opened; the shortcut has no program to run it
+        // here and cannot be tried.
         QList<WorkspaceActionRow*> rows = first->actionsEditor()->rows();
         rows.value(0)->testButton()->click();
-        rows.value(2)->testButton()->click();
     }
     return stage;
 }

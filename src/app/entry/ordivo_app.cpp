@@ -4,9 +4,12 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPainter>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 #include "app/app_state.h"
 #include "app/entry/status_item.h"
@@ -22,6 +25,7 @@
 #include "settings/settings_window.h"
 #include "style/glass_menu.h"
 #include "style/symbols.h"
+#include "style/theme.h"
 
 namespace ordivo {
 
@@ -33,11 +37,27 @@ constexpr int kItemSlop = 12;
 // The platform's key code of Escape.
 constexpr int kMenuPanelEscapeKey = 53;
 
-QIcon statusIcon(const QString& symbol) {
-    QIcon icon;
-    for (int pixels : {16, 22, 24, 32, 48, 64})
-        icon.addPixmap(QPixmap::fromImage(statusImage(symbol, pixels)));
-    return icon;
+constexpr int kTraySizes[] = {16, 22, 24, 32, 48, 64};
+
+// The figure on the item's dark tile, as large as it fits.
+QImage figureImage(const QString& figure, int pixels) {
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF tile = QRectF(0, 0, pixels, pixels).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(Theme::white(0.22), 1));
+    p.setBrush(Theme::black(0.78));
+    p.drawRoundedRect(tile, pixels * 0.24, pixels * 0.24);
+    QFont font = Theme::font(10, QFont::Bold);
+    font.setPixelSize(std::max(6, int(pixels * 0.62)));
+    const qreal room = pixels * 0.9;
+    const qreal wide = QFontMetricsF(font).horizontalAdvance(figure);
+    if (wide > room) font.setPixelSize(std::max(6, int(font.pixelSize() * room / wide)));
+    p.setFont(font);
+    p.setPen(Theme::Ink::primary());
+    p.drawText(tile, Qt::AlignCenter, figure);
+    return image;
 }
 
 }  // namespace
@@ -159,6 +179,22 @@ QString OrdivoApp::labelSymbol(bool axTrusted) {
     return axTrusted ? QStringLiteral("square.grid.3x2.fill") : QStringLiteral("square.grid.3x2");
 }
 
+QString OrdivoApp::trayFigure(std::optional<double> remaining) {
+    if (!remaining) return QString();
+    const double seconds = std::ceil(std::max(0.0, *remaining));
+    if (seconds < 60) return QString::number(qint64(seconds)) + QLatin1Char('s');
+    return QString::number(qint64(std::ceil(seconds / 60)));
+}
+
+QIcon OrdivoApp::trayIcon(const QString& symbol, const QString& figure) {
+    QIcon icon;
+    for (int pixels : kTraySizes) {
+        icon.addPixmap(QPixmap::fromImage(figure.isEmpty() ? statusImage(symbol, pixels)
+                                                           : figureImage(figure, pixels)));
+    }
+    return icon;
+}
+
 QString OrdivoApp::labelText() {
     if (!AppState::hasShared()) return QString();
     const std::optional<double> remaining = AppState::shared().focus().remaining();
@@ -173,7 +209,15 @@ void OrdivoApp::updateLabel() {
         statusPanel_->orderFrontRegardless();
     }
     if (!tray_) return;
-    tray_->setIcon(statusIcon(symbol_));
+    // A tray icon carries no text beside it: the countdown goes on the icon.
+    const QString figure =
+        AppState::hasShared() ? trayFigure(AppState::shared().focus().remaining()) : QString();
+    // Drawn again only when it changes: the label is asked every second.
+    const QString shown = symbol_ + QLatin1Char('|') + figure;
+    if (shown != trayShown_) {
+        trayShown_ = shown;
+        tray_->setIcon(trayIcon(symbol_, figure));
+    }
     tray_->setToolTip(text.isEmpty() ? QStringLiteral("Ordivo")
                                      : QStringLiteral("Ordivo · ") + text);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QIcon>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <QWidget>
 
@@ -35,6 +37,12 @@ class OrdivoApp final : public QObject {
     static QString labelSymbol(bool axTrusted);
     // The text beside the image: the focus block's remaining time, or empty.
     static QString labelText();
+    // What the tray icon shows of a running block, whose label it cannot
+    // carry: the minutes left, rounded up as the clock counts ("25"), and
+    // the seconds in the last minute ("45s"); empty without a block.
+    static QString trayFigure(std::optional<double> remaining);
+    // The tray's icon: the symbol, or the figure when there is one.
+    static QIcon trayIcon(const QString& symbol, const QString& figure);
 
     AppState& state() const { return state_; }
     // None where the desktop has no tray.
@@ -72,6 +80,8 @@ class OrdivoApp final : public QObject {
     QPointer<QWidget> menuPanel_;
     QPointer<QWidget> preview_;
     QString symbol_;
+    // The symbol and the figure the tray icon shows now.
+    QString trayShown_;
     QRect menuAnchor_;
     // The monitor that closes the open menu panel on a click elsewhere.
     std::uint64_t outsideClicks_ = 0;
