@@ -41,10 +41,6 @@ bool within(const Rect& inner, const Rect& outer) {
            inner.maxX() <= outer.maxX() && inner.maxY() <= outer.maxY();
 }
 
-QString entryId(const QString& klass) {
-    return QStringLiteral("org.ordivo.test.") + klass;
-}
-
 QString logPath() {
     return qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/Ordivo/ordivo.log");
 }
@@ -64,17 +60,7 @@ class HiddenWindowsX11Test : public ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(x.ok());
-        const QString folder =
-            qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications");
-        ASSERT_TRUE(QDir().mkpath(folder));
-        for (const QString& klass : kClasses) {
-            QFile entry(folder + QLatin1Char('/') + entryId(klass) + QStringLiteral(".desktop"));
-            ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-            entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\n"
-                                       "Exec=%2 --class %1 --size 300x200\nStartupWMClass=%1\n")
-                            .arg(klass, QStringLiteral(ORDIVO_X11_CLIENT))
-                            .toUtf8());
-        }
+        ASSERT_TRUE(writeClientEntries(kClasses));
         ASSERT_NO_FATAL_FAILURE(startClients());
         ASSERT_NO_FATAL_FAILURE(writeWorkspaces());
         // A user past the first-run guide: its window would hold the input
@@ -138,7 +124,7 @@ class HiddenWindowsX11Test : public ::testing::Test {
             layout.screenKey = key;
             for (const auto& [rect, client] : slots[n]) {
                 Slot s = Slot::fresh(rect);
-                s.apps = {entryId(kClasses[client])};
+                s.apps = {clientEntryId(kClasses[client])};
                 layout.slots.append(s);
             }
             ws.screens = {layout};

@@ -85,6 +85,9 @@ TEST_F(LookTest, PlacingTheStatusPanelAgainWritesNoneOfItsProperties) {
     ASSERT_TRUE(waitUntil([&] { return workAreaTop(x) >= bottom; }));
 
     const auto window = xcb_window_t(panel.winId());
+    // Shown, it is still a dock: showing the window must not have lost its type.
+    EXPECT_EQ(x.cardinals(window, "_NET_WM_WINDOW_TYPE"),
+              QList<std::uint32_t>{x.atom("_NET_WM_WINDOW_TYPE_DOCK")});
     const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(x.raw(), window, XCB_CW_EVENT_MASK, &mask);
     x.sync();

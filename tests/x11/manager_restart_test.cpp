@@ -20,10 +20,6 @@ namespace {
 // Desktop entries for our client, so that a workspace could open it.
 const QStringList kClasses = {QStringLiteral("OrdivoStays"), QStringLiteral("OrdivoHides")};
 
-QString entryId(const QString& klass) {
-    return QStringLiteral("org.ordivo.test.") + klass;
-}
-
 // The processes of our client that run with this class (the test's own
 // and any opened through a desktop entry).
 QList<std::int32_t> clientProcesses(const QString& klass) {
@@ -50,17 +46,7 @@ class ManagerRestartTest : public ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(x.ok());
-        const QString folder =
-            qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications");
-        ASSERT_TRUE(QDir().mkpath(folder));
-        for (const QString& klass : kClasses) {
-            QFile entry(folder + QLatin1Char('/') + entryId(klass) + QStringLiteral(".desktop"));
-            ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-            entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\n"
-                                       "Exec=%2 --class %1 --size 300x200\nStartupWMClass=%1\n")
-                            .arg(klass, QStringLiteral(ORDIVO_X11_CLIENT))
-                            .toUtf8());
-        }
+        ASSERT_TRUE(writeClientEntries(kClasses));
         ASSERT_NO_FATAL_FAILURE(startManager());
         platform = std::make_unique<RealPlatform>();
         scope = std::make_unique<PlatformScope>(*platform);
@@ -120,7 +106,7 @@ class ManagerRestartTest : public ::testing::Test {
             for (int i = 0; i < classes[n].size(); ++i) {
                 const double width = 1.0 / double(classes[n].size());
                 Slot s = Slot::fresh(Rect(i * width, 0, width, 1));
-                s.apps = {entryId(classes[n][i])};
+                s.apps = {clientEntryId(classes[n][i])};
                 layout.slots.append(s);
             }
             ws.screens = {layout};
@@ -138,7 +124,7 @@ TEST_F(ManagerRestartTest, NoSecondCopiesWithoutAManagerAndHiddenWindowsReturnWi
         const std::int32_t pid = clients.back()->pid();
         ASSERT_TRUE(waitUntil([&] {
             const auto app = Platform::current().apps().byPid(pid);
-            return app && app->bundleIdentifier == entryId(klass);
+            return app && app->bundleIdentifier == clientEntryId(klass);
         }));
     }
     const std::uint32_t hiding = clients[1]->window();

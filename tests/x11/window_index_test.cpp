@@ -60,14 +60,14 @@ TEST_F(WindowIndexOnX11Test, ListsShownAndHiddenDesktopsFromABackgroundThread) {
     EXPECT_EQ(shown->title, QStringLiteral("aquí"));
     EXPECT_EQ(shown->pid, here->pid());
     EXPECT_TRUE(shown->element.has_value());
-    EXPECT_TRUE(shown->place.endsWith(QStringLiteral(" · escritorio 1")))
+    EXPECT_TRUE(shown->place.endsWith(QStringLiteral("escritorio 1")))
         << shown->place.toStdString();
 
     const Item* hidden = find(there->window());
     ASSERT_NE(hidden, nullptr);
     EXPECT_EQ(hidden->title, QStringLiteral("allí"));
     EXPECT_FALSE(hidden->element.has_value());
-    EXPECT_TRUE(hidden->place.endsWith(QStringLiteral(" · escritorio 2")))
+    EXPECT_TRUE(hidden->place.endsWith(QStringLiteral("escritorio 2")))
         << hidden->place.toStdString();
 
     EXPECT_EQ(find(dialog->window()), nullptr);

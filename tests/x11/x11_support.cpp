@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -146,6 +147,24 @@ void XConnection::chord(std::initializer_list<int> held, int code) {
 }
 
 // ---- TestClient ---------------------------------------------------------------
+
+QString clientEntryId(const QString& klass) {
+    return QStringLiteral("org.ordivo.test.") + klass;
+}
+
+bool writeClientEntries(const QStringList& classes) {
+    const QString folder = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications");
+    if (!QDir().mkpath(folder)) return false;
+    for (const QString& klass : classes) {
+        QFile entry(folder + QLatin1Char('/') + clientEntryId(klass) + QStringLiteral(".desktop"));
+        if (!entry.open(QIODevice::WriteOnly)) return false;
+        entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\n"
+                                   "Exec=%2 --class %1 --size 300x200\nStartupWMClass=%1\n")
+                        .arg(klass, QStringLiteral(ORDIVO_X11_CLIENT))
+                        .toUtf8());
+    }
+    return true;
+}
 
 std::unique_ptr<TestClient> TestClient::start(const QStringList& options) {
     std::unique_ptr<TestClient> client(new TestClient);

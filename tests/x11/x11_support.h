@@ -72,6 +72,13 @@ inline constexpr int kV = 9, kB = 11, kReturn = 36, kK = 40, kEscape = 53, kOpti
                      kControl = 59;
 }  // namespace keys
 
+// The desktop-entry id of the test client started with this window class.
+QString clientEntryId(const QString& klass);
+// Writes a desktop entry in $XDG_DATA_HOME/applications for each window
+// class, starting our test client with that class, so that a workspace can
+// open it; false when one could not be written.
+bool writeClientEntries(const QStringList& classes);
+
 // One of our own test clients (tests/x11/test_client.cpp) or any other X
 // client, as a child process; killed with the object.
 class TestClient {

@@ -44,11 +44,7 @@ QImage figureImage(const QString& figure, int pixels) {
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF tile = QRectF(0, 0, pixels, pixels).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(Theme::white(0.22), 1));
-    p.setBrush(Theme::black(0.78));
-    p.drawRoundedRect(tile, pixels * 0.24, pixels * 0.24);
+    const QRectF tile = paintStatusTile(p, pixels);
     QFont font = Theme::font(10, QFont::Bold);
     font.setPixelSize(std::max(6, int(pixels * 0.62)));
     const qreal room = pixels * 0.9;

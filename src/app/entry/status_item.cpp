@@ -211,11 +211,7 @@ void StatusPanel::place() {
     setMask(QRegion(capsule.toFillPolygon().toPolygon()));
 }
 
-QImage statusImage(const QString& symbol, int pixels, qreal devicePixelRatio) {
-    QImage image(QSize(pixels, pixels) * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(devicePixelRatio);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
+QRectF paintStatusTile(QPainter& p, int pixels) {
     p.setRenderHint(QPainter::Antialiasing);
     // The tray does not say what colour its bar is: the symbol brings its own
     // dark tile, so white reads on light and dark bars alike, and the filled
@@ -224,6 +220,15 @@ QImage statusImage(const QString& symbol, int pixels, qreal devicePixelRatio) {
     p.setPen(QPen(Theme::white(0.22), 1));
     p.setBrush(Theme::black(0.78));
     p.drawRoundedRect(tile, pixels * 0.24, pixels * 0.24);
+    return tile;
+}
+
+QImage statusImage(const QString& symbol, int pixels, qreal devicePixelRatio) {
+    QImage image(QSize(pixels, pixels) * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    const QRectF tile = paintStatusTile(p, pixels);
     // Symbols stand 1.25 times their point size.
     Symbols::paint(p, tile, symbol, pixels * 0.74 / 1.25, Theme::Ink::primary());
     return image;

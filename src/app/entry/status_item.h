@@ -11,6 +11,8 @@
 
 class QMenu;
 
+class QPainter;
+
 namespace ordivo {
 
 class AppState;
@@ -85,5 +87,8 @@ class StatusPanel final : public FloatingPanel {
 // The tray icon: the status symbol in white on a small dark tile, legible on
 // light and dark bars alike.
 QImage statusImage(const QString& symbol, int pixels, qreal devicePixelRatio = 1);
+// Paints the item's dark tile on a square of `pixels` and returns the tile's
+// rectangle, for what goes on it.
+QRectF paintStatusTile(QPainter& p, int pixels);
 
 }  // namespace ordivo
