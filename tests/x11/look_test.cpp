@@ -81,8 +81,18 @@ TEST_F(LookTest, PlacingTheStatusPanelAgainWritesNoneOfItsProperties) {
     panel.setLabel({QStringLiteral("square.grid.3x2"), QString()});
     panel.orderFrontRegardless();
     ASSERT_TRUE(waitUntil([&] { return panel.isVisible(); }));
-    const int bottom = panel.geometry().bottom() + 1;
-    ASSERT_TRUE(waitUntil([&] { return workAreaTop(x) >= bottom; }));
+    // Settled: the band of a panel shown earlier may still be in the work
+    // area when this one is first placed, so it can move up once that goes.
+    // Wait until the work area and the displays' visible frame both leave
+    // out the panel where it stands now.
+    ASSERT_TRUE(waitUntil([&] {
+        const int bottom = panel.geometry().bottom() + 1;
+        const QList<DisplayInfo> screens = Platform::current().displays().screens();
+        return workAreaTop(x) >= bottom && !screens.isEmpty() &&
+               ScreenSpace::toQt(screens.front().visibleFrame).top() >= bottom;
+    })) << "work area top "
+        << workAreaTop(x) << ", panel bottom " << panel.geometry().bottom() + 1;
+    panel.place();
 
     const auto window = xcb_window_t(panel.winId());
     // Shown, it is still a dock: showing the window must not have lost its type.
