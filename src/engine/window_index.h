@@ -30,8 +30,8 @@ struct Item {
     std::optional<QString> appPath;
     // The window's title, or the application's name when it has none.
     QString title;
-    // The monitor's name, with " · escritorio <n>" when the window's desktop
-    // has a number.
+    // The monitor's name and "escritorio <n>" when the window's desktop has
+    // a number, joined by " · "; a missing part is left out with its dot.
     QString place;
     // None for a window on a desktop that is not shown.
     std::optional<AXElement> element;
