@@ -7,11 +7,11 @@
 #include <QImageWriter>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QSaveFile>
 #include <QUrl>
 #include <cmath>
 
 #include "captures/capture_actions.h"
+#include "platform/json.h"
 #include "platform/platform.h"
 #include "style/painting.h"
 
@@ -82,14 +82,12 @@ std::optional<QString> framed(const QString& path) {
     if (picture.isNull()) return std::nullopt;
 
     const QString out = framedPath(path);
-    QSaveFile file(out);
-    if (!file.open(QIODevice::WriteOnly)) return std::nullopt;
-    QImageWriter writer(&file, "png");
-    if (!writer.write(picture)) {
-        file.cancelWriting();
-        return std::nullopt;
-    }
-    if (!file.commit()) return std::nullopt;
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly)) return std::nullopt;
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(picture)) return std::nullopt;
+    if (!Json::writeFileAtomically(out, png)) return std::nullopt;
     return out;
 }
 

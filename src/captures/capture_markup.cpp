@@ -1,12 +1,12 @@
 #include "captures/capture_markup.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPointer>
 #include <QProcess>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <algorithm>
 
@@ -14,6 +14,7 @@
 #include "captures/capture_actions.h"
 #include "captures/captures.h"
 #include "platform/folder_watch.h"
+#include "platform/json.h"
 #include "platform/platform.h"
 
 namespace ordivo {
@@ -41,11 +42,16 @@ void saveOver(const QString& capture, const QString& edited) {
     QString error;
     if (in.open(QIODevice::ReadOnly)) {
         const QByteArray data = in.readAll();
-        QSaveFile out(capture);
         const QImage image = QImage::fromData(data);
-        bool ok = out.open(QIODevice::WriteOnly);
-        if (ok) ok = image.isNull() ? out.write(data) == data.size() : image.save(&out, "PNG");
-        if (!ok || !out.commit()) error = out.errorString();
+        QByteArray png;
+        QBuffer buffer(&png);
+        const bool encoded =
+            image.isNull() || (buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
+        // The capture is the user's: it is replaced whole or not at all.
+        if (!encoded)
+            error = QStringLiteral("no se pudo convertir a PNG");
+        else if (!Json::writeFileAtomically(capture, image.isNull() ? data : png))
+            error = QStringLiteral("no se pudo escribir el archivo");
     } else {
         error = in.errorString();
     }

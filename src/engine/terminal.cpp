@@ -4,13 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStringList>
 
 #include "app/log.h"
 #include "app/model/workspace_model.h"
 #include "app/model/workspace_store.h"
 #include "app/shell.h"
+#include "platform/json.h"
 #include "platform/platform.h"
 
 namespace ordivo::Terminal {
@@ -106,10 +106,7 @@ const TerminalProgram& programFor(const QString& path) {
 }
 
 void writeWhole(const QString& path, const QString& text) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return;
-    file.write(text.toUtf8());
-    file.commit();
+    Json::writeFileAtomically(path, text.toUtf8());
 }
 
 // Writes the tmux configuration and the script the terminal runs; what the

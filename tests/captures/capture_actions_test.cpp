@@ -16,6 +16,7 @@
 #include "captures/capture_markup.h"
 #include "captures/captures.h"
 #include "captures/pin_panel.h"
+#include "platform/json.h"
 #include "platform/sim/sim_platform.h"
 #include "support/log_lines.h"
 
@@ -273,4 +274,23 @@ TEST_F(CaptureActionsTest, PinnedPanelIsCentredOnTheMainScreenAndLeavesWhenClose
     EXPECT_EQ(pins.open(), QList<PinPanel*>{panel});
     panel->close();
     EXPECT_TRUE(pins.open().isEmpty());
+}
+
+// The capture is the user's: an edit that cannot be written leaves it whole,
+// and says so.
+TEST_F(MarkupTest, AnEditThatCannotBeWrittenLeavesTheCaptureWhole) {
+    editor("cp \"$F/edited-$name\" \"$1\"");
+    const QString a = capture(QStringLiteral("a.png"), Qt::white, Qt::red);
+    const QByteArray before = bytes(a);
+    {
+        const Json::ScopedDiskFull full;
+        CaptureMarkup::edit(a);
+        ASSERT_TRUE(waitFor([&] { return MarkupEdits::shared().editing().isEmpty(); }));
+    }
+    EXPECT_EQ(bytes(a), before);
+    EXPECT_EQ(test::logCount(QStringLiteral("capturas: no pude guardar la marcación")), 1);
+    // Nor does a framed copy claim to be written.
+    const Json::ScopedDiskFull full;
+    EXPECT_EQ(CaptureTools::framed(a), std::nullopt);
+    EXPECT_FALSE(QFile::exists(captures + QStringLiteral("/a con marco.png")));
 }
