@@ -49,3 +49,16 @@ function(ordivo_add_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# ordivo_add_bench(NAME TEST TIMEOUT SOURCES...): a benchmark binary on the
+# simulated desktop, registered with CTest as TEST under the label bench, so
+# the ordinary run leaves it out (ctest -L bench runs it).
+function(ordivo_add_bench name test timeout)
+  add_executable(${name} ${ARGN})
+  ordivo_target_settings(${name})
+  target_link_libraries(${name} PRIVATE ordivo ordivo_platform_sim ordivo_platform)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  add_test(NAME ${test} COMMAND ${name})
+  set_tests_properties(${test} PROPERTIES TIMEOUT ${timeout} LABELS bench
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

@@ -31,10 +31,4 @@ set_tests_properties(agents.sdk_client PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 7
 
 # Requests per second and median latency of tools/list and list_windows, 50
 # simulated windows, 8 clients (CTest label bench; ctest -L bench -R agents).
-add_executable(agents-bench agents/mcp_bench.cpp agents/mcp_client.h agents/sim_desktop_server.h)
-ordivo_target_settings(agents-bench)
-target_link_libraries(agents-bench PRIVATE ordivo ordivo_platform_sim ordivo_platform)
-target_include_directories(agents-bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-add_test(NAME agents.bench COMMAND agents-bench)
-set_tests_properties(agents.bench PROPERTIES TIMEOUT 600 LABELS bench
-                     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+ordivo_add_bench(agents-bench agents.bench 600 agents/mcp_bench.cpp agents/mcp_client.h agents/sim_desktop_server.h)

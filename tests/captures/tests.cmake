@@ -21,10 +21,4 @@ ordivo_add_test(captures_tests
 
 # Main-thread time, total time and memory while 200 screenshots are indexed
 # (CTest label bench: not in the ordinary run; ctest -L bench -R captures).
-add_executable(captures-bench captures/capture_index_bench.cpp captures/capture_files.h)
-ordivo_target_settings(captures-bench)
-target_link_libraries(captures-bench PRIVATE ordivo ordivo_platform_sim ordivo_platform)
-target_include_directories(captures-bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-add_test(NAME captures.bench COMMAND captures-bench)
-set_tests_properties(captures.bench PROPERTIES TIMEOUT 900 LABELS bench
-                     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+ordivo_add_bench(captures-bench captures.bench 900 captures/capture_index_bench.cpp captures/capture_files.h)

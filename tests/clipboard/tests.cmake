@@ -17,21 +17,9 @@ target_link_libraries(clipboard_tests PRIVATE Qt6::Test)
 # How long a change to the clipboard history (holding a 1 MB clip) and to a
 # capture text index of 1,000 entries takes to reach its file, and how long
 # their saves hold the main thread (CTest label bench: ctest -L bench -R stores).
-add_executable(stores-bench clipboard/store_saves_bench.cpp)
-ordivo_target_settings(stores-bench)
-target_link_libraries(stores-bench PRIVATE ordivo ordivo_platform_sim ordivo_platform)
-target_include_directories(stores-bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-add_test(NAME stores.bench COMMAND stores-bench)
-set_tests_properties(stores.bench PROPERTIES TIMEOUT 300 LABELS bench
-                     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+ordivo_add_bench(stores-bench stores.bench 300 clipboard/store_saves_bench.cpp)
 
 # The data detector on 100 KB hostile texts (under 50 ms each) and the clip
 # fan over a 5 MB text clip (CTest label bench: not in the ordinary run;
 # ctest -L bench -R clipboard).
-add_executable(clipboard-bench clipboard/detector_bench.cpp clipboard/hostile_texts.h)
-ordivo_target_settings(clipboard-bench)
-target_link_libraries(clipboard-bench PRIVATE ordivo ordivo_platform_sim ordivo_platform)
-target_include_directories(clipboard-bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-add_test(NAME clipboard.bench COMMAND clipboard-bench)
-set_tests_properties(clipboard.bench PROPERTIES TIMEOUT 600 LABELS bench
-                     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+ordivo_add_bench(clipboard-bench clipboard.bench 600 clipboard/detector_bench.cpp clipboard/hostile_texts.h)

@@ -27,10 +27,4 @@ target_link_libraries(onboarding_tests PRIVATE Qt6::Test)
 
 # Peak memory while the updater downloads 1 GiB (CTest label bench: not in
 # the ordinary run; ctest -L bench -R updater).
-add_executable(updater-bench menu/updater_bench.cpp menu/updater_test_server.h)
-ordivo_target_settings(updater-bench)
-target_link_libraries(updater-bench PRIVATE ordivo ordivo_platform_sim ordivo_platform)
-target_include_directories(updater-bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-add_test(NAME updater.bench COMMAND updater-bench)
-set_tests_properties(updater.bench PROPERTIES TIMEOUT 600 LABELS bench
-                     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+ordivo_add_bench(updater-bench updater.bench 600 menu/updater_bench.cpp menu/updater_test_server.h)
