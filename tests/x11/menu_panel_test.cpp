@@ -50,8 +50,13 @@ TEST_F(MenuPanelX11Test, AClickOnTheStatusPanelOpensTheMenuPanelUnderIt) {
     ASSERT_TRUE(waitUntil([&] { return entry.menuPanel()->isVisible(); }));
 
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // Under load the first configure notice the panel hears may still carry
+    // the size its window was made with (640); what counts is where it ends.
+    EXPECT_TRUE(waitUntil([&] {
+        return entry.menuPanel()->geometry().width() == MenuPanel::panelWidth;
+    })) << "width "
+        << entry.menuPanel()->geometry().width();
     const QRect panel = entry.menuPanel()->geometry();
-    EXPECT_EQ(panel.width(), MenuPanel::panelWidth);
     EXPECT_TRUE(area.contains(panel)) << "the panel stays on the item's screen";
     EXPECT_GT(panel.top(), itemFrame.bottom()) << "it opens under the item";
     EXPECT_TRUE(waitUntil([&] {
