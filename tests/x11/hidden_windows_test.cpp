@@ -169,14 +169,6 @@ class HiddenWindowsX11Test : public ::testing::Test {
             << "no \"" << line.toStdString() << "\" in the log";
     }
 
-    bool viewable(std::uint32_t window) {
-        xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
-            x.raw(), xcb_get_window_attributes(x.raw(), window), nullptr);
-        const bool shown = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(reply);
-        return shown;
-    }
-
     std::uint32_t window(ClientIndex client) const { return clients[client]->window(); }
 
     // Viewable, and on the slot's part of the 1280 × 800 screen, filling
@@ -186,25 +178,25 @@ class HiddenWindowsX11Test : public ::testing::Test {
         const bool ok = waitUntil(
             [&] {
                 rect = x.clientRect(window(client));
-                return viewable(window(client)) && rect && within(*rect, part) &&
+                return x.viewable(window(client)) && rect && within(*rect, part) &&
                        rect->width() > part.width() * 0.8;
             },
             20000);
         if (ok) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << kClasses[client].toStdString()
-               << (viewable(window(client)) ? " is viewable" : " is not viewable") << " at "
+               << (x.viewable(window(client)) ? " is viewable" : " is not viewable") << " at "
                << describe(rect) << ", its slot is " << describe(part);
     }
 
     ::testing::AssertionResult shown(ClientIndex client) {
-        if (waitUntil([&] { return viewable(window(client)); }, 20000))
+        if (waitUntil([&] { return x.viewable(window(client)); }, 20000))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << kClasses[client].toStdString() << " stays hidden";
     }
 
     bool hidden(ClientIndex client) {
-        return waitUntil([&] { return !viewable(window(client)); }, 20000);
+        return waitUntil([&] { return !x.viewable(window(client)); }, 20000);
     }
 
     // W1, then W2 (Left and Right hidden), then W3 (Second hidden too).
@@ -253,7 +245,7 @@ class HiddenWindowsX11Test : public ::testing::Test {
                 std::free(inner);
             }
             for (xcb_window_t w : candidates) {
-                if (!viewable(w) ||
+                if (!x.viewable(w) ||
                     x.cardinals(w, "_NET_WM_PID") !=
                         QList<std::uint32_t>{std::uint32_t(ordivo->processId())} ||
                     std::none_of(wanted.cbegin(), wanted.cend(), [&](std::uint32_t type) {
@@ -374,14 +366,6 @@ class HiddenWindowsRecordTest : public ::testing::Test {
         return Paths::fromEnvironment().appFolder() + QLatin1Char('/') + HiddenWindows::fileName();
     }
 
-    bool viewable(std::uint32_t window) {
-        xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
-            x.raw(), xcb_get_window_attributes(x.raw(), window), nullptr);
-        const bool shown = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(reply);
-        return shown;
-    }
-
     static std::unique_ptr<RealPlatform> makePlatform() {
         auto platform = std::make_unique<RealPlatform>();
         EXPECT_EQ(platform->desktopBackend(), QStringLiteral("x11"));
@@ -420,19 +404,19 @@ TEST_F(HiddenWindowsRecordTest, NamesTheWindowsHiddenOrParkedNow) {
         << recordText();
     ASSERT_EQ(ax.setAttribute(ax.application(pid), QStringLiteral("AXHidden"), false), 0);
     EXPECT_TRUE(waitUntil([&] { return !QFile::exists(file()); }));
-    ASSERT_TRUE(waitUntil([&] { return viewable(client->window()); }));
+    ASSERT_TRUE(waitUntil([&] { return x.viewable(client->window()); }));
 
     // A window parked off every monitor is iconified too.
     ASSERT_EQ(ax.setAttribute(element, QStringLiteral("AXPosition"), Point{-5000, 0}), 0);
     const HiddenWindow parked{client->window(), pid, bundle, true};
     EXPECT_TRUE(waitUntil([&] { return HiddenWindows::read(file()) == QList{parked}; }))
         << recordText();
-    ASSERT_TRUE(waitUntil([&] { return !viewable(client->window()); }));
+    ASSERT_TRUE(waitUntil([&] { return !x.viewable(client->window()); }));
 
     // The platform's end gives it back.
     scope.reset();
     platform.reset();
-    EXPECT_TRUE(waitUntil([&] { return viewable(client->window()); }));
+    EXPECT_TRUE(waitUntil([&] { return x.viewable(client->window()); }));
     EXPECT_FALSE(QFile::exists(file()));
 }
 
@@ -457,7 +441,7 @@ TEST_F(HiddenWindowsRecordTest, ALaterPlatformTakesOnlyTheWindowTheRecordStillNa
         SCOPED_TRACE(c.what);
         const std::uint32_t window = client->window();
         x.iconify(window);
-        ASSERT_TRUE(waitUntil([&] { return !viewable(window); }));
+        ASSERT_TRUE(waitUntil([&] { return !x.viewable(window); }));
         const HiddenWindow record{window, c.pid ? c.pid : client->pid(),
                                   c.app.isEmpty() ? bundle : c.app, false};
         ASSERT_TRUE(HiddenWindows::write(file(), {record}));
@@ -475,16 +459,16 @@ TEST_F(HiddenWindowsRecordTest, ALaterPlatformTakesOnlyTheWindowTheRecordStillNa
             if (c.taken) {
                 Accessibility& ax = Platform::current().ax();
                 ax.setAttribute(ax.application(client->pid()), QStringLiteral("AXHidden"), false);
-                EXPECT_TRUE(waitUntil([&] { return viewable(window); }));
+                EXPECT_TRUE(waitUntil([&] { return x.viewable(window); }));
                 EXPECT_TRUE(waitUntil([&] { return !QFile::exists(file()); }));
             }
         }
         // Another's window is left as it is, even at the platform's end.
         if (!c.taken) {
             x.sync();
-            EXPECT_FALSE(viewable(window));
+            EXPECT_FALSE(x.viewable(window));
             x.activate(window);
-            ASSERT_TRUE(waitUntil([&] { return viewable(window); }));
+            ASSERT_TRUE(waitUntil([&] { return x.viewable(window); }));
         }
     }
 }

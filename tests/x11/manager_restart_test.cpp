@@ -87,14 +87,6 @@ class ManagerRestartTest : public ::testing::Test {
         manager.waitForFinished(10000);
     }
 
-    bool viewable(std::uint32_t window) {
-        xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
-            x.raw(), xcb_get_window_attributes(x.raw(), window), nullptr);
-        const bool shown = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(reply);
-        return shown;
-    }
-
     // Workspaces of one slot per application, each with these of our classes.
     QList<Workspace> workspaces(const QList<QStringList>& classes) {
         QList<Workspace> out;
@@ -140,7 +132,7 @@ TEST_F(ManagerRestartTest, NoSecondCopiesWithoutAManagerAndHiddenWindowsReturnWi
 
     state->switchWorkspace(library.items[1].id);
     EXPECT_EQ(test::logCount(QStringLiteral("espacio: W1 → W2 · escondidas 1 apps")), 1);
-    ASSERT_TRUE(waitUntil([&] { return !viewable(hiding); }));
+    ASSERT_TRUE(waitUntil([&] { return !x.viewable(hiding); }));
 
     stopManager();
     ASSERT_TRUE(waitUntil([&] { return !Platform::current().windowServer().available(); }));
@@ -149,7 +141,7 @@ TEST_F(ManagerRestartTest, NoSecondCopiesWithoutAManagerAndHiddenWindowsReturnWi
     EXPECT_EQ(clientProcesses(kClasses[1]).size(), 1);
 
     ASSERT_NO_FATAL_FAILURE(startManager());
-    EXPECT_TRUE(waitUntil([&] { return viewable(hiding); })) << "the hidden window stays hidden";
+    EXPECT_TRUE(waitUntil([&] { return x.viewable(hiding); })) << "the hidden window stays hidden";
     EXPECT_EQ(clientProcesses(kClasses[0]).size(), 1);
 }
 

@@ -115,6 +115,14 @@ std::optional<Rect> XConnection::clientRect(xcb_window_t window) {
     return out;
 }
 
+bool XConnection::viewable(xcb_window_t window) {
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr);
+    const bool shown = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return shown;
+}
+
 QList<std::uint32_t> XConnection::cardinals(xcb_window_t window, const char* property) {
     const auto cookie =
         xcb_get_property(c_, 0, window, atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 64);

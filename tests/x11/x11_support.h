@@ -53,6 +53,8 @@ class XConnection {
     std::optional<Rect> clientRect(xcb_window_t window);
     // A property of 32-bit values (CARDINAL, WINDOW, ...); empty when absent.
     QList<std::uint32_t> cardinals(xcb_window_t window, const char* property);
+    // Whether the window is mapped and all its ancestors are.
+    bool viewable(xcb_window_t window);
     // Waits until the server has handled everything sent so far.
     void sync();
     // A key of the platform's key codes pressed or released through XTEST,
